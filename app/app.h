@@ -1,0 +1,33 @@
+// The application shell: entry point, main loop, window procedure, and the
+// window with its rendering context.
+#pragma once
+
+#include "platform/platform.h"
+
+extern bool g_Keys[256];   // held keys, by virtual-key code
+extern bool g_Active;      // the window is not minimised
+extern bool g_Fullscreen;  // the mode asked for, then the mode in force
+
+// Null while no window exists.
+extern bool g_hInstance;  // the video subsystem is up (the window class on Win32)
+extern PlatformWindow* g_hWnd;
+extern PlatformDeviceContext* g_hDC;
+extern PlatformGLContext* g_hRC;
+
+// Asks for the mode, creates the window, runs the loop and shuts down.
+// Returns the exit status.
+int WinMain();
+
+// Records what one event means for the program: keys, the minimised state,
+// size changes, a close request.
+void MainWindowProc(const PlatformEvent& event);
+
+// Makes the window, its context and the scene. True when the scene is ready
+// and the context current; on false the failure has been shown and (except
+// when the video subsystem or the display mode failed) everything released.
+bool CreateMainWindow(const char* title, int width, int height, int colourBits, bool fullscreen);
+// Releases whatever exists, reporting each failed release; safe to repeat.
+void DestroyMainWindow();
+// Viewport and 45-degree projection for a client size; leaves an identity
+// model-view as the current matrix.
+void ResizeScene(int width, int height);

@@ -1,0 +1,76 @@
+// Entry point, main loop, the windowed/fullscreen switch and the shutdown.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "app/app.h"
+#include "scene/scene.h"
+
+bool g_Keys[256] = {};
+bool g_Active = true;
+bool g_Fullscreen = true;
+
+namespace {
+
+const char* const kFirstTitle = "Glarescope";
+const char* const kSwitchTitle = "Korvel's OpenGL Framework";
+
+bool AskFullscreen() {
+  const BoxAnswer answer =
+      PlatformMessageBox("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+                         BoxButtons::YesNo, BoxIcon::Question);
+  return answer != BoxAnswer::No;
+}
+
+// F1: the window and context go, and come back in the other mode with 16
+// colour bits. False when the new window cannot be made.
+bool SwitchMode() {
+  g_Keys[VK_F1] = false;
+  DestroyMainWindow();
+  g_Fullscreen = !g_Fullscreen;
+  return CreateMainWindow(kSwitchTitle, 800, 600, 16, g_Fullscreen);
+}
+
+// One iteration with nothing pending: a frame while not minimised, then F1.
+// Returns false when the loop is to end.
+bool IdleIteration(bool* done) {
+  if (g_Active) {
+    if (g_Keys[VK_ESCAPE]) {
+      *done = true;
+    } else {
+      DrawScene();
+      PlatformSwapBuffers(g_hDC);
+    }
+  }
+  return !g_Keys[VK_F1] || SwitchMode();
+}
+
+void Shutdown() {
+  gluDeleteQuadric(g_CylinderQuadric);
+  g_CylinderQuadric = nullptr;
+  glDeleteLists(g_CylinderList, 1);
+  DestroyMainWindow();
+}
+
+}  // namespace
+
+int WinMain() {
+  g_Fullscreen = AskFullscreen();
+  if (!CreateMainWindow(kFirstTitle, 800, 600, 32, g_Fullscreen)) {
+    return 0;
+  }
+  bool done = false;
+  while (!done) {
+    PlatformEvent event;
+    if (PlatformPollEvent(&event)) {
+      if (event.kind == EventKind::Quit) {
+        done = true;
+      } else {
+        MainWindowProc(event);
+      }
+    } else if (!IdleIteration(&done)) {
+      return 0;
+    }
+  }
+  Shutdown();
+  return 0;
+}

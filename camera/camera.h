@@ -1,0 +1,76 @@
+// The viewer and everything the lens flare needs between frames: orientation,
+// position and speed, the line of sight, the six frustum planes, the light
+// source, the flare's working points and the four flare textures.
+//
+// Its operations live with their subsystems: orientation and motion in
+// camera/camera.cpp, frustum and occlusion in camera/frustum.cpp, the sprites
+// and the flare chain in flare/.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/point3.h"
+#include "geometry/vector3.h"
+
+using GLTextureName = uint32_t;
+
+class Camera {
+ public:
+  Camera();
+  // Deletes the flare textures it names, when a GL context is current.
+  virtual ~Camera();
+
+  // Turns the view by heading and pitch, reads the line of sight into
+  // m_DirectionVector, moves m_Position along it by m_ForwardSpeed and leaves
+  // the view transform on the model-view matrix, which must be the identity
+  // on entry.
+  void ApplyView();
+  void ChangePitch(float degrees);
+  void ChangeHeading(float degrees);
+  void ChangeForwardSpeed(float unitsPerFrame);
+
+  // Planes from the current projection and model-view matrices. The fast form
+  // assumes a projection of the shape gluPerspective makes.
+  void UpdateFrustum();
+  void UpdateFrustumFast();
+  bool PointInFrustum(const Point3& p) const;
+  bool PointInFrustum(float x, float y, float z) const;
+  bool SphereInFrustum(const Point3& centre, float radius) const;
+  bool SphereInFrustum(float x, float y, float z, float radius) const;
+  // True when the depth buffer holds something strictly nearer than p at the
+  // pixel p projects to.
+  bool IsOccluded(const Point3& p) const;
+
+  // Camera-facing sprites: colour, centre, half-width in world units.
+  void DrawHalo(float red, float green, float blue, float alpha, Point3 p, float scale);
+  void DrawHardGlow(float red, float green, float blue, float alpha, Point3 p, float scale);
+  void DrawBigGlow(float red, float green, float blue, float alpha, Point3 p, float scale);
+  void DrawStreaks(float red, float green, float blue, float alpha, Point3 p, float scale);
+  // Draws the flare when the light is in the frustum and not occluded.
+  void RenderLensFlare();
+
+  Vector3 vLightSourceToCamera;
+  Vector3 vLightSourceToIntersect;
+  Point3 ptIntersect;
+  Point3 ptElement;
+  GLTextureName m_StreaksTexture;
+  GLTextureName m_HaloTexture;
+  GLTextureName m_HardGlowTexture;
+  GLTextureName m_BigGlowTexture;
+  float m_FrustumPlanes[6][4];  // right, left, bottom, top, far, near: (a, b, c, d)
+  Point3 m_LightSourcePos;
+  float m_MaxPitchStep;
+  float m_MaxHeadingStep;
+  float m_Heading;
+  float m_Pitch;
+  float m_MaxForwardSpeed;
+  float m_ForwardSpeed;
+  Point3 m_Position;
+  Vector3 m_DirectionVector;
+
+ private:
+  void DrawSprite(GLTextureName texture, float red, float green, float blue, float alpha,
+                  Point3 p, float scale);
+};
+
+extern Camera g_Camera;

@@ -1,0 +1,112 @@
+// Bitmap files through SDL's BMP loader, converted to the 24-bit bottom-up
+// layout that the texture upload expects.
+#include <SDL2/SDL.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr long kFileHeaderSize = 14;
+constexpr uint32_t kCoreHeaderSize = 12;  // the old OS/2 header, 16-bit sides
+constexpr uint32_t kCompressionNone = 0;
+constexpr uint32_t kCompressionBitfields = 3;
+
+uint32_t ReadLe(const uint8_t* bytes, int count) {
+  uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    value = (value << 8) | bytes[i];
+  }
+  return value;
+}
+
+// What the header promises, read before SDL allocates anything for it.
+struct BitmapHeader {
+  int64_t width = 0;
+  int64_t height = 0;  // negative for a top-down file
+  uint32_t bitsPerPixel = 0;
+  uint32_t compression = kCompressionNone;
+  uint32_t pixelOffset = 0;
+};
+
+bool ReadHeader(const char* path, BitmapHeader* header) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
+  uint8_t bytes[kFileHeaderSize + 40] = {};
+  if (!file || std::fread(bytes, 1, kFileHeaderSize + 4, file.get()) != kFileHeaderSize + 4 ||
+      bytes[0] != 'B' || bytes[1] != 'M') {
+    return false;
+  }
+  const uint8_t* info = bytes + kFileHeaderSize;
+  const uint32_t infoSize = ReadLe(info, 4);
+  const size_t rest = (infoSize == kCoreHeaderSize ? 12 : 40) - 4;
+  if (infoSize < kCoreHeaderSize || std::fread(bytes + kFileHeaderSize + 4, 1, rest, file.get()) != rest) {
+    return false;
+  }
+  header->pixelOffset = ReadLe(bytes + 10, 4);
+  if (infoSize == kCoreHeaderSize) {
+    header->width = ReadLe(info + 4, 2);
+    header->height = ReadLe(info + 6, 2);
+    header->bitsPerPixel = ReadLe(info + 10, 2);
+  } else {
+    header->width = static_cast<int32_t>(ReadLe(info + 4, 4));
+    header->height = static_cast<int32_t>(ReadLe(info + 8, 4));
+    header->bitsPerPixel = ReadLe(info + 14, 2);
+    header->compression = ReadLe(info + 16, 4);
+  }
+  return true;
+}
+
+// Sides within bounds, and for uncompressed pixels a file long enough to hold them.
+bool HeaderFitsFile(const BitmapHeader& header, int64_t fileSize) {
+  const int64_t rows = header.height < 0 ? -header.height : header.height;
+  if (header.width <= 0 || rows <= 0 || header.width > kMaxBitmapSide || rows > kMaxBitmapSide) {
+    return false;
+  }
+  if (header.compression != kCompressionNone && header.compression != kCompressionBitfields) {
+    return true;  // compressed data has no fixed size; SDL reads or refuses it
+  }
+  const int64_t rowBytes = (header.width * header.bitsPerPixel + 31) / 32 * 4;
+  return header.pixelOffset + rowBytes * rows <= fileSize;
+}
+
+// Copies a BGR24 surface (top row first) into the bottom-up, 4-byte-padded block.
+void CopyBottomUp(const SDL_Surface& surface, Bitmap* bitmap) {
+  const size_t rowBytes = (static_cast<size_t>(surface.w) * 3 + 3) & ~size_t{3};
+  bitmap->width = surface.w;
+  bitmap->height = surface.h;
+  bitmap->pixels.assign(rowBytes * static_cast<size_t>(surface.h), 0);
+  const auto* source = static_cast<const uint8_t*>(surface.pixels);
+  for (int row = 0; row < surface.h; ++row) {
+    const uint8_t* from = source + static_cast<size_t>(row) * static_cast<size_t>(surface.pitch);
+    uint8_t* to = bitmap->pixels.data() + static_cast<size_t>(surface.h - 1 - row) * rowBytes;
+    std::memcpy(to, from, static_cast<size_t>(surface.w) * 3);
+  }
+}
+
+}  // namespace
+
+bool PlatformLoadBitmap(const char* path, Bitmap* bitmap) {
+  struct stat info;
+  BitmapHeader header;
+  if (path == nullptr || stat(path, &info) != 0 || !S_ISREG(info.st_mode) ||
+      !ReadHeader(path, &header) || !HeaderFitsFile(header, info.st_size)) {
+    return false;
+  }
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> loaded(SDL_LoadBMP(path), SDL_FreeSurface);
+  if (!loaded) {
+    return false;
+  }
+  // BGR24 keeps the bytes in the order blue, green, red in memory.
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> converted(
+      SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_BGR24, 0), SDL_FreeSurface);
+  if (!converted || SDL_LockSurface(converted.get()) != 0) {
+    return false;
+  }
+  CopyBottomUp(*converted, bitmap);
+  SDL_UnlockSurface(converted.get());
+  return true;
+}

@@ -1,0 +1,57 @@
+// SDL key events in the program's vocabulary: Windows virtual-key codes.
+#include "platform/keymap_sdl.h"
+
+#include <SDL2/SDL.h>
+
+#include "platform/platform.h"
+#include "platform/platform_seam.h"
+
+namespace {
+
+struct KeyRange {
+  SDL_Keycode first;
+  SDL_Keycode last;
+  int firstVirtualKey;
+};
+
+// Keys whose codes run in parallel ranges. The keypad digits get their own
+// codes (96-105) so that they never act as the main keyboard's digits.
+const KeyRange kKeyRanges[] = {
+    {SDLK_a, SDLK_z, 'A'},
+    {SDLK_0, SDLK_9, '0'},
+    {SDLK_F1, SDLK_F12, 112},
+    {SDLK_KP_1, SDLK_KP_9, VK_NUMPAD0 + 1},
+    {SDLK_KP_0, SDLK_KP_0, VK_NUMPAD0},
+    {SDLK_BACKSPACE, SDLK_BACKSPACE, 8},
+    {SDLK_TAB, SDLK_TAB, 9},
+    {SDLK_RETURN, SDLK_RETURN, 13},
+    {SDLK_ESCAPE, SDLK_ESCAPE, VK_ESCAPE},
+    {SDLK_SPACE, SDLK_SPACE, VK_SPACE},
+    {SDLK_LEFT, SDLK_LEFT, 37},
+    {SDLK_UP, SDLK_UP, 38},
+    {SDLK_RIGHT, SDLK_RIGHT, 39},
+    {SDLK_DOWN, SDLK_DOWN, 40},
+    {SDLK_LSHIFT, SDLK_LSHIFT, 16},
+    {SDLK_RSHIFT, SDLK_RSHIFT, 16},
+    {SDLK_LCTRL, SDLK_LCTRL, 17},
+    {SDLK_RCTRL, SDLK_RCTRL, 17},
+};
+
+}  // namespace
+
+int VirtualKeyFromSdl(int32_t keycode, uint16_t modifiers) {
+  // Keys pressed with Alt, and F10, are system keys, which the program ignores.
+  if ((modifiers & KMOD_ALT) != 0 || keycode == SDLK_F10) {
+    return 0;
+  }
+  for (const KeyRange& range : kKeyRanges) {
+    if (keycode >= range.first && keycode <= range.last) {
+      return range.firstVirtualKey + (keycode - range.first);
+    }
+  }
+  return 0;
+}
+
+int PlatformVirtualKeyForKeyName(const char* keyName, bool altHeld) {
+  return VirtualKeyFromSdl(SDL_GetKeyFromName(keyName), altHeld ? KMOD_LALT : KMOD_NONE);
+}

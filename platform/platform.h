@@ -1,0 +1,143 @@
+// What Glarescope needs from the operating system: message boxes, one window
+// with an OpenGL context, display modes, input events, clocks and bitmap files.
+// platform_sdl.cpp implements it on SDL2; nothing outside platform/ sees SDL.
+//
+// The window is made in the steps a Win32 program takes, so that each step can
+// fail on its own and be reported with its own message:
+//
+//   Win32 step                 here                         SDL2 underneath
+//   RegisterClassA             PlatformStartVideo           SDL_InitSubSystem(VIDEO)
+//   ChangeDisplaySettingsA     PlatformChangeDisplayMode    an exact mode in SDL_GetDisplayMode's list
+//   ShowCursor                 PlatformShowCursor           SDL_ShowCursor
+//   ChoosePixelFormat          PlatformChoosePixelFormat    SDL_GL_SetAttribute (SDL applies the
+//                                                           request when the window is made, so
+//                                                           this step comes before the window)
+//   CreateWindowExA            PlatformCreateWindow         SDL_CreateWindow(OPENGL)
+//   GetDC                      PlatformGetDeviceContext     SDL_GetWindowPixelFormat is known
+//   SetPixelFormat             PlatformSetPixelFormat       the window carries a GL visual
+//   wglCreateContext           PlatformCreateContext        SDL_GL_CreateContext
+//   wglMakeCurrent             PlatformMakeCurrent          SDL_GL_MakeCurrent
+//   wglMakeCurrent(0, 0)       PlatformReleaseCurrent       SDL_GL_MakeCurrent(window, NULL)
+//   wglDeleteContext           PlatformDeleteContext        SDL_GL_DeleteContext
+//   ReleaseDC                  PlatformReleaseDeviceContext nothing to release
+//   DestroyWindow              PlatformDestroyWindow        SDL_DestroyWindow
+//   UnregisterClassA           PlatformStopVideo            SDL_QuitSubSystem(VIDEO)
+//   ChangeDisplaySettingsA(0)  PlatformRestoreDisplayMode   the desktop mode comes back with the
+//                                                           fullscreen window's destruction
+//
+// All calls belong to the one thread that runs the program.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// ---- Message boxes ------------------------------------------------------
+
+enum class BoxButtons { Ok, YesNo };  // YesNo has Yes as the default (Return) button
+enum class BoxIcon { None, Exclamation, Stop, Information, Question };
+enum class BoxAnswer { Ok, Yes, No, Failed };
+
+// Shows a modal box without owner window and waits for the answer. Works
+// before the video subsystem is up. When no box can be shown at all, the text
+// goes to standard error and the answer is Failed.
+BoxAnswer PlatformMessageBox(const char* text, const char* caption, BoxButtons buttons,
+                             BoxIcon icon);
+
+// ---- Window, display mode and GL context --------------------------------
+
+struct PlatformWindow;         // the window
+struct PlatformDeviceContext;  // the window's drawing surface
+struct PlatformGLContext;      // the OpenGL rendering context
+
+bool PlatformStartVideo();  // false: the window system cannot be used
+bool PlatformStopVideo();
+
+// True when the display offers exactly width x height at the colour depth, which
+// the next fullscreen window then uses. A depth the display lacks is refused.
+bool PlatformChangeDisplayMode(int width, int height, int colourBits);
+bool PlatformRestoreDisplayMode();
+void PlatformShowCursor(bool visible);
+
+// Asks for a double-buffered RGB surface of 32 (8/8/8) or 16 (5/6/5) colour
+// bits with a depth buffer of at least 16 bits and a GL 1.1 context.
+bool PlatformChoosePixelFormat(int colourBits);
+
+// A hidden window whose client area is width x height, its corner at the screen
+// origin; fullscreen in the mode of PlatformChangeDisplayMode. Null on failure.
+PlatformWindow* PlatformCreateWindow(const char* title, int width, int height, bool fullscreen);
+// Shows the window, raises it and gives it the keyboard focus.
+void PlatformShowWindow(PlatformWindow* window);
+PlatformDeviceContext* PlatformGetDeviceContext(PlatformWindow* window);
+bool PlatformSetPixelFormat(PlatformDeviceContext* dc);
+PlatformGLContext* PlatformCreateContext(PlatformDeviceContext* dc);
+bool PlatformMakeCurrent(PlatformDeviceContext* dc, PlatformGLContext* rc);
+
+bool PlatformReleaseCurrent();
+bool PlatformDeleteContext(PlatformGLContext* rc);
+bool PlatformReleaseDeviceContext(PlatformWindow* window, PlatformDeviceContext* dc);
+bool PlatformDestroyWindow(PlatformWindow* window);
+
+bool PlatformHasCurrentContext();
+void PlatformSwapBuffers(PlatformDeviceContext* dc);
+void PlatformSetWindowTitle(PlatformWindow* window, const char* title);
+const char* PlatformGetWindowTitle(PlatformWindow* window);  // "" for a null window
+// The client area in pixels; 0 x 0 for a null window.
+void PlatformGetClientSize(PlatformWindow* window, int* width, int* height);
+
+// ---- Events --------------------------------------------------------------
+
+enum class EventKind {
+  Other,     // anything the program does not handle
+  Quit,      // the end of the loop (WM_QUIT)
+  Close,     // the user asked to close the window (close box, window manager)
+  KeyDown,   // key holds a virtual-key code below 256; auto-repeat included
+  KeyUp,
+  Activate,  // minimised tells whether the window is now minimised
+  Size,      // width and height: the new client size in pixels
+};
+
+struct PlatformEvent {
+  EventKind kind = EventKind::Other;
+  int key = 0;
+  bool minimised = false;
+  int width = 0;
+  int height = 0;
+};
+
+// Takes one pending event, if there is one; never waits.
+bool PlatformPollEvent(PlatformEvent* event);
+// Queues a Quit event, which a later PlatformPollEvent returns.
+void PlatformPostQuit();
+
+// Virtual-key codes the program reads.
+enum VirtualKey : int {
+  VK_SPACE = 32,
+  VK_ESCAPE = 27,
+  VK_F1 = 112,
+  VK_F10 = 121,
+  VK_NUMPAD0 = 96,
+};
+
+// ---- Time -----------------------------------------------------------------
+
+uint32_t PlatformMilliseconds();  // the millisecond clock; wraps after 2^32 ms
+uint32_t PlatformTickCount();     // milliseconds since the system started
+void PlatformSleep(uint32_t milliseconds);
+
+// ---- Bitmap files ---------------------------------------------------------
+
+// The pixels of a bitmap file as a 24-bit bottom-up BMP holds them: 3 bytes per
+// pixel in the order blue, green, red, the bottom row first, each row padded to
+// a multiple of 4 bytes.
+struct Bitmap {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+constexpr int kMaxBitmapSide = 16384;
+
+// Reads any BMP file SDL understands and converts it to the layout above. False
+// for a missing, unreadable, truncated or non-bitmap file, for a side above
+// kMaxBitmapSide, and for a header that promises more pixels than the file holds.
+bool PlatformLoadBitmap(const char* path, Bitmap* bitmap);

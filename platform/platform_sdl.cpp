@@ -1,0 +1,322 @@
+// The SDL2 backend of the platform layer: window, display mode, GL context,
+// events, message boxes and clocks.
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/keymap_sdl.h"
+#include "platform/platform.h"
+#include "platform/platform_seam.h"
+
+namespace {
+
+PlatformSeam g_Seam;
+
+// The mode found by PlatformChangeDisplayMode, used by the next fullscreen
+// window, and that window, whose leaving fullscreen restores the desktop.
+SDL_DisplayMode g_FullscreenMode = {};
+SDL_Window* g_FullscreenWindow = nullptr;
+
+bool Fails(PlatformStep step) { return g_Seam.failingStep == step; }
+
+SDL_Window* ToSdl(PlatformWindow* window) { return reinterpret_cast<SDL_Window*>(window); }
+SDL_Window* ToSdl(PlatformDeviceContext* dc) { return reinterpret_cast<SDL_Window*>(dc); }
+
+Uint32 IconFlag(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Stop: return SDL_MESSAGEBOX_ERROR;
+    case BoxIcon::Exclamation: return SDL_MESSAGEBOX_WARNING;
+    case BoxIcon::Information:
+    case BoxIcon::Question: return SDL_MESSAGEBOX_INFORMATION;
+    case BoxIcon::None: break;
+  }
+  return 0;
+}
+
+// Return picks the first button (Ok or Yes), Escape the last (Ok or No).
+const SDL_MessageBoxButtonData kOkButtons[] = {
+    {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+     static_cast<int>(BoxAnswer::Ok), "OK"},
+};
+const SDL_MessageBoxButtonData kYesNoButtons[] = {
+    {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(BoxAnswer::Yes), "Yes"},
+    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(BoxAnswer::No), "No"},
+};
+
+}  // namespace
+
+PlatformSeam& PlatformTestSeam() { return g_Seam; }
+
+// ---- Message boxes ---------------------------------------------------------
+
+BoxAnswer PlatformMessageBox(const char* text, const char* caption, BoxButtons buttons,
+                             BoxIcon icon) {
+  if (g_Seam.messageBox) {
+    return g_Seam.messageBox(text, caption, buttons, icon);
+  }
+  const bool yesNo = buttons == BoxButtons::YesNo;
+  SDL_MessageBoxData box = {};
+  box.flags = IconFlag(icon) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+  box.title = caption;
+  box.message = text;
+  box.numbuttons = yesNo ? 2 : 1;
+  box.buttons = yesNo ? kYesNoButtons : kOkButtons;
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    return BoxAnswer::Failed;
+  }
+  return pressed < 0 ? BoxAnswer::Failed : static_cast<BoxAnswer>(pressed);
+}
+
+// ---- Video subsystem and display mode --------------------------------------
+
+bool PlatformStartVideo() {
+  if (Fails(PlatformStep::StartVideo) || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return false;
+  }
+  SDL_DisableScreenSaver();
+  return true;
+}
+
+bool PlatformStopVideo() {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return !Fails(PlatformStep::StopVideo);
+}
+
+bool PlatformChangeDisplayMode(int width, int height, int colourBits) {
+  if (Fails(PlatformStep::ChangeDisplayMode)) {
+    return false;
+  }
+  const int modes = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < modes; ++i) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w != width || mode.h != height) {
+      continue;
+    }
+    // SDL counts the padding byte of 32-bit modes out; 16 bits may be 5/5/5.
+    const int bits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    const bool depthMatches = colourBits == 32 ? bits >= 24 : (bits == 15 || bits == 16);
+    if (depthMatches) {
+      g_FullscreenMode = mode;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PlatformRestoreDisplayMode() {
+  if (g_FullscreenWindow != nullptr) {
+    SDL_SetWindowFullscreen(g_FullscreenWindow, 0);
+    g_FullscreenWindow = nullptr;
+  }
+  return true;
+}
+
+void PlatformShowCursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+// ---- Window and GL context ---------------------------------------------------
+
+bool PlatformChoosePixelFormat(int colourBits) {
+  const bool deep = colourBits > 16;
+  const int attributes[][2] = {
+      {SDL_GL_RED_SIZE, deep ? 8 : 5},   {SDL_GL_GREEN_SIZE, deep ? 8 : 6},
+      {SDL_GL_BLUE_SIZE, deep ? 8 : 5},  {SDL_GL_ALPHA_SIZE, 0},
+      {SDL_GL_DEPTH_SIZE, 16},           {SDL_GL_STENCIL_SIZE, 0},
+      {SDL_GL_DOUBLEBUFFER, 1},          {SDL_GL_CONTEXT_MAJOR_VERSION, 1},
+      {SDL_GL_CONTEXT_MINOR_VERSION, 1}, {SDL_GL_ACCUM_RED_SIZE, 0},
+  };
+  bool accepted = !Fails(PlatformStep::ChoosePixelFormat);
+  for (const auto& attribute : attributes) {
+    accepted = SDL_GL_SetAttribute(static_cast<SDL_GLattr>(attribute[0]), attribute[1]) == 0 &&
+               accepted;
+  }
+  return accepted;
+}
+
+PlatformWindow* PlatformCreateWindow(const char* title, int width, int height, bool fullscreen) {
+  if (Fails(PlatformStep::CreateWindow)) {
+    return nullptr;
+  }
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+  if (fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN;
+  }
+  SDL_Window* window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+  if (window != nullptr && fullscreen) {
+    SDL_SetWindowDisplayMode(window, &g_FullscreenMode);
+    g_FullscreenWindow = window;
+  }
+  return reinterpret_cast<PlatformWindow*>(window);
+}
+
+void PlatformShowWindow(PlatformWindow* window) {
+  SDL_ShowWindow(ToSdl(window));
+  SDL_RaiseWindow(ToSdl(window));
+  SDL_SetWindowInputFocus(ToSdl(window));
+}
+
+// SDL has no device context of its own: the window is what GL draws to, and
+// it is usable once SDL knows the pixel format of its surface.
+PlatformDeviceContext* PlatformGetDeviceContext(PlatformWindow* window) {
+  if (Fails(PlatformStep::GetDeviceContext) ||
+      SDL_GetWindowPixelFormat(ToSdl(window)) == SDL_PIXELFORMAT_UNKNOWN) {
+    return nullptr;
+  }
+  return reinterpret_cast<PlatformDeviceContext*>(window);
+}
+
+bool PlatformSetPixelFormat(PlatformDeviceContext* dc) {
+  return !Fails(PlatformStep::SetPixelFormat) &&
+         (SDL_GetWindowFlags(ToSdl(dc)) & SDL_WINDOW_OPENGL) != 0;
+}
+
+PlatformGLContext* PlatformCreateContext(PlatformDeviceContext* dc) {
+  if (Fails(PlatformStep::CreateContext)) {
+    return nullptr;
+  }
+  SDL_GLContext context = SDL_GL_CreateContext(ToSdl(dc));
+  // SDL makes a new context current at once; binding it is the next step's work.
+  SDL_GL_MakeCurrent(ToSdl(dc), nullptr);
+  return static_cast<PlatformGLContext*>(context);
+}
+
+bool PlatformMakeCurrent(PlatformDeviceContext* dc, PlatformGLContext* rc) {
+  if (Fails(PlatformStep::MakeCurrent) || SDL_GL_MakeCurrent(ToSdl(dc), rc) != 0) {
+    return false;
+  }
+  SDL_GL_SetSwapInterval(0);  // draw as fast as possible, as the demo intends
+  return true;
+}
+
+bool PlatformReleaseCurrent() {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  const bool released = SDL_GL_MakeCurrent(window, nullptr) == 0;
+  return released && !Fails(PlatformStep::ReleaseCurrent);
+}
+
+bool PlatformDeleteContext(PlatformGLContext* rc) {
+  SDL_GL_DeleteContext(rc);
+  return !Fails(PlatformStep::DeleteContext);
+}
+
+bool PlatformReleaseDeviceContext(PlatformWindow*, PlatformDeviceContext*) {
+  return !Fails(PlatformStep::ReleaseDeviceContext);
+}
+
+bool PlatformDestroyWindow(PlatformWindow* window) {
+  if (ToSdl(window) == g_FullscreenWindow) {
+    g_FullscreenWindow = nullptr;
+  }
+  SDL_DestroyWindow(ToSdl(window));
+  return !Fails(PlatformStep::DestroyWindow);
+}
+
+bool PlatformHasCurrentContext() { return SDL_GL_GetCurrentContext() != nullptr; }
+
+void PlatformSwapBuffers(PlatformDeviceContext* dc) { SDL_GL_SwapWindow(ToSdl(dc)); }
+
+void PlatformSetWindowTitle(PlatformWindow* window, const char* title) {
+  if (window != nullptr) {
+    SDL_SetWindowTitle(ToSdl(window), title);
+  }
+}
+
+const char* PlatformGetWindowTitle(PlatformWindow* window) {
+  return window != nullptr ? SDL_GetWindowTitle(ToSdl(window)) : "";
+}
+
+void PlatformGetClientSize(PlatformWindow* window, int* width, int* height) {
+  *width = 0;
+  *height = 0;
+  if (window != nullptr) {
+    SDL_GL_GetDrawableSize(ToSdl(window), width, height);
+  }
+}
+
+// ---- Events ------------------------------------------------------------------
+
+namespace {
+
+PlatformEvent WindowEvent(const SDL_WindowEvent& window) {
+  PlatformEvent event;
+  switch (window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      event.kind = EventKind::Close;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      event.kind = EventKind::Activate;
+      event.minimised = window.event == SDL_WINDOWEVENT_MINIMIZED;
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      event.kind = EventKind::Size;
+      SDL_GL_GetDrawableSize(SDL_GetWindowFromID(window.windowID), &event.width, &event.height);
+      break;
+    default:
+      break;
+  }
+  return event;
+}
+
+PlatformEvent KeyEvent(const SDL_KeyboardEvent& key) {
+  PlatformEvent event;
+  event.key = VirtualKeyFromSdl(key.keysym.sym, key.keysym.mod);
+  if (event.key != 0) {
+    event.kind = key.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+  }
+  return event;
+}
+
+}  // namespace
+
+bool PlatformPollEvent(PlatformEvent* event) {
+  SDL_Event sdl;
+  if (SDL_PollEvent(&sdl) == 0) {
+    return false;
+  }
+  *event = PlatformEvent{};
+  if (sdl.type == SDL_QUIT) {
+    event->kind = EventKind::Quit;
+  } else if (sdl.type == SDL_WINDOWEVENT) {
+    *event = WindowEvent(sdl.window);
+  } else if (sdl.type == SDL_KEYDOWN || sdl.type == SDL_KEYUP) {
+    *event = KeyEvent(sdl.key);
+  }
+  return true;
+}
+
+void PlatformPostQuit() {
+  SDL_Event quit = {};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
+// ---- Time --------------------------------------------------------------------
+
+namespace {
+
+// Milliseconds since the system started (steady_clock's epoch on Linux).
+uint32_t SystemMilliseconds() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+}  // namespace
+
+uint32_t PlatformMilliseconds() {
+  return g_Seam.milliseconds ? g_Seam.milliseconds() : SystemMilliseconds();
+}
+
+uint32_t PlatformTickCount() { return g_Seam.tickCount ? g_Seam.tickCount() : SystemMilliseconds(); }
+
+void PlatformSleep(uint32_t milliseconds) {
+  if (g_Seam.sleep) {
+    g_Seam.sleep(milliseconds);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

@@ -1,0 +1,45 @@
+// Test seam of the platform layer: answers message boxes, makes one window or
+// context step fail, and stands in for the clocks, so that the program's logic
+// can be driven without a display. The program itself never touches it; with
+// the seam at its defaults every call goes to the real service.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/platform.h"
+
+enum class PlatformStep {
+  None,
+  StartVideo,
+  ChangeDisplayMode,
+  ChoosePixelFormat,
+  CreateWindow,
+  GetDeviceContext,
+  SetPixelFormat,
+  CreateContext,
+  MakeCurrent,
+  ReleaseCurrent,
+  DeleteContext,
+  ReleaseDeviceContext,
+  DestroyWindow,
+  StopVideo,
+};
+
+struct PlatformSeam {
+  // Replaces the box on screen; receives what would have been shown.
+  std::function<BoxAnswer(const char* text, const char* caption, BoxButtons, BoxIcon)> messageBox;
+  // This step reports failure. A creating step then creates nothing; a
+  // releasing step still releases, so that a reported failure leaks nothing.
+  PlatformStep failingStep = PlatformStep::None;
+  std::function<uint32_t()> milliseconds;
+  std::function<uint32_t()> tickCount;
+  std::function<void(uint32_t)> sleep;
+};
+
+// The seam in force; tests assign to it and reset it with `= PlatformSeam{}`.
+PlatformSeam& PlatformTestSeam();
+
+// The virtual-key code for an SDL key name such as "A", "Keypad 5" or "F10",
+// pressed with or without Alt; 0 when the key is not recorded.
+int PlatformVirtualKeyForKeyName(const char* keyName, bool altHeld);

@@ -1,0 +1,49 @@
+// One frame, in the order that the flare's tests depend on.
+#include <GL/gl.h>
+
+#include "camera/camera.h"
+#include "maze/maze.h"
+#include "platform/platform.h"
+#include "scene/scene.h"
+#include "text/overlay.h"
+
+namespace {
+
+// 20 units ahead of the eye whatever the camera does, turning 20 degrees a
+// second about x and then y.
+void DrawTumblingCylinder() {
+  glPushMatrix();
+  glLoadIdentity();
+  glTranslatef(0.0f, 0.0f, -20.0f);
+  glRotatef(static_cast<float>(PlatformMilliseconds() / 50.0), 0.3f, 0.0f, 0.0f);
+  glRotatef(static_cast<float>(PlatformMilliseconds() / 50.0), 0.0f, 0.5f, 0.0f);
+  glCallList(g_CylinderList);
+  glPopMatrix();
+}
+
+}  // namespace
+
+bool DrawScene() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_TEXTURE_2D);
+  if (g_MazeMode) {
+    DrawMazeViewports();
+  }
+  glDisable(GL_TEXTURE_2D);
+  RefreshMazeTexture();
+
+  glViewport(0, 0, 800, 600);
+  glLoadIdentity();
+  // The light keeps 50 units ahead of where the camera stood last frame.
+  g_Camera.m_LightSourcePos.z = g_Camera.m_Position.z - 50.0f;
+  DrawTumblingCylinder();
+
+  g_Camera.ApplyView();
+  g_Camera.RenderLensFlare();    // tested against last frame's planes
+  g_Camera.UpdateFrustumFast();  // this frame's planes, for the next one
+  if (g_ShowInfo) {
+    DrawInfoOverlay();
+  }
+  ProcessKeys();  // keys act on the next frame
+  return true;
+}

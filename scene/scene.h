@@ -1,0 +1,28 @@
+// The scene: textures from bitmap files, the set-up of each rendering
+// context, the frame, and the keys that steer it.
+#pragma once
+
+#include <cstdint>
+
+struct GLUquadric;
+
+extern uint32_t g_CylinderList;          // display list of the tumbling cylinder
+extern GLUquadric* g_CylinderQuadric;    // the quadric that built it
+extern uint32_t g_LastFpsTime;           // start of the current frame-rate window
+extern bool g_ShowInfo;                  // the diagnostic overlay is shown
+
+// Generates a texture name into `texture` (even on failure), then uploads the
+// bitmap file at `path` into it. True when the picture is in the texture,
+// which is then the one bound.
+bool LoadBitmapTexture(const char* path, uint32_t& texture);
+
+// Fixed GL state, font, camera start values, flare textures, cylinder list and
+// the frame-rate start in the current context. False after showing which art
+// file failed.
+bool InitScene();
+
+// Draws one frame into the back buffer and reads the keys. Always true.
+bool DrawScene();
+
+// Acts on the keys held at the end of a frame; ends with the maze step.
+void ProcessKeys();
