@@ -17,7 +17,11 @@ class BitmapFont {
   // Generates the 256 glyph lists; compiles them only when a texture is set.
   void BuildFont(float scale);
   // printf-style text with its first glyph's lower-left corner at (x, y),
-  // y counted up from the bottom; set 0 or 1 (above 1 counts as 1).
+  // y counted up from the bottom; set 0 or 1 (above 1 counts as 1). Text
+  // longer than 255 characters is cut. A byte whose set selects none of the
+  // font's 256 glyphs draws nothing and leaves the pen where it is. Leaves
+  // depth test on, blending and texturing off, the matrices as they were.
+  // A null format does nothing at all.
   void Print(int x, int y, int set, const char* format, ...)
       __attribute__((format(printf, 5, 6)));
 

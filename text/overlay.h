@@ -4,8 +4,34 @@
 
 #include <cstdint>
 
+class Camera;
+
 extern int32_t g_FpsFrameCount;  // overlay frames in the current window
 extern float g_Fps;              // the last measured rate
 
-// Prints the twenty-four lines with g_Font and counts the frame.
+constexpr int kInfoLineSize = 64;   // a composed line, terminator included
+constexpr int kInfoRowCount = 23;   // the rows above the frame rate
+constexpr int kInfoLineX = 10;      // every row's left edge, in font units
+constexpr int kFpsWindowFrames = 100;
+
+struct InfoLine {
+  int y;                     // in the font's screen, counted up from the bottom
+  char text[kInfoLineSize];  // cut at 63 characters when the numbers are huge
+};
+
+// The rows above the frame rate, top to bottom, from the camera and the two GL
+// matrices as glGetFloatv returns them (column after column).
+void ComposeInfoLines(const Camera& camera, const float modelview[16],
+                      const float projection[16], InfoLine lines[kInfoRowCount]);
+// The bottom row, "FPS" and the rate with two decimals.
+InfoLine ComposeFpsLine(float fps);
+
+// Counts one overlay frame. The frame after a full window of 100 reads the
+// clock once, measures g_Fps over the time since g_LastFpsTime (safe across a
+// wrap of the clock) and opens the next window with itself as its first frame.
+// A window that took no measurable time leaves the last figure standing.
+void CountOverlayFrame();
+
+// Prints the twenty-four lines with g_Font and counts the frame. Needs the
+// scene's matrices in force and GL_MODELVIEW as the matrix mode.
 void DrawInfoOverlay();
