@@ -1,0 +1,129 @@
+// Bitmap files of every kind arrive as 24-bit bottom-up BGR with padded rows;
+// bad files fail cleanly, before any large allocation.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/platform.h"
+#include "tests/support/bmp_builder.h"
+
+namespace {
+
+class BitmapFile {
+ public:
+  explicit BitmapFile(const std::string& bytes) {
+    char pattern[] = "/tmp/glarescope-bmp-XXXXXX";
+    const int fd = mkstemp(pattern);
+    close(fd);
+    m_Path = pattern;
+    std::ofstream(m_Path, std::ios::binary) << bytes;
+  }
+  ~BitmapFile() { std::remove(m_Path.c_str()); }
+  const char* path() const { return m_Path.c_str(); }
+
+ private:
+  std::string m_Path;
+};
+
+// Red grows to the right, green downwards from the top, blue is fixed.
+uint32_t Gradient(int x, int y) {
+  return (static_cast<uint32_t>(x * 40) << 16) | (static_cast<uint32_t>(y * 40) << 8) | 0x80;
+}
+
+// The loaded pixel of picture pixel (x, y), y from the top, as 0xRRGGBB.
+uint32_t LoadedPixel(const Bitmap& bitmap, int x, int y) {
+  const size_t rowBytes = (static_cast<size_t>(bitmap.width) * 3 + 3) / 4 * 4;
+  const uint8_t* p =
+      &bitmap.pixels[static_cast<size_t>(bitmap.height - 1 - y) * rowBytes + static_cast<size_t>(x) * 3];
+  return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+}
+
+struct KindCase {
+  const char* name;
+  BmpSpec spec;
+  int tolerance;  // per channel: 16-bit files keep 5 bits of each
+};
+
+const KindCase kKinds[] = {
+    {"24-bit bottom-up, 5 wide (padded rows)", {5, 3, 24, false}, 0},
+    {"24-bit top-down", {4, 3, 24, true}, 0},
+    {"32-bit", {3, 2, 32, false}, 0},
+    {"16-bit 5/5/5", {3, 2, 16, false}, 7},
+};
+
+TEST(PlatformLoadBitmap, ConvertsEveryKindToBottomUpBgr) {
+  for (const KindCase& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    BitmapFile file(BuildBmp(kind.spec, Gradient));
+    Bitmap bitmap;
+    ASSERT_TRUE(PlatformLoadBitmap(file.path(), &bitmap));
+    EXPECT_EQ(bitmap.width, kind.spec.width);
+    EXPECT_EQ(bitmap.height, kind.spec.height);
+    const size_t rowBytes = (static_cast<size_t>(kind.spec.width) * 3 + 3) / 4 * 4;
+    EXPECT_EQ(bitmap.pixels.size(), rowBytes * static_cast<size_t>(kind.spec.height));
+    for (int y = 0; y < kind.spec.height; ++y) {
+      for (int x = 0; x < kind.spec.width; ++x) {
+        const uint32_t loaded = LoadedPixel(bitmap, x, y);
+        for (int shift : {0, 8, 16}) {
+          const int got = static_cast<int>((loaded >> shift) & 0xFF);
+          const int want = static_cast<int>((Gradient(x, y) >> shift) & 0xFF);
+          EXPECT_NEAR(got, want, kind.tolerance) << x << "," << y << " channel " << shift;
+        }
+      }
+    }
+  }
+}
+
+TEST(PlatformLoadBitmap, PaletteBitmapTakesItsPaletteColours) {
+  BitmapFile file(BuildBmp({4, 2, 8, false}, [](int x, int y) { return uint32_t(x * 50 + y); }));
+  Bitmap bitmap;
+  ASSERT_TRUE(PlatformLoadBitmap(file.path(), &bitmap));
+  EXPECT_EQ(LoadedPixel(bitmap, 3, 1), 151u * 0x010101u);
+  EXPECT_EQ(LoadedPixel(bitmap, 0, 0), 0u);
+}
+
+std::string ValidFile() { return BuildBmp({8, 8, 24, false}, Gradient); }
+
+std::string WithHeaderField(std::string bytes, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    bytes[offset + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+  return bytes;
+}
+
+struct BadCase {
+  const char* name;
+  std::string bytes;
+};
+
+TEST(PlatformLoadBitmap, RejectsBadFiles) {
+  const BadCase cases[] = {
+      {"empty", ""},
+      {"not a bitmap", "GIF89a this is not a bitmap at all, not even close......"},
+      {"header only", ValidFile().substr(0, 54)},
+      {"truncated pixels", ValidFile().substr(0, ValidFile().size() - 10)},
+      {"truncated header", ValidFile().substr(0, 20)},
+      {"width beyond 16384", WithHeaderField(ValidFile(), 18, 16385)},
+      {"claims far more pixels than the file holds", WithHeaderField(WithHeaderField(ValidFile(), 18, 16384), 22, 16384)},
+      {"zero width", WithHeaderField(ValidFile(), 18, 0)},
+  };
+  for (const BadCase& bad : cases) {
+    SCOPED_TRACE(bad.name);
+    BitmapFile file(bad.bytes);
+    Bitmap bitmap;
+    EXPECT_FALSE(PlatformLoadBitmap(file.path(), &bitmap));
+  }
+}
+
+TEST(PlatformLoadBitmap, RejectsMissingFilesAndDirectories) {
+  Bitmap bitmap;
+  EXPECT_FALSE(PlatformLoadBitmap("/nonexistent/Art/Font.bmp", &bitmap));
+  EXPECT_FALSE(PlatformLoadBitmap("/tmp", &bitmap));
+  EXPECT_FALSE(PlatformLoadBitmap(nullptr, &bitmap));
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "tests/support/art_dir.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+ArtDirectory::ArtDirectory(const std::vector<std::string>& removed,
+                           const std::map<std::string, std::string>& replaced)
+    : m_Previous(fs::current_path().string()) {
+  char pattern[] = "/tmp/glarescope-art-XXXXXX";
+  m_Path = mkdtemp(pattern);
+  fs::copy(fs::path(m_Previous) / "Art", fs::path(m_Path) / "Art");
+  for (const std::string& name : removed) {
+    fs::remove(fs::path(m_Path) / "Art" / name);
+  }
+  for (const auto& [name, bytes] : replaced) {
+    std::ofstream(fs::path(m_Path) / "Art" / name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  fs::current_path(m_Path);
+}
+
+ArtDirectory::~ArtDirectory() {
+  fs::current_path(m_Previous);
+  fs::remove_all(m_Path);
+}
