@@ -1,0 +1,88 @@
+// The lens flare: three sprites on the light and a chain of thirteen along the
+// line from the light towards the centre of the view.
+#include <GL/gl.h>
+
+#include "camera/camera.h"
+
+namespace {
+
+using SpriteOperation = void (Camera::*)(float, float, float, float, Point3, float);
+
+struct Sprite {
+  SpriteOperation draw;
+  float red, green, blue, alpha;
+  float scale;  // half-width, world units
+};
+
+struct ChainElement {
+  float factor;  // 0 is the light, 1 the point on the line of sight
+  Sprite sprite;
+};
+
+const Sprite kLightSprites[] = {
+    {&Camera::DrawBigGlow, 0.6f, 0.6f, 0.8f, 1.0f, 16.0f},
+    {&Camera::DrawStreaks, 0.6f, 0.6f, 0.8f, 1.0f, 16.0f},
+    {&Camera::DrawHardGlow, 0.8f, 0.8f, 1.0f, 0.5f, 3.5f},
+};
+
+// Drawn in this order; the factors are deliberately not sorted.
+const ChainElement kChain[] = {
+    {0.1f, {&Camera::DrawHardGlow, 0.9f, 0.6f, 0.4f, 0.5f, 0.6f}},
+    {0.15f, {&Camera::DrawHalo, 0.8f, 0.5f, 0.6f, 0.5f, 1.7f}},
+    {0.175f, {&Camera::DrawHalo, 0.9f, 0.2f, 0.1f, 0.5f, 0.83f}},
+    {0.285f, {&Camera::DrawHalo, 0.7f, 0.7f, 0.4f, 0.5f, 1.6f}},
+    {0.2755f, {&Camera::DrawHardGlow, 0.9f, 0.9f, 0.2f, 0.5f, 0.8f}},
+    {0.4775f, {&Camera::DrawHardGlow, 0.93f, 0.82f, 0.73f, 0.5f, 1.0f}},
+    {0.49f, {&Camera::DrawHalo, 0.7f, 0.6f, 0.5f, 0.5f, 1.4f}},
+    {0.65f, {&Camera::DrawHardGlow, 0.7f, 0.8f, 0.3f, 0.5f, 1.8f}},
+    {0.63f, {&Camera::DrawHardGlow, 0.4f, 0.3f, 0.2f, 0.5f, 1.4f}},
+    {0.8f, {&Camera::DrawHalo, 0.7f, 0.5f, 0.5f, 0.5f, 1.4f}},
+    {0.7825f, {&Camera::DrawHardGlow, 0.8f, 0.5f, 0.1f, 0.5f, 0.6f}},
+    {1.0f, {&Camera::DrawHalo, 0.5f, 0.5f, 0.7f, 0.5f, 1.7f}},
+    {0.975f, {&Camera::DrawHardGlow, 0.4f, 0.1f, 0.9f, 0.5f, 2.0f}},
+};
+
+void Draw(Camera& camera, const Sprite& sprite, const Point3& centre) {
+  (camera.*sprite.draw)(sprite.red, sprite.green, sprite.blue, sprite.alpha, centre,
+                        sprite.scale);
+}
+
+}  // namespace
+
+void Camera::RenderLensFlare() {
+  // The planes are last frame's; before the first update they are all zero
+  // and every sphere passes.
+  if (!SphereInFrustum(m_LightSourcePos, 1.0f)) {
+    return;
+  }
+
+  vLightSourceToCamera = m_Position - m_LightSourcePos;
+  const float lightDistance = vLightSourceToCamera.Magnitude();
+  ptIntersect = m_DirectionVector * lightDistance;
+  ptIntersect += m_Position;
+
+  vLightSourceToIntersect = ptIntersect - m_LightSourcePos;
+  const float chainLength = vLightSourceToIntersect.Magnitude();
+  vLightSourceToIntersect.Normalize();  // stays zero when the length is 0
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+
+  if (!IsOccluded(m_LightSourcePos)) {
+    for (const Sprite& sprite : kLightSprites) {
+      Draw(*this, sprite, m_LightSourcePos);
+    }
+    for (const ChainElement& element : kChain) {
+      const float along = chainLength * element.factor;
+      ptElement = vLightSourceToIntersect * along;
+      ptElement += m_LightSourcePos;
+      Draw(*this, element.sprite, ptElement);
+    }
+  }
+
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+}
