@@ -1,0 +1,34 @@
+# The two commands a newcomer needs:
+#   make run    installs what is missing, builds, and runs the demo
+#   make test   installs what is missing, builds, and runs every test
+# (make bench measures frame costs; it is not part of make test.)
+
+PACKAGES := g++ make cmake pkg-config python3 libsdl2-dev libgl-dev libglu1-mesa-dev \
+            libgl1-mesa-dri libfreetype-dev fonts-dejavu-core libgtest-dev \
+            xvfb xdotool x11-apps x11-utils imagemagick
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+BUILD := build
+JOBS := $(shell nproc)
+
+.PHONY: run test deps build
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) apt-get update && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS)
+
+# With a display the demo simply runs; without one it runs for a few seconds
+# under Xvfb and leaves a screenshot in build/screenshot.png.
+run: build
+	@if [ -n "$$DISPLAY" ]; then ./$(BUILD)/glarescope; \
+	else python3 tools/snapshot.py --output $(BUILD)/screenshot.png; fi
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
