@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct GLUquadric;
+
 constexpr int kMazeSide = 128;
 constexpr int kMazeImageBytes = kMazeSide * kMazeSide * 3;
 
@@ -20,13 +22,54 @@ extern float g_AngleZ;
 extern int g_MazeToggleLatch;
 extern int g_MazeResetLatch;
 
-// Generator.
-void ResetMaze();                 // black image, new colours and start room
-void MarkMazeCell(int x, int y);  // the cell becomes white
-void UpdateMaze();                // keys 5 and Space, angles, one step
+extern GLUquadric* g_MazeQuadric;  // the sphere's and the cylinder's; plain memory, kept
+extern uint32_t g_MazeTexture;     // the texture object holding the maze image
+
+// ---- Generator -------------------------------------------------------------
+
+// Makes g_MazeImage if there is none; an existing image is kept. False when
+// the memory cannot be had, and then there is still no image.
+bool AllocateMazeImage();
+// Black image, new viewport colours and a new start room, seeded with the tick
+// count. Does nothing without an image.
+void ResetMaze();
+// The cell becomes white. Cells outside the image are ignored.
+void MarkMazeCell(int x, int y);
+// The per-frame step, called last by ProcessKeys: keys 5 and Space, the
+// angles, the completion check (title and a five-second pause, then a new
+// maze), the dead-end jump and one step in one random direction. Without an
+// image only key 5 acts.
+void UpdateMaze();
+// Releases g_MazeImage; safe to repeat.
 void FreeMazeImage();
 
-// View.
-void InitMazeView();        // per context, while the mode is on
-void DrawMazeViewports();   // the four quarters
-void RefreshMazeTexture();  // re-specifies the maze texture, every frame
+// ---- Texture ---------------------------------------------------------------
+
+// Makes the maze texture object in the current context and specifies it from
+// the image. The scene set-up calls it once in every new rendering context,
+// whatever the mode, before InitMazeView.
+void CreateMazeTexture();
+// Binds the maze texture, making it first when the current context has none.
+void BindMazeTexture();
+// Binds the maze texture and re-specifies it from g_MazeImage: 128 x 128 RGB,
+// clamped, linear. Runs every frame, with the mode on or off.
+void RefreshMazeTexture();
+// Deletes the maze texture when the context that made it is current, and
+// forgets it in any case.
+void DeleteMazeTexture();
+
+// ---- View ------------------------------------------------------------------
+
+// Per context, while the mode is on: keeps or makes the image and starts a
+// new maze, specifies the texture, sets the pass's fixed state and keeps or
+// makes the quadric.
+void InitMazeView();
+// The four quarters of the client area: flat, sphere, tilted square and
+// cylinder, each tinted with its viewport's colour. Expects cleared buffers
+// and 2-D texturing on; leaves texturing on, lighting, light 0 and colour
+// material off, the bottom-left quarter's viewport and square perspective,
+// and GL_MODELVIEW current.
+void DrawMazeViewports();
+// Releases the image, the quadric and, while its context is current, the
+// texture. Called once at shutdown, before the window goes.
+void ShutdownMazeView();
