@@ -1,0 +1,101 @@
+// The overlay drawn on a real GL through the program's font: white rows in
+// the left column at their heights, nothing elsewhere, the scene's state kept.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "camera/camera.h"
+#include "platform/platform_seam.h"
+#include "scene/scene.h"
+#include "tests/support/gl_window.h"
+#include "tests/text/font_test_support.h"
+#include "text/bitmap_font.h"
+#include "text/overlay.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr float kPixelsPerUnit = 800.0f / 1024.0f;  // the font's 1024 x 768 screen
+
+class OverlayOnGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_Window.ok());
+    Bitmap image;
+    g_Font.SetFontTexture(LoadFontTexture(&image));
+    g_Font.SetScreenSize(1024, 768);  // as the scene set-up does
+    g_Font.BuildFont(1.0f);
+    g_FpsFrameCount = 0;
+    g_Fps = 0.0f;
+    PlatformTestSeam().milliseconds = [] { return 0u; };
+  }
+  void TearDown() override {
+    PlatformTestSeam() = PlatformSeam{};
+    g_Font.m_Texture = 0;  // the names die with the test's context
+    g_Font.m_ListBase = 0;
+    g_FpsFrameCount = 0;
+  }
+
+  // Pixels of the band from font unit `bottom` to `top` with white text.
+  int WhitePixels(const std::vector<unsigned char>& rgba, float bottom, float top, int left = 0,
+                  int right = kWidth) {
+    int white = 0;
+    for (int y = static_cast<int>(bottom * kPixelsPerUnit);
+         y < static_cast<int>(top * kPixelsPerUnit); ++y) {
+      for (int x = left; x < right; ++x) {
+        const unsigned char* p = &rgba[(y * kWidth + x) * 4];
+        white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+      }
+    }
+    return white;
+  }
+
+  TestGlWindow m_Window;
+};
+
+const int kRowHeights[] = {720, 700, 680, 660, 640, 620, 580, 560, 540, 520, 500, 460,
+                           440, 420, 400, 380, 320, 300, 280, 260, 240, 220, 200, 160};
+
+TEST_F(OverlayOnGl, PrintsTwentyFourWhiteRowsInTheLeftColumn) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, 800.0 / 600.0, 1.0, 1000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(0.0f, 0.0f, -5.0f);
+  std::array<GLfloat, 16> projection{}, modelview{};
+  glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview.data());
+  glClearColor(0.0f, 0.0f, 0.3f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColor3f(1.0f, 0.0f, 0.0f);  // the overlay sets its own white
+
+  DrawInfoOverlay();
+
+  std::vector<unsigned char> rgba(kWidth * kHeight * 4);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  for (const int y : kRowHeights) {
+    SCOPED_TRACE(y);
+    EXPECT_GT(WhitePixels(rgba, static_cast<float>(y), static_cast<float>(y + 16), 0, 60), 10);
+  }
+  // Gaps of the table, the space above it and the right of the window stay clear.
+  EXPECT_EQ(WhitePixels(rgba, 338.0f, 378.0f), 0);
+  EXPECT_EQ(WhitePixels(rgba, 178.0f, 198.0f), 0);
+  EXPECT_EQ(WhitePixels(rgba, 740.0f, 768.0f), 0);
+  EXPECT_EQ(WhitePixels(rgba, 0.0f, 768.0f, 520, kWidth), 0);
+  EXPECT_EQ(WhitePixels(rgba, 0.0f, 768.0f, 0, 7), 0);  // x = 10 units is 7.8 pixels
+
+  GLfloat after[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, after);
+  EXPECT_TRUE(std::equal(after, after + 16, projection.begin()));
+  glGetFloatv(GL_MODELVIEW_MATRIX, after);
+  EXPECT_TRUE(std::equal(after, after + 16, modelview.begin()));
+  EXPECT_EQ(g_FpsFrameCount, 1);
+}
+
+}  // namespace
