@@ -1,0 +1,184 @@
+#include "tests/flare/flare_gl.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+GLTextureName MakeSpotTexture(float red, float green, float blue) {
+  constexpr int kSide = 64;
+  std::vector<unsigned char> texels(kSide * kSide * 3);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const double dx = (x + 0.5) / (kSide / 2) - 1, dy = (y + 0.5) / (kSide / 2) - 1;
+      const double fall = std::max(0.0, 1.0 - std::sqrt(dx * dx + dy * dy));
+      const double level = 255.0 * fall * fall;
+      unsigned char* texel = &texels[(y * kSide + x) * 3];
+      texel[0] = static_cast<unsigned char>(level * red);
+      texel[1] = static_cast<unsigned char>(level * green);
+      texel[2] = static_cast<unsigned char>(level * blue);
+    }
+  }
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kSide, kSide, 0, GL_RGB, GL_UNSIGNED_BYTE,
+               texels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return name;
+}
+
+namespace {
+
+// x, y, z, then red, green, blue, alpha, then s, t, r, q.
+constexpr int kValuesPerVertex = 11;
+
+struct FeedbackVertex {
+  float x, y, s, t;
+  float colour[4];
+};
+
+ScreenSprite SpriteFrom(const std::vector<FeedbackVertex>& vertices) {
+  ScreenSprite sprite{};
+  sprite.left = sprite.bottom = INFINITY;
+  sprite.right = sprite.top = -INFINITY;
+  for (const FeedbackVertex& v : vertices) {
+    sprite.left = std::min(sprite.left, v.x);
+    sprite.right = std::max(sprite.right, v.x);
+    sprite.bottom = std::min(sprite.bottom, v.y);
+    sprite.top = std::max(sprite.top, v.y);
+  }
+  sprite.centreX = (sprite.left + sprite.right) / 2;
+  sprite.centreY = (sprite.bottom + sprite.top) / 2;
+  sprite.axisAligned = true;
+  for (const FeedbackVertex& v : vertices) {
+    const bool onVerticalEdge =
+        std::fabs(v.x - sprite.left) < 0.01f || std::fabs(v.x - sprite.right) < 0.01f;
+    const bool onHorizontalEdge =
+        std::fabs(v.y - sprite.bottom) < 0.01f || std::fabs(v.y - sprite.top) < 0.01f;
+    sprite.axisAligned = sprite.axisAligned && onVerticalEdge && onHorizontalEdge;
+    if (v.x < sprite.centreX && v.y < sprite.centreY) {
+      sprite.sLowerLeft = v.s;
+      sprite.tLowerLeft = v.t;
+    }
+    if (v.x > sprite.centreX && v.y > sprite.centreY) {
+      sprite.sUpperRight = v.s;
+      sprite.tUpperRight = v.t;
+    }
+  }
+  sprite.red = vertices[0].colour[0];
+  sprite.green = vertices[0].colour[1];
+  sprite.blue = vertices[0].colour[2];
+  sprite.alpha = vertices[0].colour[3];
+  return sprite;
+}
+
+}  // namespace
+
+std::vector<ScreenSprite> CaptureSprites(const std::function<void()>& draw) {
+  std::vector<GLfloat> buffer(1 << 16);
+  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
+  glRenderMode(GL_FEEDBACK);
+  draw();
+  const GLint used = glRenderMode(GL_RENDER);
+
+  std::vector<std::vector<FeedbackVertex>> triangles;
+  for (GLint i = 0; i < used;) {
+    const GLint token = static_cast<GLint>(buffer[i++]);
+    if (token != GL_POLYGON_TOKEN) {
+      ADD_FAILURE() << "feedback token " << token << ": sprites send only polygons";
+      break;
+    }
+    const int count = static_cast<int>(buffer[i++]);
+    std::vector<FeedbackVertex> polygon;
+    for (int k = 0; k < count; ++k, i += kValuesPerVertex) {
+      const GLfloat* v = &buffer[i];
+      polygon.push_back({v[0], v[1], v[7], v[8], {v[3], v[4], v[5], v[6]}});
+    }
+    triangles.push_back(polygon);
+  }
+
+  std::vector<ScreenSprite> sprites;
+  for (size_t t = 0; t + 1 < triangles.size(); t += 2) {
+    std::vector<FeedbackVertex> both = triangles[t];
+    both.insert(both.end(), triangles[t + 1].begin(), triangles[t + 1].end());
+    sprites.push_back(SpriteFrom(both));
+  }
+  return sprites;
+}
+
+WindowPoint Project(const Point3& p) {
+  GLint viewport[4];
+  GLdouble model[16], projection[16];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  WindowPoint w{};
+  gluProject(p.x, p.y, p.z, model, projection, viewport, &w.x, &w.y, &w.z);
+  return w;
+}
+
+Point3 P(float x, float y, float z) {
+  Point3 p;
+  p.x = x;
+  p.y = y;
+  p.z = z;
+  return p;
+}
+
+void DrawFlareScene(Camera& camera, const std::function<void()>& scene) {
+  glLoadIdentity();
+  camera.m_LightSourcePos.z = camera.m_Position.z - 50.0f;
+  scene();
+}
+
+void ViewAndFlare(Camera& camera) {
+  camera.ApplyView();
+  camera.RenderLensFlare();
+  camera.UpdateFrustumFast();
+}
+
+void FlareFrame(Camera& camera, const std::function<void()>& scene) {
+  DrawFlareScene(camera, scene);
+  ViewAndFlare(camera);
+}
+
+void UseWindowProjection() {
+  glViewport(0, 0, 800, 600);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, 800.0 / 600.0, 1.0, 1000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void DumpBackBuffer(const std::string& name) {
+  const char* directory = std::getenv("GLARESCOPE_DUMP_DIR");
+  if (directory == nullptr) {
+    return;
+  }
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const int width = viewport[2], height = viewport[3];
+  std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  const std::string path = std::string(directory) + "/" + name + ".ppm";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    return;
+  }
+  std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+  for (int row = height - 1; row >= 0; --row) {  // PPM runs top to bottom
+    std::fwrite(&rgb[static_cast<size_t>(row) * width * 3], 1, static_cast<size_t>(width) * 3,
+                file);
+  }
+  std::fclose(file);
+}

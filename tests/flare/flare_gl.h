@@ -1,0 +1,48 @@
+// Test helpers for the flare: small sprite textures, GL's feedback of what a
+// drawing call sends to the rasteriser, and a frame in the program's order.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "camera/camera.h"
+
+// A square RGB texture, bright in the middle and black at the rim, of one tint.
+GLTextureName MakeSpotTexture(float red, float green, float blue);
+
+// One sprite as the rasteriser receives it: the two triangles of its strip.
+struct ScreenSprite {
+  float left, right, bottom, top;  // window coordinates of the vertices
+  float centreX, centreY;
+  float red, green, blue, alpha;
+  // The texture coordinate at the lower-left and at the upper-right vertex.
+  float sLowerLeft, tLowerLeft, sUpperRight, tUpperRight;
+  bool axisAligned;  // the four vertices form an axis-aligned rectangle
+};
+
+// Runs `draw` in GL feedback mode and groups the triangles it sends in pairs,
+// one pair per sprite. Nothing reaches the frame buffer meanwhile.
+std::vector<ScreenSprite> CaptureSprites(const std::function<void()>& draw);
+
+// The window position of a world point under the matrices GL holds now.
+struct WindowPoint {
+  double x, y, z;
+};
+WindowPoint Project(const Point3& p);
+
+Point3 P(float x, float y, float z);
+
+// The frame's flare steps. The scene part: identity model-view, the light 50
+// units ahead of last frame's position, `scene` (drawn with the identity view,
+// like the cylinder). The camera part: ApplyView, RenderLensFlare,
+// UpdateFrustumFast.
+void DrawFlareScene(Camera& camera, const std::function<void()>& scene);
+void ViewAndFlare(Camera& camera);
+void FlareFrame(Camera& camera, const std::function<void()>& scene = [] {});
+
+// Sets the window's projection (45 degrees, 800 / 600) and an identity view.
+void UseWindowProjection();
+
+// Writes the back buffer as a binary PPM when GLARESCOPE_DUMP_DIR is set.
+void DumpBackBuffer(const std::string& name);
