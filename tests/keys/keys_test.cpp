@@ -1,0 +1,130 @@
+// The keys held at the end of a frame, tested in their fixed order: later
+// keys override earlier ones, turning keys go through the camera's steps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/app.h"
+#include "camera/camera.h"
+#include "maze/maze.h"
+#include "scene/scene.h"
+
+namespace {
+
+constexpr float kUntouchedSpeed = 0.5f;
+
+class Keys : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::fill(std::begin(g_Keys), std::end(g_Keys), false);
+    g_MazeMode = 0;  // the maze step is not under test here
+    g_MazeToggleLatch = 0;
+    g_MazeResetLatch = 0;
+    g_Camera.m_MaxPitchStep = 1.0f;
+    g_Camera.m_MaxHeadingStep = 1.0f;
+    g_Camera.m_MaxForwardSpeed = 0.0f;
+    g_Camera.m_Pitch = 0.0f;
+    g_Camera.m_Heading = 0.0f;
+    g_Camera.m_ForwardSpeed = kUntouchedSpeed;
+    g_ShowInfo = false;
+  }
+
+  void TearDown() override {
+    std::fill(std::begin(g_Keys), std::end(g_Keys), false);
+    g_MazeToggleLatch = 0;
+  }
+
+  static void Hold(const std::vector<int>& keys) {
+    for (int key : keys) {
+      g_Keys[key] = true;
+    }
+  }
+};
+
+struct KeyCase {
+  const char* name;
+  std::vector<int> held;
+  float startPitch;
+  bool startInfo;
+  float pitch, heading, speed;
+  bool info;
+};
+
+class KeyTable : public Keys, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyTable, OneFrame) {
+  const KeyCase& c = GetParam();
+  g_Camera.m_Pitch = c.startPitch;
+  g_ShowInfo = c.startInfo;
+  Hold(c.held);
+  ProcessKeys();
+  EXPECT_FLOAT_EQ(g_Camera.m_Pitch, c.pitch);
+  EXPECT_FLOAT_EQ(g_Camera.m_Heading, c.heading);
+  EXPECT_FLOAT_EQ(g_Camera.m_ForwardSpeed, c.speed);
+  EXPECT_EQ(g_ShowInfo, c.info);
+}
+
+constexpr float S = kUntouchedSpeed;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyTable,
+    testing::Values(
+        KeyCase{"NothingHeld", {}, 0, true, 0, 0, S, true},
+        KeyCase{"WTiltsUp", {'W'}, 0, false, -0.2f, 0, S, false},
+        KeyCase{"STiltsDown", {'S'}, 0, false, 0.2f, 0, S, false},
+        KeyCase{"DTurnsRight", {'D'}, 0, false, 0, 0.2f, S, false},
+        KeyCase{"ATurnsLeft", {'A'}, 0, false, 0, -0.2f, S, false},
+        KeyCase{"DUpsideDownTurnsTheHeadingBack", {'D'}, 180, false, 180, -0.2f, S, false},
+        KeyCase{"WAndSCancel", {'W', 'S'}, 0, false, 0, 0, S, false},
+        KeyCase{"AAndDCancel", {'A', 'D'}, 0, false, 0, 0, S, false},
+        KeyCase{"ZFliesForward", {'Z'}, 0, false, 0, 0, 0.01f, false},
+        KeyCase{"CFliesBackward", {'C'}, 0, false, 0, 0, -0.01f, false},
+        KeyCase{"XStops", {'X'}, 0, false, 0, 0, 0, false},
+        KeyCase{"CWinsOverZ", {'Z', 'C'}, 0, false, 0, 0, -0.01f, false},
+        KeyCase{"XWinsOverZ", {'Z', 'X'}, 0, false, 0, 0, 0, false},
+        KeyCase{"XWinsOverZAndC", {'Z', 'C', 'X'}, 0, false, 0, 0, 0, false},
+        KeyCase{"OneShowsInfo", {'1'}, 0, false, 0, 0, S, true},
+        KeyCase{"TwoHidesInfo", {'2'}, 0, true, 0, 0, S, false},
+        KeyCase{"TwoWinsOverOne", {'1', '2'}, 0, true, 0, 0, S, false},
+        KeyCase{"KeypadOneIsNotOne", {VK_NUMPAD0 + 1}, 0, false, 0, 0, S, false},
+        KeyCase{"LowercaseCodeIsNotW", {'w'}, 0, false, 0, 0, S, false},
+        KeyCase{"EverythingAtOnce", {'W', 'D', 'Z', 'X', '1'}, 0, false, -0.2f, 0.2f, 0, true}),
+    [](const testing::TestParamInfo<KeyCase>& param) { return param.param.name; });
+
+TEST_F(Keys, TurningFollowsTheFramesAndStopsOnRelease) {
+  Hold({'W'});
+  for (int frame = 0; frame < 100; ++frame) {
+    ProcessKeys();
+  }
+  EXPECT_NEAR(g_Camera.m_Pitch, -20.0f, 1e-3);
+  g_Keys['W'] = false;
+  ProcessKeys();
+  EXPECT_NEAR(g_Camera.m_Pitch, -20.0f, 1e-3);
+}
+
+TEST_F(Keys, SpeedAndOverlayStayAfterRelease) {
+  Hold({'Z', '1'});
+  ProcessKeys();
+  std::fill(std::begin(g_Keys), std::end(g_Keys), false);
+  ProcessKeys();
+  EXPECT_FLOAT_EQ(g_Camera.m_ForwardSpeed, 0.01f);
+  EXPECT_TRUE(g_ShowInfo);
+}
+
+TEST_F(Keys, TurningIsBoundedByTheCameraLimits) {
+  g_Camera.m_MaxPitchStep = 0.0f;  // as before the scene set-up
+  g_Camera.m_MaxHeadingStep = 0.1f;
+  Hold({'S', 'D'});
+  ProcessKeys();
+  EXPECT_EQ(g_Camera.m_Pitch, 0.0f);
+  EXPECT_FLOAT_EQ(g_Camera.m_Heading, 0.1f);
+}
+
+TEST_F(Keys, EndsWithTheMazeStep) {
+  Hold({'5'});  // the maze step latches the toggle key while it is held
+  ProcessKeys();
+  EXPECT_NE(g_MazeToggleLatch, 0);
+}
+
+}  // namespace
