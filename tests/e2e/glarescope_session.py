@@ -34,6 +34,8 @@ class Image:
         match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", ppm_bytes)
         if not match:
             raise ValueError("not a binary PPM")
+        if int(match.group(3)) != 255:
+            raise ValueError("expected 8 bits per channel")
         self.width, self.height = int(match.group(1)), int(match.group(2))
         self.data = ppm_bytes[match.end():]
         self._ppm = ppm_bytes
@@ -87,8 +89,9 @@ class GlarescopeSession:
 
     def __enter__(self):
         self._start_xvfb()
+        self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen([self.binary], cwd=self.cwd, env=self.env,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                        stdout=self.log, stderr=subprocess.STDOUT)
         if self.answer is not None:
             self.answer_box(START_QUESTION, "Escape" if self.answer == "No" else "Return")
         if self.wait_for_title is not None:
@@ -103,6 +106,8 @@ class GlarescopeSession:
         if self.xvfb:
             self.xvfb.kill()
             self.xvfb.wait(timeout=10)
+        if self.process:
+            self.log.close()
         return False
 
     def _start_xvfb(self):
@@ -127,7 +132,13 @@ class GlarescopeSession:
 
     def window_names(self):
         """{window id: name} of every named window on the display."""
-        tree = _run(["xwininfo", "-root", "-tree"], self.env)
+        for _ in range(20):  # a window that goes during the walk fails it
+            result = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
+            if result.returncode == 0:
+                break
+            time.sleep(0.05)
+        tree = result.stdout.decode(errors="replace")
         return {m.group(1): m.group(2)
                 for m in re.finditer(r'^\s*(0x[0-9a-f]+) "(.*?)":', tree, re.M)}
 
@@ -150,12 +161,18 @@ class GlarescopeSession:
     def _is_viewable(self, wid):
         return "IsViewable" in _run(["xwininfo", "-id", wid], self.env, check=False)
 
-    def answer_box(self, caption, key):
-        """Waits for the message box with this caption and presses `key` in it."""
+    def answer_box(self, caption, key, timeout=20.0):
+        """Waits for the message box with this caption, presses `key` in it and
+        waits for it to go."""
         box = self.find_window(caption)
         time.sleep(0.3)  # the box draws itself before it reads keys
         self.focus(box)
         _run(["xdotool", "key", key], self.env)
+        deadline = time.time() + timeout
+        while box in self.window_names() and self._is_viewable(box):
+            if time.time() > deadline:
+                raise TimeoutError("the box %r stayed after %s" % (caption, key))
+            time.sleep(0.1)
 
     def focus(self, wid):
         _run(["xdotool", "windowfocus", "--sync", wid], self.env, check=False)
@@ -174,6 +191,7 @@ class GlarescopeSession:
         """After a re-creation: waits for the window called `name` and uses it."""
         self.window = self.find_window(name, timeout)
         self.focus(self.window)
+        time.sleep(0.3)  # lets the program see the focus before keys arrive
         return self.window
 
     # ---- input ------------------------------------------------------------
@@ -196,7 +214,7 @@ class GlarescopeSession:
 
     def screenshot(self, path=None):
         """The client area as an Image; also saved as PNG when `path` is given."""
-        ppm = subprocess.run(["import", "-window", self.window, "ppm:-"], env=self.env,
+        ppm = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], env=self.env,
                              check=True, stdout=subprocess.PIPE, timeout=30).stdout
         image = Image(ppm)
         if path:
@@ -216,9 +234,9 @@ class GlarescopeSession:
         return self.wait_exit(timeout)
 
     def stderr(self):
-        if self.process.poll() is None:
-            return ""
-        return self.process.stderr.read().decode(errors="replace")
+        """What the program has printed so far."""
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
 
 
 def art_copy(replace=None, remove=()):
