@@ -48,6 +48,9 @@ class BoxRecorder {
   BoxAnswer m_Default;
 };
 
+// Keeps the GL driver libraries loaded so that leak reports can name them.
+void PinGlDrivers();
+
 // The RGB of one pixel of the back buffer (origin at the lower left).
 struct Rgb {
   int r, g, b;

@@ -4,9 +4,12 @@
 
 #include <cstdlib>
 
+#include "tests/support/gl_window.h"
+
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  PinGlDrivers();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
