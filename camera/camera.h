@@ -16,6 +16,7 @@ using GLTextureName = uint32_t;
 
 class Camera {
  public:
+  // Every member zero, the frustum planes included, wherever it lives.
   Camera();
   // Deletes the flare textures it names, when a GL context is current.
   virtual ~Camera();
@@ -25,6 +26,9 @@ class Camera {
   // the view transform on the model-view matrix, which must be the identity
   // on entry.
   void ApplyView();
+  // Each changes its value by the request, bounded in size by m_MaxPitchStep,
+  // m_MaxHeadingStep or m_MaxForwardSpeed. The angles then wrap once into
+  // -360..360; the heading turns the other way while the camera is upside down.
   void ChangePitch(float degrees);
   void ChangeHeading(float degrees);
   void ChangeForwardSpeed(float unitsPerFrame);
@@ -38,7 +42,9 @@ class Camera {
   bool SphereInFrustum(const Point3& centre, float radius) const;
   bool SphereInFrustum(float x, float y, float z, float radius) const;
   // True when the depth buffer holds something strictly nearer than p at the
-  // pixel p projects to.
+  // pixel p projects to. A point that projects outside the viewport or the
+  // drawable is not occluded; one that cannot be projected (it lies in the
+  // eye's plane) counts as occluded.
   bool IsOccluded(const Point3& p) const;
 
   // Camera-facing sprites: colour, centre, half-width in world units.
@@ -46,7 +52,9 @@ class Camera {
   void DrawHardGlow(float red, float green, float blue, float alpha, Point3 p, float scale);
   void DrawBigGlow(float red, float green, float blue, float alpha, Point3 p, float scale);
   void DrawStreaks(float red, float green, float blue, float alpha, Point3 p, float scale);
-  // Draws the flare when the light is in the frustum and not occluded.
+  // Draws the flare when the light is in the frustum of the last plane update
+  // and not occluded; leaves blending and texturing off and the depth test on
+  // whenever the light passed the frustum test.
   void RenderLensFlare();
 
   Vector3 vLightSourceToCamera;

@@ -26,8 +26,9 @@ struct KeyAction {
 // Tested in this order, each held key acting once: a later entry overrides an
 // earlier one (X over C over Z, 2 over 1).
 const KeyAction kKeyActions[] = {
-    {'W', PitchUp},    {'S', PitchDown},   {'D', TurnRight}, {'A', TurnLeft}, {'Z', FlyForward},
-    {'C', FlyBackward}, {'X', Stop},        {'1', ShowInfo},  {'2', HideInfo},
+    {'W', PitchUp},    {'S', PitchDown},   {'D', TurnRight},
+    {'A', TurnLeft},   {'Z', FlyForward},  {'C', FlyBackward},
+    {'X', Stop},       {'1', ShowInfo},    {'2', HideInfo},
 };
 
 }  // namespace
