@@ -1,0 +1,78 @@
+#include "tests/maze/maze_test_support.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/app.h"
+#include "platform/platform_seam.h"
+
+MazeImage CopyMazeImage() { return MazeImage(g_MazeImage, g_MazeImage + kMazeImageBytes); }
+
+bool IsCarved(const MazeImage& image, int x, int y) {
+  return image[(x + kMazeSide * y) * 3] != 0;
+}
+
+bool IsCarved(int x, int y) { return g_MazeImage[(x + kMazeSide * y) * 3] != 0; }
+
+int CarvedCellCount(const MazeImage& image) {
+  int count = 0;
+  for (int y = 0; y < kMazeSide; ++y) {
+    for (int x = 0; x < kMazeSide; ++x) {
+      count += IsCarved(image, x, y) ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+bool AllRoomsCarved(const MazeImage& image) {
+  for (int y = 0; y < kMazeSide; y += 2) {
+    for (int x = 0; x < kMazeSide; x += 2) {
+      if (!IsCarved(image, x, y)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool AllRoomsCarved() {
+  for (int y = 0; y < kMazeSide; y += 2) {
+    for (int x = 0; x < kMazeSide; x += 2) {
+      if (!IsCarved(x, y)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void SetCell(MazeImage& image, int x, int y) {
+  std::fill_n(image.begin() + (x + kMazeSide * y) * 3, 3, uint8_t{255});
+}
+
+void FillMazeImage(uint8_t value) { std::memset(g_MazeImage, value, kMazeImageBytes); }
+
+MazeSeam::MazeSeam(uint32_t startTick) : tick(startTick) {
+  PlatformTestSeam() = PlatformSeam{};
+  PlatformTestSeam().tickCount = [this] {
+    ++tickReads;
+    return tick;
+  };
+  PlatformTestSeam().sleep = [this](uint32_t milliseconds) {
+    sleeps.push_back(milliseconds);
+    titlesAtSleep.push_back(PlatformGetWindowTitle(g_hWnd));
+  };
+  std::fill(std::begin(g_Keys), std::end(g_Keys), false);
+  g_MazeMode = 1;
+  g_MazeToggleLatch = 0;
+  g_MazeResetLatch = 0;
+  g_AngleX = g_AngleY = g_AngleZ = 0.0f;
+}
+
+MazeSeam::~MazeSeam() {
+  PlatformTestSeam() = PlatformSeam{};
+  std::fill(std::begin(g_Keys), std::end(g_Keys), false);
+  g_MazeMode = 1;
+  g_MazeToggleLatch = 0;
+  g_MazeResetLatch = 0;
+}

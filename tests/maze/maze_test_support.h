@@ -1,0 +1,35 @@
+// Helpers shared by the maze tests: reading the maze image and driving the
+// generator with an injected tick count and pause.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "maze/maze.h"
+
+using MazeImage = std::vector<uint8_t>;
+
+MazeImage CopyMazeImage();
+bool IsCarved(const MazeImage& image, int x, int y);
+bool IsCarved(int x, int y);  // in g_MazeImage
+int CarvedCellCount(const MazeImage& image);
+bool AllRoomsCarved(const MazeImage& image);
+bool AllRoomsCarved();
+void SetCell(MazeImage& image, int x, int y);
+void FillMazeImage(uint8_t value);
+
+// Replaces the tick count and the pause, and counts both; resets the seam and
+// the maze globals' keys and mode when it goes.
+class MazeSeam {
+ public:
+  explicit MazeSeam(uint32_t tick = 1000);
+  ~MazeSeam();
+  MazeSeam(const MazeSeam&) = delete;
+  MazeSeam& operator=(const MazeSeam&) = delete;
+
+  uint32_t tick = 0;
+  int tickReads = 0;                 // one per ResetMaze
+  std::vector<uint32_t> sleeps;      // the pauses asked for
+  std::vector<std::string> titlesAtSleep;  // the window title during each pause
+};
