@@ -23,7 +23,6 @@ extern int g_MazeToggleLatch;
 extern int g_MazeResetLatch;
 
 extern GLUquadric* g_MazeQuadric;  // the sphere's and the cylinder's; plain memory, kept
-extern uint32_t g_MazeTexture;     // the texture object holding the maze image
 
 // ---- Generator -------------------------------------------------------------
 
@@ -45,17 +44,18 @@ void FreeMazeImage();
 
 // ---- Texture ---------------------------------------------------------------
 
-// Makes the maze texture object in the current context and specifies it from
-// the image. The scene set-up calls it once in every new rendering context,
-// whatever the mode, before InitMazeView.
-void CreateMazeTexture();
-// Binds the maze texture, making it first when the current context has none.
+// The maze's texture object, the same name in every rendering context; the
+// first bind in a context creates it (see maze_texture.cpp). Far above the
+// handful of names the program generates, and small enough that a driver
+// keeping a bitmap of names in use need not grow it much.
+constexpr uint32_t kMazeTextureName = 0x10000;
+
+// Binds the maze texture, which creates it in a context that has none yet.
 void BindMazeTexture();
 // Binds the maze texture and re-specifies it from g_MazeImage: 128 x 128 RGB,
 // clamped, linear. Runs every frame, with the mode on or off.
 void RefreshMazeTexture();
-// Deletes the maze texture when the context that made it is current, and
-// forgets it in any case.
+// Deletes the maze texture of the current context, if there is one.
 void DeleteMazeTexture();
 
 // ---- View ------------------------------------------------------------------

@@ -1,21 +1,23 @@
-// The maze image's own texture object, one per rendering context, so that
-// uploading the maze never overwrites the flare sprites or the font.
+// The maze image's own texture object, so that uploading the maze never
+// overwrites the flare sprites or the font.
+//
+// The object has a fixed name instead of a generated one. In GL 1.1 binding
+// an unused name creates the object, so the maze has its texture in every
+// rendering context from its first bind on, also in one where the maze was
+// off at creation, without keeping track of which context is current. A
+// generated name would not do: names start again in each new context (which
+// may even come back at the old one's address), so a name kept from an earlier
+// context can belong to a flare sprite or the font in the new one. Generated
+// names never take a name already in use.
 #include <GL/gl.h>
 
-#include "app/app.h"
 #include "maze/maze.h"
+#include "platform/platform.h"
 
-uint32_t g_MazeTexture = 0;
+void BindMazeTexture() { glBindTexture(GL_TEXTURE_2D, kMazeTextureName); }
 
-namespace {
-
-// The context g_MazeTexture was made in. GL names die with their context;
-// a later context may come back at the same address, which is why the scene
-// set-up calls CreateMazeTexture in every new context rather than relying on
-// this check alone.
-const PlatformGLContext* g_MazeTextureContext = nullptr;
-
-void SpecifyBoundTexture() {
+void RefreshMazeTexture() {
+  BindMazeTexture();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(GL_LINEAR));
@@ -24,36 +26,9 @@ void SpecifyBoundTexture() {
                g_MazeImage);
 }
 
-}  // namespace
-
-void CreateMazeTexture() {
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  g_MazeTexture = name;
-  g_MazeTextureContext = g_hRC;
-  glBindTexture(GL_TEXTURE_2D, g_MazeTexture);
-  SpecifyBoundTexture();
-}
-
-void BindMazeTexture() {
-  if (g_MazeTexture == 0 || g_MazeTextureContext != g_hRC) {
-    CreateMazeTexture();
-    return;
-  }
-  glBindTexture(GL_TEXTURE_2D, g_MazeTexture);
-}
-
-void RefreshMazeTexture() {
-  BindMazeTexture();
-  SpecifyBoundTexture();
-}
-
-// Deletes the texture only in the context that made it.
 void DeleteMazeTexture() {
-  if (g_MazeTexture != 0 && g_MazeTextureContext == g_hRC && PlatformHasCurrentContext()) {
-    GLuint name = g_MazeTexture;
+  if (PlatformHasCurrentContext()) {
+    const GLuint name = kMazeTextureName;
     glDeleteTextures(1, &name);
   }
-  g_MazeTexture = 0;
-  g_MazeTextureContext = nullptr;
 }
