@@ -55,8 +55,9 @@ int GlyphOffsets(const char* text, int length, long long firstGlyphOfByteZero, G
   return kept;
 }
 
-// Texturing and additive-style blending on, depth test off, and a projection
-// that maps the virtual screen onto the viewport with the pen at (x, y).
+// Texturing and blending on (black texels leave the scene as it is, white
+// ones replace it), depth test off, and a projection that maps the virtual
+// screen onto the viewport with the pen at (x, y).
 void BeginText(GLuint texture, double width, double height, int x, int y) {
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
