@@ -29,6 +29,7 @@ class Overlay(unittest.TestCase):
     def test_key_1_shows_the_text_and_key_2_hides_it(self):
         with GlarescopeSession(answer="No") as s:
             s.hold("5", 0.3)  # the maze quarters go, so only the flare scene is beneath
+            s.hold("d", 1.0)  # and the light leaves the view, so no white flare comes and goes
             time.sleep(0.5)
             before = left_column(s.screenshot())
 
