@@ -1,0 +1,166 @@
+// The maze inside whole frames of the program: the textures of the flare
+// sprites and the font keep their pictures, the mode switch hides the maze
+// while its texture is still refreshed, and every context gets a maze texture.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "camera/camera.h"
+#include "maze/maze.h"
+#include "scene/scene.h"
+#include "tests/maze/maze_test_support.h"
+#include "tests/support/gl_window.h"
+#include "text/bitmap_font.h"
+
+namespace {
+
+struct TexturePicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // rows as uploaded, no padding
+  bool operator==(const TexturePicture& other) const {
+    return width == other.width && height == other.height && rgb == other.rgb;
+  }
+};
+
+// What a texture loaded from this bitmap file must read back as.
+TexturePicture PictureOfFile(const char* path) {
+  Bitmap bitmap;
+  EXPECT_TRUE(PlatformLoadBitmap(path, &bitmap)) << path;
+  TexturePicture picture{bitmap.width, bitmap.height, {}};
+  const int stride = (bitmap.width * 3 + 3) / 4 * 4;
+  for (int row = 0; row < bitmap.height; ++row) {
+    const uint8_t* bgr = bitmap.pixels.data() + row * stride;
+    for (int x = 0; x < bitmap.width; ++x) {
+      picture.rgb.insert(picture.rgb.end(), {bgr[x * 3 + 2], bgr[x * 3 + 1], bgr[x * 3]});
+    }
+  }
+  return picture;
+}
+
+TexturePicture PictureOfTexture(uint32_t name) {
+  TexturePicture picture;
+  glBindTexture(GL_TEXTURE_2D, name);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &picture.width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &picture.height);
+  picture.rgb.resize(static_cast<size_t>(picture.width * picture.height * 3));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, picture.rgb.data());
+  return picture;
+}
+
+struct ArtTexture {
+  const char* path;
+  uint32_t (*name)();
+};
+
+const ArtTexture kArtTextures[] = {
+    {"Art/Font.bmp", [] { return g_Font.GetTexture(); }},
+    {"Art/HardGlow2.bmp", [] { return g_Camera.m_HardGlowTexture; }},
+    {"Art/BigGlow3.bmp", [] { return g_Camera.m_BigGlowTexture; }},
+    {"Art/Halo3.bmp", [] { return g_Camera.m_HaloTexture; }},
+    {"Art/Streaks4.bmp", [] { return g_Camera.m_StreaksTexture; }},
+};
+
+void ExpectArtTexturesIntact() {
+  for (const ArtTexture& art : kArtTextures) {
+    EXPECT_TRUE(PictureOfTexture(art.name()) == PictureOfFile(art.path)) << art.path;
+  }
+}
+
+MazeImage MazeTextureImage() {
+  MazeImage image(kMazeImageBytes);
+  glBindTexture(GL_TEXTURE_2D, kMazeTextureName);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, image.data());
+  return image;
+}
+
+bool IsBlack(const Rgb& pixel) { return pixel.r + pixel.g + pixel.b == 0; }
+
+// Near the top-left corner of the flat view, far from the flare and the
+// cylinder in the middle of the window.
+Rgb FlatViewCorner() { return ReadPixel(5, 594); }
+
+class MazeFrameTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(OpenWindow(true)); }
+  void TearDown() override {
+    ShutdownMazeView();
+    DestroyMainWindow();
+    g_ShowInfo = false;
+  }
+
+  bool OpenWindow(bool mazeMode) {
+    g_MazeMode = mazeMode ? 1 : 0;
+    return CreateMainWindow("Glarescope", 800, 600, 32, false);
+  }
+
+  void DrawFrames(int count) {
+    for (int i = 0; i < count; ++i) {
+      DrawScene();
+    }
+  }
+
+  MazeSeam m_Seam;  // stands in for the five-second pause; reset last
+  BoxRecorder m_Boxes;
+};
+
+TEST_F(MazeFrameTest, FlareAndFontTexturesKeepTheirPicturesThroughSetUpAndFrames) {
+  ExpectArtTexturesIntact();
+  g_ShowInfo = true;  // the overlay leaves the font's texture bound
+  DrawFrames(3);
+  ExpectArtTexturesIntact();
+  g_ShowInfo = false;  // the flare leaves the hard glow bound
+  DrawFrames(2);
+  ExpectArtTexturesIntact();
+  EXPECT_TRUE(m_Boxes.boxes().empty());
+}
+
+TEST_F(MazeFrameTest, WithTheModeOffNoMazeIsDrawnButItsTextureIsRefreshed) {
+  FillMazeImage(255);
+  DrawFrames(1);
+  EXPECT_FALSE(IsBlack(FlatViewCorner()));
+
+  g_MazeMode = 0;
+  FillMazeImage(0);
+  MarkMazeCell(3, 0);
+  DrawFrames(1);
+  EXPECT_TRUE(IsBlack(FlatViewCorner()));
+  EXPECT_TRUE(MazeTextureImage() == CopyMazeImage());
+}
+
+TEST_F(MazeFrameTest, TheFlareSceneIsDrawnWithTheSquarePerspective) {
+  DrawFrames(1);
+  double projection[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  EXPECT_NEAR(projection[0], projection[5], 1e-6) << "aspect 1.0";
+  EXPECT_NEAR(projection[10], -(500.0 + 0.1) / (500.0 - 0.1), 1e-6) << "near 0.1, far 500";
+}
+
+TEST_F(MazeFrameTest, AContextMadeWithTheModeOffStillGetsItsOwnMazeTexture) {
+  DrawFrames(2);
+  DestroyMainWindow();  // as the windowed/fullscreen switch does
+
+  // The image and the quadric live on from the first context.
+  ASSERT_TRUE(OpenWindow(false));
+  g_ShowInfo = true;
+  DrawFrames(2);
+  ExpectArtTexturesIntact();
+
+  // Key 5 turns the mode on in this context: the quarters appear.
+  g_Keys['5'] = true;
+  DrawFrames(1);
+  g_Keys['5'] = false;
+  DrawFrames(1);
+  ASSERT_EQ(g_MazeMode, 1);
+  FillMazeImage(255);
+  DrawFrames(1);
+  EXPECT_FALSE(IsBlack(FlatViewCorner()));
+  ExpectArtTexturesIntact();
+}
+
+}  // namespace
