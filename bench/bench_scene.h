@@ -1,0 +1,50 @@
+// The program's own window and frame as the benchmarks drive them: the clock
+// is frozen so that the tumbling cylinder stands still, the maze is seeded
+// with a fixed tick count, its completion pause is skipped, and every message
+// box is answered without a user.
+#pragma once
+
+#include <cstdint>
+
+// What the frame shows. The light is drawn in the first three; the cylinder
+// hides it in Occluded; the camera looks away from it in Outside.
+enum class Scenario { MazeFlare, Flare, MazeFlareOverlay, Occluded, Outside };
+
+// Reads a scenario's command-line name ("maze", "flare", "overlay",
+// "occluded", "outside"). False for any other name.
+bool ParseScenario(const char* name, Scenario* scenario);
+
+// Installs the seam for `scenario`: frozen clock and tick count, no sleeping,
+// the start-up question answered "No" and the windowed fallback "Yes". Other
+// boxes are answered Ok and echoed to standard error.
+void InstallBenchSeam(Scenario scenario);
+
+// The program's first window: CreateMainWindow("Glarescope", 800, 600, 32,
+// windowed), the full scene set-up. False when it could not be made.
+bool OpenProgramWindow();
+
+// Draws one program frame in the start-up state, then puts the program into
+// the scenario (maze off, overlay on, camera turned away).
+void EnterScenario(Scenario scenario);
+
+// One idle iteration of the main loop: pending events to the window
+// procedure, then DrawScene and the buffer swap.
+void DrawProgramFrame();
+// The floor: the same iteration with only a clear between the events and the swap.
+void DrawEmptyFrame();
+
+// Draws `count` frames of one kind; kept out of line so that a profiler can
+// collect exactly these frames.
+void DrawProgramFrames(int count);
+void DrawEmptyFrames(int count);
+
+// Draws `count` program frames that no profiler collects: textures resident,
+// the driver's shaders compiled, the steady state reached.
+void SettleProgram(int count);
+
+// Draws one frame without swapping and tells what became of the light in it:
+// "drawn", "occluded" or "outside". Then swaps.
+const char* ProbeFlare();
+
+// Seconds on a steady clock.
+double BenchSeconds();

@@ -1,0 +1,78 @@
+"""What every measurement script shares: where the programs are, how one is
+run, and how several runs become one figure."""
+
+import os
+import statistics
+import subprocess
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+
+
+class Bench:
+    """The bench programs of one build, run from the repository root (the
+    program reads Art/ from its working directory) on one display."""
+
+    def __init__(self, build_dir, display_env):
+        self.bin_dir = os.path.join(os.path.abspath(build_dir), "bench")
+        self.env = dict(os.environ, **display_env)
+
+    def program(self, name):
+        return os.path.join(self.bin_dir, name)
+
+    def run(self, args, extra_env=None, timeout=1800):
+        """Runs a command and returns its standard output; fails loudly."""
+        env = dict(self.env, **(extra_env or {}))
+        result = subprocess.run(args, cwd=ROOT, env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True, timeout=timeout)
+        if result.returncode != 0:
+            raise RuntimeError("%s failed (%d):\n%s" % (" ".join(args), result.returncode,
+                                                        result.stderr[-2000:]))
+        return result.stdout
+
+    def start(self, args, extra_env=None):
+        """Starts a command without waiting; finish it with finish()."""
+        env = dict(self.env, **(extra_env or {}))
+        return subprocess.Popen(args, cwd=ROOT, env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+
+    @staticmethod
+    def finish(process):
+        out, err = process.communicate()
+        if process.returncode != 0:
+            raise RuntimeError("%s failed (%d):\n%s" % (" ".join(process.args),
+                                                        process.returncode, err[-2000:]))
+        return out
+
+
+def fields(line):
+    """'a=1 b=x' -> {'a': '1', 'b': 'x'}; the last line of a program's output."""
+    return dict(item.split("=", 1) for item in line.strip().splitlines()[-1].split())
+
+
+class Figure:
+    """The median of several runs, with their minimum and maximum."""
+
+    def __init__(self, values):
+        self.values = list(values)
+        self.median = statistics.median(self.values)
+        self.min = min(self.values)
+        self.max = max(self.values)
+
+    def format(self, digits=2):
+        if self.min == self.max:
+            return "%.*f" % (digits, self.median)
+        return "%.*f [%.*f–%.*f]" % (digits, self.median, digits, self.min, digits, self.max)
+
+    def format_int(self):
+        if self.min == self.max:
+            return "{:,}".format(round(self.median))
+        return "{:,} [{:,}–{:,}]".format(round(self.median), round(self.min), round(self.max))
+
+
+SCENARIOS = [
+    ("maze", "flare visible, maze on (start-up state)"),
+    ("flare", "flare visible, maze off"),
+    ("overlay", "flare visible, maze and overlay on"),
+    ("occluded", "light occluded by the cylinder"),
+    ("outside", "light outside the frustum"),
+]

@@ -1,0 +1,99 @@
+"""make bench: measures what a frame of Glarescope costs, prints one table
+and writes it into README.md's Performance section.
+
+    python3 bench/run_bench.py --build build-bench [--runs 5] [--no-readme]
+
+Each measurement is its own script beside this one (measure_*.py), each
+driving one small program of bench/. Nothing here asserts anything: the
+goals are reported as met or missed."""
+
+import argparse
+import datetime
+import os
+import platform
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import display  # noqa: E402
+import measure_allocations  # noqa: E402
+import measure_frames  # noqa: E402
+import measure_instructions  # noqa: E402
+import measure_memory  # noqa: E402
+import measure_replay  # noqa: E402
+import measure_startup  # noqa: E402
+from common import ROOT, SCENARIOS, Bench  # noqa: E402
+from report import render_table, update_readme  # noqa: E402
+
+
+def parse_args():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build-bench")
+    parser.add_argument("--runs", type=int, default=5, help="runs per timed figure")
+    parser.add_argument("--frames", type=int, default=2000, help="timed frames per run")
+    parser.add_argument("--replay-frames", type=int, default=1000)
+    parser.add_argument("--callgrind-runs", type=int, default=3)
+    parser.add_argument("--callgrind-frames", type=int, default=20)
+    parser.add_argument("--switches", type=int, default=50)
+    parser.add_argument("--readme", default=os.path.join(ROOT, "README.md"))
+    parser.add_argument("--no-readme", action="store_true")
+    return parser.parse_args()
+
+
+def package_version(package):
+    result = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", package],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    return result.stdout.strip() or "unknown"
+
+
+def machine_description():
+    model = "unknown CPU"
+    with open("/proc/cpuinfo") as cpuinfo:
+        for line in cpuinfo:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    return "%s, %d CPUs, Linux %s; Mesa %s (llvmpipe), SDL %s, apitrace %s, valgrind %s" % (
+        model, os.cpu_count(), platform.release(), package_version("libgl1-mesa-dri"),
+        package_version("libsdl2-2.0-0"), package_version("apitrace"),
+        package_version("valgrind"))
+
+
+def step(text):
+    print("bench: " + text, file=sys.stderr, flush=True)
+
+
+def main():
+    args = parse_args()
+    results = {"settings": vars(args)}
+    with display.Xvfb() as display_env:
+        bench = Bench(args.build, display_env)
+        step("frame time and floor, %d runs of %d frames per scenario" % (args.runs, args.frames))
+        results["frames"] = measure_frames.measure(bench, args.runs, args.frames)
+        step("start-up to first frame, %d runs" % (2 * args.runs))
+        results["startup"] = measure_startup.measure(bench, 2 * args.runs)
+        step("memory over %d F1 switches, %d runs" % (args.switches, args.runs))
+        results["memory"] = measure_memory.measure(bench, args.runs, args.switches)
+        step("apitrace record and glretrace --benchmark replay, %d frames, %d replays"
+             % (args.replay_frames, args.runs))
+        results["replay"] = measure_replay.measure(bench, args.runs, args.replay_frames)
+        step("callgrind, %d runs of %d frames per scenario"
+             % (args.callgrind_runs, args.callgrind_frames))
+        results["instructions"] = measure_instructions.measure(
+            bench, args.callgrind_runs, args.callgrind_frames)
+        step("allocations per frame")
+        results["allocations"] = measure_allocations.measure(bench, args.runs, 500)
+    results["when"] = datetime.date.today().isoformat()
+    results["machine"] = machine_description()
+    results["display"] = display.DESCRIPTION
+    table = render_table(results, SCENARIOS)
+    print(table)
+    if not args.no_readme:
+        update_readme(args.readme, table)
+        step("wrote the table into %s" % os.path.relpath(args.readme, ROOT))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
