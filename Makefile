@@ -6,11 +6,14 @@
 PACKAGES := g++ make cmake pkg-config python3 libsdl2-dev libgl-dev libglu1-mesa-dev \
             libgl1-mesa-dri libfreetype-dev fonts-dejavu-core libgtest-dev \
             xvfb xdotool x11-apps x11-utils imagemagick
+# What make bench needs on top: the recorder and replayer, and callgrind.
+BENCH_PACKAGES := apitrace valgrind
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
+BENCH_BUILD := build-bench
 JOBS := $(shell nproc)
 
-.PHONY: run test deps build
+.PHONY: run test deps build bench
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -32,3 +35,11 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# Frame costs in a Release build of its own, printed as a table and written
+# into README.md's Performance section. Takes about ten minutes.
+bench: PACKAGES += $(BENCH_PACKAGES)
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLARESCOPE_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j$(JOBS)
+	python3 bench/run_bench.py --build $(BENCH_BUILD)
