@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include "app/app.h"
+#include "maze/maze.h"
 #include "scene/scene.h"
 
 bool g_Keys[256] = {};
@@ -44,10 +45,12 @@ bool IdleIteration(bool* done) {
   return !g_Keys[VK_F1] || SwitchMode();
 }
 
+// While the context is still current, so that its GL objects can go too.
 void Shutdown() {
   gluDeleteQuadric(g_CylinderQuadric);
   g_CylinderQuadric = nullptr;
   glDeleteLists(g_CylinderList, 1);
+  ShutdownMazeView();
   DestroyMainWindow();
 }
 
