@@ -37,7 +37,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 # Frame costs in a Release build of its own, printed as a table and written
-# into README.md's Performance section. Takes about ten minutes.
+# into README.md's Performance section. Takes about a quarter of an hour.
 bench: PACKAGES += $(BENCH_PACKAGES)
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLARESCOPE_TESTS=OFF

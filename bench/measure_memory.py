@@ -1,6 +1,8 @@
 """Memory: peak resident size, and the growth of the resident size over
 SWITCHES F1 switches (bench_memory: each switch destroys the window and makes
-it anew as the main loop does, then draws 10 frames)."""
+it anew as the main loop does, then draws 10 frames). Beside it the growth of
+what is in use in the C heap (mallinfo2), which tells memory still held by
+someone from memory the allocator merely keeps."""
 
 from common import Figure, fields
 

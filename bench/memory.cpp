@@ -7,7 +7,7 @@
 // display offers no 800 x 600 mode, so every fullscreen request is refused
 // and the seam answers "Yes" to going on windowed. Prints, in KiB:
 //   rss_before=... rss_after_first=... rss_after=... peak=...
-//   heap_before=... heap_after=...   (bytes in use in the C heap, mallinfo2)
+//   heap_before=... heap_after=...   (in use in the C heap, mallinfo2)
 #include <malloc.h>
 
 #include <cstdio>
@@ -36,7 +36,13 @@ long StatusKib(const char* name) {
   return kib;
 }
 
-long HeapKib() { return static_cast<long>(mallinfo2().uordblks / 1024); }
+// Bytes in use in the C heap, the blocks malloc maps on their own included:
+// glibc moves its threshold for those after the first large free, so
+// counting either kind alone would show a jump that is not there.
+long HeapKib() {
+  const struct mallinfo2 heap = mallinfo2();
+  return static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
+}
 
 bool SwitchMode() {
   DestroyMainWindow();
