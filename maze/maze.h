@@ -70,6 +70,6 @@ void InitMazeView();
 // material off, the bottom-left quarter's viewport and square perspective,
 // and GL_MODELVIEW current.
 void DrawMazeViewports();
-// Releases the image, the quadric and, while its context is current, the
-// texture. Called once at shutdown, before the window goes.
+// Releases the image, the quadric and the current context's maze texture.
+// Called once at shutdown, while the context is still current.
 void ShutdownMazeView();

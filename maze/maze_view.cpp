@@ -134,6 +134,7 @@ void InitMazeView() {
 }
 
 void DrawMazeViewports() {
+  // Nothing to show before the first set-up, or when it got no memory.
   if (g_MazeImage == nullptr || g_MazeQuadric == nullptr) {
     return;
   }
