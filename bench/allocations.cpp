@@ -10,6 +10,7 @@
 //   scenario=... own_per_frame=... below_per_frame=... below_bytes_per_frame=...
 // and, for each own call site, its offset in this executable (addr2line -f -e).
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -82,24 +83,44 @@ void* NewOrNull(const void* caller, size_t size) {
 
 }  // namespace
 
+// The replacements: count, then let glibc do the work.
 extern "C" {
-void* malloc(size_t size) { Count(__builtin_return_address(0), size); return __libc_malloc(size); }
-void* calloc(size_t count, size_t size) { Count(__builtin_return_address(0), count * size); return __libc_calloc(count, size); }
-void* realloc(void* pointer, size_t size) { Count(__builtin_return_address(0), size); return __libc_realloc(pointer, size); }
-void* memalign(size_t alignment, size_t size) { Count(__builtin_return_address(0), size); return __libc_memalign(alignment, size); }
-void* aligned_alloc(size_t alignment, size_t size) { Count(__builtin_return_address(0), size); return __libc_memalign(alignment, size); }
+void* malloc(size_t size) {
+  Count(__builtin_return_address(0), size);
+  return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+  Count(__builtin_return_address(0), count * size);
+  return __libc_calloc(count, size);
+}
+void* realloc(void* pointer, size_t size) {
+  Count(__builtin_return_address(0), size);
+  return __libc_realloc(pointer, size);
+}
+void* memalign(size_t alignment, size_t size) {
+  Count(__builtin_return_address(0), size);
+  return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+  Count(__builtin_return_address(0), size);
+  return __libc_memalign(alignment, size);
+}
 int posix_memalign(void** out, size_t alignment, size_t size) {
   Count(__builtin_return_address(0), size);
   *out = __libc_memalign(alignment, size);
-  return *out != nullptr ? 0 : 12;  // ENOMEM
+  return *out != nullptr ? 0 : ENOMEM;
 }
 void free(void* pointer) { __libc_free(pointer); }
 }
 
 void* operator new(size_t size) { return NewOrThrow(__builtin_return_address(0), size); }
 void* operator new[](size_t size) { return NewOrThrow(__builtin_return_address(0), size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return NewOrNull(__builtin_return_address(0), size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return NewOrNull(__builtin_return_address(0), size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  return NewOrNull(__builtin_return_address(0), size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  return NewOrNull(__builtin_return_address(0), size);
+}
 void operator delete(void* pointer) noexcept { __libc_free(pointer); }
 void operator delete[](void* pointer) noexcept { __libc_free(pointer); }
 void operator delete(void* pointer, size_t) noexcept { __libc_free(pointer); }

@@ -59,9 +59,8 @@ class Figure:
         self.max = max(self.values)
 
     def format(self, digits=2):
-        if self.min == self.max:
-            return "%.*f" % (digits, self.median)
-        return "%.*f [%.*f–%.*f]" % (digits, self.median, digits, self.min, digits, self.max)
+        low, middle, high = ("%.*f" % (digits, v) for v in (self.min, self.median, self.max))
+        return middle if low == high else "%s [%s–%s]" % (middle, low, high)
 
     def format_int(self):
         if self.min == self.max:
