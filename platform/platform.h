@@ -6,7 +6,7 @@
 // fail on its own and be reported with its own message:
 //
 //   Win32 step                 here                         SDL2 underneath
-//   RegisterClassA             PlatformStartVideo           SDL_InitSubSystem(VIDEO)
+//   RegisterClassA             PlatformStartVideo           SDL_InitSubSystem(VIDEO), once
 //   ChangeDisplaySettingsA     PlatformChangeDisplayMode    an exact mode in SDL_GetDisplayMode's list
 //   ShowCursor                 PlatformShowCursor           SDL_ShowCursor
 //   ChoosePixelFormat          PlatformChoosePixelFormat    SDL_GL_SetAttribute (SDL applies the
@@ -21,7 +21,7 @@
 //   wglDeleteContext           PlatformDeleteContext        SDL_GL_DeleteContext
 //   ReleaseDC                  PlatformReleaseDeviceContext nothing to release
 //   DestroyWindow              PlatformDestroyWindow        SDL_DestroyWindow
-//   UnregisterClassA           PlatformStopVideo            SDL_QuitSubSystem(VIDEO)
+//   UnregisterClassA           PlatformStopVideo            nothing: SDL's video stays up until exit
 //   ChangeDisplaySettingsA(0)  PlatformRestoreDisplayMode   the desktop mode comes back with the
 //                                                           fullscreen window's destruction
 //

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <thread>
 
@@ -65,7 +66,7 @@ BoxAnswer PlatformMessageBox(const char* text, const char* caption, BoxButtons b
   box.buttons = yesNo ? kYesNoButtons : kOkButtons;
   int pressed = -1;
   if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+    std::fprintf(stderr, "%s: %s\n(no message box: %s)\n", caption, text, SDL_GetError());
     return BoxAnswer::Failed;
   }
   return pressed < 0 ? BoxAnswer::Failed : static_cast<BoxAnswer>(pressed);
@@ -73,18 +74,25 @@ BoxAnswer PlatformMessageBox(const char* text, const char* caption, BoxButtons b
 
 // ---- Video subsystem and display mode --------------------------------------
 
+// SDL's video subsystem starts with the first window and stays up until the
+// process ends: quitting and restarting it at every windowed/fullscreen switch
+// makes SDL's X11 message boxes crash now and then, and leaks in libGLX.
+// Between windows the program still holds no window, surface or context.
 bool PlatformStartVideo() {
-  if (Fails(PlatformStep::StartVideo) || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (Fails(PlatformStep::StartVideo)) {
     return false;
+  }
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      return false;
+    }
+    std::atexit(SDL_Quit);
   }
   SDL_DisableScreenSaver();
   return true;
 }
 
-bool PlatformStopVideo() {
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return !Fails(PlatformStep::StopVideo);
-}
+bool PlatformStopVideo() { return !Fails(PlatformStep::StopVideo); }
 
 bool PlatformChangeDisplayMode(int width, int height, int colourBits) {
   if (Fails(PlatformStep::ChangeDisplayMode)) {
