@@ -203,7 +203,14 @@ class GlarescopeSession:
         _run(["xdotool", "keyup", key], self.env)
 
     def tap(self, key):
+        """Press and release at once. The program handles one event per loop
+        iteration and reads keys once per frame, so it may miss a tap."""
         _run(["xdotool", "key", key], self.env)
+
+    def press(self, key):
+        """A key press as a person makes it: held long enough for a frame to
+        see it, short of the keyboard's auto-repeat."""
+        self.hold(key, 0.2)
 
     def hold(self, key, seconds):
         self.key_down(key)
@@ -230,7 +237,7 @@ class GlarescopeSession:
 
     def quit(self, timeout=20.0):
         """Presses Escape and returns the exit status."""
-        self.tap("Escape")
+        self.press("Escape")
         return self.wait_exit(timeout)
 
     def stderr(self):

@@ -58,12 +58,12 @@ class MazeQuarters(unittest.TestCase):
         with GlarescopeSession() as s:
             grown = maze_pixels(wait_for_maze(s, FLAT, 600), FLAT)
             self.assertGreaterEqual(grown, 600)
-            s.tap("5")
+            s.press("5")
             time.sleep(0.5)
             hidden = s.screenshot(os.path.join(SHOTS, "glarescope-maze-off.png"))
             self.assertEqual([maze_pixels(hidden, q) for q in QUARTERS], [0, 0, 0, 0])
             time.sleep(1.0)  # frozen meanwhile: it comes back as it was, not anew
-            s.tap("5")
+            s.press("5")
             time.sleep(0.3)
             back = maze_pixels(s.screenshot(), FLAT)
             self.assertGreaterEqual(back, grown * 0.9)
@@ -73,7 +73,7 @@ class MazeQuarters(unittest.TestCase):
         with GlarescopeSession() as s:
             grown = maze_pixels(wait_for_maze(s, FLAT, 1000), FLAT)
             self.assertGreaterEqual(grown, 1000)
-            s.tap("space")
+            s.press("space")
             time.sleep(0.2)
             emptied = maze_pixels(s.screenshot(os.path.join(SHOTS, "glarescope-maze-space.png")),
                                   FLAT)
@@ -84,17 +84,14 @@ class MazeQuarters(unittest.TestCase):
 class WindowSwitches(unittest.TestCase):
     def switch(self, s):
         """One round: the maze off, F1, and the maze on again in the new window,
-        which was made with the mode off and so must find its own texture.
-
-        The maze is off at the switch because slow frames at that moment make
-        SDL's message box crash (a platform fault reported on its own)."""
-        s.tap("5")
+        which was made with the mode off and so must find its own texture."""
+        s.press("5")
         time.sleep(0.5)
         # The display has no 800 x 600 mode: after the box it stays windowed.
-        s.tap("F1")
+        s.press("F1")
         s.answer_box("Korvel GL", "Return")
         s.use_window(SWITCH_TITLE)
-        s.tap("5")
+        s.press("5")
         time.sleep(1.0)
 
     def test_switches_keep_memory_flat_and_the_maze_running(self):

@@ -11,8 +11,8 @@ SHOTS = os.environ.get("GLARESCOPE_SHOTS", "/tmp")
 UNIT = 600 / 768  # the overlay's 1024 x 768 screen on the 800 x 600 window
 
 
-def white_pixels(image, left, top, right, bottom):
-    return sum(1 for _, _, (r, g, b) in image.pixels(left, top, right, bottom, 2)
+def white_pixels(image, left, top, right, bottom, step=2):
+    return sum(1 for _, _, (r, g, b) in image.pixels(left, top, right, bottom, step)
                if min(r, g, b) > 200)
 
 
@@ -39,7 +39,7 @@ class Overlay(unittest.TestCase):
             self.assertGreater(left_column(shown), before + 400, "no text in the left column")
             for y in (720, 580, 320, 160):  # first row, two titles, the frame rate
                 top, bottom = row_band(y)
-                self.assertGreater(white_pixels(shown, 0, top, 200, bottom), 8,
+                self.assertGreater(white_pixels(shown, 0, top, 200, bottom, step=1), 20,
                                    "no text in the row at %d" % y)
             self.assertLess(white_pixels(shown, 560, 0, 800, 600), 50, "text right of the column")
 

@@ -26,14 +26,14 @@ class WindowedRun(unittest.TestCase):
             time.sleep(1.0)
             s.screenshot(os.path.join(SHOTS, "glarescope-start.png"))
 
-            s.tap("5")  # the maze quarters go, the flare scene stays
+            s.press("5")  # the maze quarters go, the flare scene stays
             time.sleep(1.0)
             shot = s.screenshot(os.path.join(SHOTS, "glarescope-cylinder.png"))
             self.assertGreater(blue_pixels(shot), 40, "no blue cylinder in the middle")
 
             # F1 asks for fullscreen; the display has no 800 x 600 mode, so
             # the program offers windowed mode, which Return accepts.
-            s.tap("F1")
+            s.press("F1")
             s.answer_box("Korvel GL", "Return")
             s.use_window(SWITCH_TITLE)
             self.assertEqual(s.client_size(), (800, 600))
