@@ -246,6 +246,11 @@ class GlarescopeSession:
         return self.log.read().decode(errors="replace")
 
 
+def sanitized_binary(binary=BINARY):
+    """Whether the binary was built with AddressSanitizer."""
+    return b"libasan" in subprocess.run(["ldd", binary], stdout=subprocess.PIPE).stdout
+
+
 def art_copy(replace=None, remove=()):
     """A temporary working directory holding a copy of Art/, with files
     replaced ({name: bytes}) or removed. The caller deletes it."""

@@ -6,7 +6,7 @@ import os
 import time
 import unittest
 
-from glarescope_session import SWITCH_TITLE, GlarescopeSession
+from glarescope_session import SWITCH_TITLE, GlarescopeSession, sanitized_binary
 
 SHOTS = os.environ.get("GLARESCOPE_SHOTS", "/tmp")
 
@@ -95,6 +95,8 @@ class WindowSwitches(unittest.TestCase):
         time.sleep(1.0)
 
     def test_switches_keep_memory_flat_and_the_maze_running(self):
+        if sanitized_binary():
+            self.skipTest("the sanitizer's quarantine keeps freed memory resident")
         with GlarescopeSession() as s:
             time.sleep(1.0)
             for _ in range(3):  # the driver's caches fill during the first ones
