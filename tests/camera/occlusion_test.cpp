@@ -5,18 +5,11 @@
 
 #include <cmath>
 
+#include "tests/support/points.h"
 #include "camera/camera.h"
 #include "tests/support/gl_window.h"
 
 namespace {
-
-Point3 P(float x, float y, float z) {
-  Point3 p;
-  p.x = x;
-  p.y = y;
-  p.z = z;
-  return p;
-}
 
 class Occlusion : public testing::Test {
  protected:

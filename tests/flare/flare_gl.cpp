@@ -1,3 +1,4 @@
+#include "tests/support/points.h"
 #include "tests/flare/flare_gl.h"
 
 #include <GL/gl.h>
@@ -123,14 +124,6 @@ WindowPoint Project(const Point3& p) {
   WindowPoint w{};
   gluProject(p.x, p.y, p.z, model, projection, viewport, &w.x, &w.y, &w.z);
   return w;
-}
-
-Point3 P(float x, float y, float z) {
-  Point3 p;
-  p.x = x;
-  p.y = y;
-  p.z = z;
-  return p;
 }
 
 void DrawFlareScene(Camera& camera, const std::function<void()>& scene) {

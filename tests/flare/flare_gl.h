@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/points.h"
 #include "camera/camera.h"
 
 // A square RGB texture, bright in the middle and black at the rim, of one tint.
@@ -30,8 +31,6 @@ struct WindowPoint {
   double x, y, z;
 };
 WindowPoint Project(const Point3& p);
-
-Point3 P(float x, float y, float z);
 
 // The frame's flare steps. The scene part: identity model-view, the light 50
 // units ahead of last frame's position, `scene` (drawn with the identity view,

@@ -4,18 +4,11 @@
 
 #include <cmath>
 
+#include "tests/support/points.h"
 #include "geometry/point3.h"
 #include "geometry/vector3.h"
 
 namespace {
-
-Point3 P(float x, float y, float z) {
-  Point3 p;
-  p.x = x;
-  p.y = y;
-  p.z = z;
-  return p;
-}
 
 Vector3 V(float x, float y, float z, float magnitude = 0.0f) {
   Vector3 v;
