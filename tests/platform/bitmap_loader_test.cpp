@@ -44,7 +44,7 @@ uint32_t LoadedPixel(const Bitmap& bitmap, int x, int y) {
 
 struct KindCase {
   const char* name;
-  BmpSpec spec;
+  BmpLayout layout;
   int tolerance;  // per channel: 16-bit files keep 5 bits of each
 };
 
@@ -58,15 +58,15 @@ const KindCase kKinds[] = {
 TEST(PlatformLoadBitmap, ConvertsEveryKindToBottomUpBgr) {
   for (const KindCase& kind : kKinds) {
     SCOPED_TRACE(kind.name);
-    BitmapFile file(BuildBmp(kind.spec, Gradient));
+    BitmapFile file(BuildBmp(kind.layout, Gradient));
     Bitmap bitmap;
     ASSERT_TRUE(PlatformLoadBitmap(file.path(), &bitmap));
-    EXPECT_EQ(bitmap.width, kind.spec.width);
-    EXPECT_EQ(bitmap.height, kind.spec.height);
-    const size_t rowBytes = (static_cast<size_t>(kind.spec.width) * 3 + 3) / 4 * 4;
-    EXPECT_EQ(bitmap.pixels.size(), rowBytes * static_cast<size_t>(kind.spec.height));
-    for (int y = 0; y < kind.spec.height; ++y) {
-      for (int x = 0; x < kind.spec.width; ++x) {
+    EXPECT_EQ(bitmap.width, kind.layout.width);
+    EXPECT_EQ(bitmap.height, kind.layout.height);
+    const size_t rowBytes = (static_cast<size_t>(kind.layout.width) * 3 + 3) / 4 * 4;
+    EXPECT_EQ(bitmap.pixels.size(), rowBytes * static_cast<size_t>(kind.layout.height));
+    for (int y = 0; y < kind.layout.height; ++y) {
+      for (int x = 0; x < kind.layout.width; ++x) {
         const uint32_t loaded = LoadedPixel(bitmap, x, y);
         for (int shift : {0, 8, 16}) {
           const int got = static_cast<int>((loaded >> shift) & 0xFF);

@@ -19,9 +19,9 @@ class TextureTest : public testing::Test {
   void SetUp() override { ASSERT_TRUE(m_Window.ok()); }
 
   // Writes the bitmap to a file and loads it.
-  bool Load(const BmpSpec& spec, const PixelColour& colour, uint32_t* texture) {
+  bool Load(const BmpLayout& layout, const PixelColour& colour, uint32_t* texture) {
     const std::string path = "/tmp/glarescope-texture-" + std::to_string(getpid()) + ".bmp";
-    std::ofstream(path, std::ios::binary) << BuildBmp(spec, colour);
+    std::ofstream(path, std::ios::binary) << BuildBmp(layout, colour);
     const bool loaded = LoadBitmapTexture(path.c_str(), *texture);
     std::remove(path.c_str());
     return loaded;

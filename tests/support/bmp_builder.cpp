@@ -20,21 +20,21 @@ void PutPixel(std::string* row, int bitsPerPixel, uint32_t rgb) {
 
 }  // namespace
 
-std::string BuildBmp(const BmpSpec& spec, const PixelColour& colour) {
-  const int rowBytes = (spec.width * spec.bitsPerPixel + 31) / 32 * 4;
-  const int paletteBytes = spec.bitsPerPixel == 8 ? 256 * 4 : 0;
+std::string BuildBmp(const BmpLayout& layout, const PixelColour& colour) {
+  const int rowBytes = (layout.width * layout.bitsPerPixel + 31) / 32 * 4;
+  const int paletteBytes = layout.bitsPerPixel == 8 ? 256 * 4 : 0;
   const int offset = 14 + 40 + paletteBytes;
   std::string file = "BM";
-  PutLe(&file, static_cast<uint32_t>(offset + rowBytes * spec.height), 4);
+  PutLe(&file, static_cast<uint32_t>(offset + rowBytes * layout.height), 4);
   PutLe(&file, 0, 4);
   PutLe(&file, static_cast<uint32_t>(offset), 4);
   PutLe(&file, 40, 4);
-  PutLe(&file, static_cast<uint32_t>(spec.width), 4);
-  PutLe(&file, static_cast<uint32_t>(spec.topDown ? -spec.height : spec.height), 4);
+  PutLe(&file, static_cast<uint32_t>(layout.width), 4);
+  PutLe(&file, static_cast<uint32_t>(layout.topDown ? -layout.height : layout.height), 4);
   PutLe(&file, 1, 2);
-  PutLe(&file, static_cast<uint32_t>(spec.bitsPerPixel), 2);
+  PutLe(&file, static_cast<uint32_t>(layout.bitsPerPixel), 2);
   PutLe(&file, 0, 4);  // uncompressed
-  PutLe(&file, static_cast<uint32_t>(rowBytes * spec.height), 4);
+  PutLe(&file, static_cast<uint32_t>(rowBytes * layout.height), 4);
   PutLe(&file, 2835, 4);
   PutLe(&file, 2835, 4);
   PutLe(&file, paletteBytes ? 256 : 0, 4);
@@ -42,11 +42,11 @@ std::string BuildBmp(const BmpSpec& spec, const PixelColour& colour) {
   for (int i = 0; i < paletteBytes / 4; ++i) {
     PutLe(&file, static_cast<uint32_t>(i * 0x010101), 4);
   }
-  for (int stored = 0; stored < spec.height; ++stored) {
-    const int y = spec.topDown ? stored : spec.height - 1 - stored;
+  for (int stored = 0; stored < layout.height; ++stored) {
+    const int y = layout.topDown ? stored : layout.height - 1 - stored;
     std::string row;
-    for (int x = 0; x < spec.width; ++x) {
-      PutPixel(&row, spec.bitsPerPixel, colour(x, y));
+    for (int x = 0; x < layout.width; ++x) {
+      PutPixel(&row, layout.bitsPerPixel, colour(x, y));
     }
     row.resize(static_cast<size_t>(rowBytes), '\0');
     file += row;
