@@ -74,16 +74,43 @@ BoxAnswer PlatformMessageBox(const char* text, const char* caption, BoxButtons b
 
 // ---- Video subsystem and display mode --------------------------------------
 
+namespace {
+
+// Without a choice of the user's (SDL_VIDEODRIVER), only drivers that show a
+// window on the desktop will do: SDL would otherwise fall back to its
+// offscreen driver, whose window nobody sees.
+constexpr char kDesktopVideoDrivers[] = "x11,wayland";
+
+// The X server can refuse a connection for a moment, as seen right after the
+// start-up box has closed its own; a few short retries ride that out.
+constexpr int kVideoStartAttempts = 5;
+constexpr Uint32 kVideoStartRetryMs = 50;
+
+bool StartSdlVideo() {
+  if (SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, kDesktopVideoDrivers);
+  }
+  for (int attempt = 1; attempt <= kVideoStartAttempts; ++attempt) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      return true;
+    }
+    SDL_Delay(kVideoStartRetryMs);
+  }
+  return false;
+}
+
+}  // namespace
+
 // SDL's video subsystem starts with the first window and stays up until the
 // process ends: quitting and restarting it at every windowed/fullscreen switch
-// makes SDL's X11 message boxes crash now and then, and leaks in libGLX.
+// leaks in libGLX and makes the next start one more chance to fail.
 // Between windows the program still holds no window, surface or context.
 bool PlatformStartVideo() {
   if (Fails(PlatformStep::StartVideo)) {
     return false;
   }
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!StartSdlVideo()) {
       return false;
     }
     std::atexit(SDL_Quit);
