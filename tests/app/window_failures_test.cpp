@@ -11,12 +11,13 @@
 
 namespace {
 
-struct CreationCase {
+// A step made to fail, and the message the user must see for it.
+struct StepFailure {
   PlatformStep step;
   const char* message;
 };
 
-const CreationCase kCreationFailures[] = {
+const StepFailure kCreationFailures[] = {
     {PlatformStep::ChoosePixelFormat, "Can't Find A Suitable PixelFormat."},
     {PlatformStep::CreateWindow, "Window Creation Error."},
     {PlatformStep::GetDeviceContext, "Can't Create A GL Device Context."},
@@ -34,7 +35,7 @@ void ExpectNothingLeft() {
 }
 
 TEST(CreateMainWindow, EachFailingStepShowsItsErrorAndReleasesEverything) {
-  for (const CreationCase& row : kCreationFailures) {
+  for (const StepFailure& row : kCreationFailures) {
     SCOPED_TRACE(row.message);
     BoxRecorder boxes;
     PlatformTestSeam().failingStep = row.step;
@@ -110,12 +111,7 @@ TEST(CreateMainWindow, MissingFontStillStartsAfterOneBox) {
   DestroyMainWindow();
 }
 
-struct TeardownCase {
-  PlatformStep step;
-  const char* message;
-};
-
-const TeardownCase kTeardownFailures[] = {
+const StepFailure kTeardownFailures[] = {
     {PlatformStep::ReleaseCurrent, "Release Of DC And RC Failed."},
     {PlatformStep::DeleteContext, "Release Rendering Context Failed."},
     {PlatformStep::ReleaseDeviceContext, "Release Device Context Failed."},
@@ -124,7 +120,7 @@ const TeardownCase kTeardownFailures[] = {
 };
 
 TEST(DestroyMainWindow, EachFailingReleaseIsReportedAndTeardownGoesOn) {
-  for (const TeardownCase& row : kTeardownFailures) {
+  for (const StepFailure& row : kTeardownFailures) {
     SCOPED_TRACE(row.message);
     BoxRecorder boxes;
     ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
