@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "tests/support/points.h"
 #include "camera/camera.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/points.h"
 
 namespace {
 

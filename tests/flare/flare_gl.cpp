@@ -1,4 +1,3 @@
-#include "tests/support/points.h"
 #include "tests/flare/flare_gl.h"
 
 #include <GL/gl.h>
@@ -9,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "tests/support/gl_feedback.h"
 
 GLTextureName MakeSpotTexture(float red, float green, float blue) {
   constexpr int kSide = 64;
@@ -39,12 +40,6 @@ GLTextureName MakeSpotTexture(float red, float green, float blue) {
 namespace {
 
 // x, y, z, then red, green, blue, alpha, then s, t, r, q.
-constexpr int kValuesPerVertex = 11;
-
-struct FeedbackVertex {
-  float x, y, s, t;
-  float colour[4];
-};
 
 ScreenSprite SpriteFrom(const std::vector<FeedbackVertex>& vertices) {
   ScreenSprite sprite{};
@@ -84,27 +79,9 @@ ScreenSprite SpriteFrom(const std::vector<FeedbackVertex>& vertices) {
 }  // namespace
 
 std::vector<ScreenSprite> CaptureSprites(const std::function<void()>& draw) {
-  std::vector<GLfloat> buffer(1 << 16);
-  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
-  glRenderMode(GL_FEEDBACK);
-  draw();
-  const GLint used = glRenderMode(GL_RENDER);
-
-  std::vector<std::vector<FeedbackVertex>> triangles;
-  for (GLint i = 0; i < used;) {
-    const GLint token = static_cast<GLint>(buffer[i++]);
-    if (token != GL_POLYGON_TOKEN) {
-      ADD_FAILURE() << "feedback token " << token << ": sprites send only polygons";
-      break;
-    }
-    const int count = static_cast<int>(buffer[i++]);
-    std::vector<FeedbackVertex> polygon;
-    for (int k = 0; k < count; ++k, i += kValuesPerVertex) {
-      const GLfloat* v = &buffer[i];
-      polygon.push_back({v[0], v[1], v[7], v[8], {v[3], v[4], v[5], v[6]}});
-    }
-    triangles.push_back(polygon);
-  }
+  const Feedback feedback = CaptureFeedback(draw, 1 << 16);
+  EXPECT_EQ(feedback.otherTokens, 0) << "sprites send only polygons";
+  const std::vector<std::vector<FeedbackVertex>>& triangles = feedback.polygons;
 
   std::vector<ScreenSprite> sprites;
   for (size_t t = 0; t + 1 < triangles.size(); t += 2) {

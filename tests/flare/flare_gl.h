@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/points.h"
 #include "camera/camera.h"
+#include "tests/support/points.h"
 
 // A square RGB texture, bright in the middle and black at the rim, of one tint.
 GLTextureName MakeSpotTexture(float red, float green, float blue);

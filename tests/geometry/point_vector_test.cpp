@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "tests/support/points.h"
 #include "geometry/point3.h"
 #include "geometry/vector3.h"
+#include "tests/support/points.h"
 
 namespace {
 

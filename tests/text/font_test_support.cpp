@@ -35,7 +35,6 @@ Bitmap SyntheticSheet() {
 
 bool Near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
-constexpr int kFloatsPerVertex = 11;  // GL_3D_COLOR_TEXTURE: xyz, rgba, strq
 
 void AddCorner(CapturedGlyph& glyph, const FeedbackVertex& v) {
   for (const FeedbackVertex& c : glyph.corners) {
@@ -69,13 +68,6 @@ void AddPolygon(std::vector<CapturedGlyph>& glyphs, const std::vector<FeedbackVe
   glyphs.push_back(box);
 }
 
-// Vertices that a token carries other than polygons, which glyphs never draw.
-int VerticesOfOtherToken(float token) {
-  const GLenum t = static_cast<GLenum>(token);
-  if (t == GL_LINE_TOKEN || t == GL_LINE_RESET_TOKEN) return 2;
-  return 1;  // points, bitmaps, pixel operations
-}
-
 }  // namespace
 
 uint32_t LoadFontTexture(Bitmap* image) {
@@ -95,27 +87,8 @@ uint32_t LoadFontTexture(Bitmap* image) {
 }
 
 std::vector<CapturedGlyph> CaptureGlyphs(const std::function<void()>& draw) {
-  std::vector<GLfloat> buffer(1 << 18);
-  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
-  glRenderMode(GL_FEEDBACK);
-  draw();
-  const int used = glRenderMode(GL_RENDER);
   std::vector<CapturedGlyph> glyphs;
-  for (int i = 0; i < used;) {
-    const float token = buffer[i++];
-    if (static_cast<GLenum>(token) == GL_PASS_THROUGH_TOKEN) {
-      ++i;
-      continue;
-    }
-    if (static_cast<GLenum>(token) != GL_POLYGON_TOKEN) {
-      i += VerticesOfOtherToken(token) * kFloatsPerVertex;
-      continue;
-    }
-    const int count = static_cast<int>(buffer[i++]);
-    std::vector<FeedbackVertex> polygon;
-    for (int k = 0; k < count; ++k, i += kFloatsPerVertex) {
-      polygon.push_back({buffer[i], buffer[i + 1], buffer[i + 7], buffer[i + 8]});
-    }
+  for (const std::vector<FeedbackVertex>& polygon : CaptureFeedback(draw).polygons) {
     AddPolygon(glyphs, polygon);
   }
   return glyphs;

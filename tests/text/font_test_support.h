@@ -7,17 +7,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/gl_feedback.h"
 
 // A font texture in the current context, loaded from Art/Font.bmp with the
 // program's loader; when that file is absent, a synthetic sheet whose cells
 // hold a white block (the two spaces stay black). `image` receives the pixels
 // in the texture. Returns the texture name.
 uint32_t LoadFontTexture(Bitmap* image);
-
-struct FeedbackVertex {
-  float x, y;  // window coordinates
-  float s, t;  // texture coordinates
-};
 
 // One glyph square as drawn: its window rectangle and its distinct corners.
 struct CapturedGlyph {
