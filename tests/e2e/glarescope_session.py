@@ -7,8 +7,9 @@ through screenshots.
         shot = s.screenshot()           # the client area
         status = s.quit()               # Escape, then the exit status
 
-Environment: GLARESCOPE_BINARY (default build/glarescope) and GLARESCOPE_ROOT
-(the working directory, default the repository root).
+Environment: GLARESCOPE_BINARY (default build/glarescope), GLARESCOPE_ROOT
+(the working directory, default the repository root), and for the sanitizer
+build GLARESCOPE_SANITIZED_BINARY and GLARESCOPE_PROBE (see sanitized()).
 """
 
 import os
@@ -71,10 +72,12 @@ def _run(args, env, check=True):
 
 class GlarescopeSession:
     def __init__(self, answer="No", cwd=ROOT, binary=BINARY, screen="1024x768x24",
-                 wait_for_title=FIRST_TITLE):
+                 wait_for_title=FIRST_TITLE, env=None, probe=False):
         """answer: "No" (windowed), "Yes" (fullscreen) or None (leave the
         question to the test). wait_for_title: the main window to wait for,
-        or None."""
+        or None. env: variables added to the program's environment. probe:
+        preload the test probe (GLARESCOPE_PROBE), which keeps the GL drivers
+        loaded for LeakSanitizer and makes heap_kib() work."""
         self.answer = answer
         self.cwd = cwd
         self.binary = binary
@@ -84,6 +87,13 @@ class GlarescopeSession:
         self.process = None
         self.env = None
         self.window = None
+        self.extra_env = dict(env or {})
+        self.scratch = tempfile.mkdtemp(prefix="glarescope-session-")
+        self.heap_file = None
+        if probe:
+            self.heap_file = os.path.join(self.scratch, "heap")
+            self.extra_env.update(LD_PRELOAD=os.environ["GLARESCOPE_PROBE"],
+                                  GLARESCOPE_HEAP_FILE=self.heap_file)
 
     # ---- lifetime ---------------------------------------------------------
 
@@ -108,6 +118,7 @@ class GlarescopeSession:
             self.xvfb.wait(timeout=10)
         if self.process:
             self.log.close()
+        shutil.rmtree(self.scratch, ignore_errors=True)
         return False
 
     def _start_xvfb(self):
@@ -121,7 +132,7 @@ class GlarescopeSession:
             display = displayfd.readline().strip()
         if not display:
             raise RuntimeError("Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=":" + display)
+        self.env = dict(os.environ, DISPLAY=":" + display, **self.extra_env)
         self.env.pop("SDL_VIDEODRIVER", None)
 
     @property
@@ -232,6 +243,12 @@ class GlarescopeSession:
         with open("/proc/%d/status" % self.pid) as status:
             return int(re.search(r"VmRSS:\s+(\d+)", status.read()).group(1))
 
+    def heap_kib(self):
+        """The KiB the program holds in its heap, as the probe last wrote them
+        (at most 0.1 s old): live allocations, without what the allocator keeps."""
+        with open(self.heap_file) as figure:
+            return int(figure.read()) // 1024
+
     def wait_exit(self, timeout=20.0):
         return self.process.wait(timeout=timeout)
 
@@ -249,6 +266,29 @@ class GlarescopeSession:
 def sanitized_binary(binary=BINARY):
     """Whether the binary was built with AddressSanitizer."""
     return b"libasan" in subprocess.run(["ldd", binary], stdout=subprocess.PIPE).stdout
+
+
+SANITIZER_REPORT = re.compile(r"ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: \w+Sanitizer")
+
+
+def sanitized():
+    """(binary, env) for a session of the sanitizer build: the binary from
+    GLARESCOPE_SANITIZED_BINARY (the plain build when it is not given), and
+    leak checking on with only the system libraries' leaks suppressed. Run it
+    with probe=True, so that the drivers' leaks stay named."""
+    binary = os.environ.get("GLARESCOPE_SANITIZED_BINARY") or BINARY
+    env = {
+        "ASAN_OPTIONS": "detect_leaks=1:verify_asan_link_order=0",
+        "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" %
+                        os.path.join(ROOT, "tests", "lsan.supp"),
+        "UBSAN_OPTIONS": "print_stacktrace=1",
+    }
+    return binary, env
+
+
+def sanitizer_reports(output):
+    """The lines of the program's output in which a sanitizer reports."""
+    return [line for line in output.splitlines() if SANITIZER_REPORT.search(line)]
 
 
 def art_copy(replace=None, remove=()):

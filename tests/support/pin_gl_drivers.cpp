@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kDriverLibraries[] = {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0",
+const char* const kDriverLibraries[] = {"libGL.so.1", "libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0",
                                         "libglapi.so.0"};
 const char* const kDriverPatterns[] = {"/usr/lib/*/dri/*swrast_dri.so", "/usr/lib*/dri/*swrast_dri.so"};
 

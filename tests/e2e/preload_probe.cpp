@@ -1,0 +1,67 @@
+// Preloaded into the real program by the end-to-end tests (LD_PRELOAD); the
+// program itself knows nothing of it. It does two things:
+// - keeps the GL driver libraries loaded to the end. SDL unloads them when it
+//   shuts down, before LeakSanitizer looks at exit; their leaks would then show
+//   as "unknown module", which no suppression can name.
+// - when GLARESCOPE_HEAP_FILE names a file, writes there ten times a second the
+//   bytes the program holds in the heap: AddressSanitizer's count of live
+//   allocations in the sanitizer build, malloc's bytes in use otherwise. Unlike
+//   the resident size, this does not include what the allocator keeps for reuse.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "tests/support/gl_window.h"
+
+namespace {
+
+using AllocatedBytes = size_t (*)();
+
+size_t HeapInUse() {
+  static const auto sanitizer = reinterpret_cast<AllocatedBytes>(
+      dlsym(RTLD_DEFAULT, "__sanitizer_get_current_allocated_bytes"));
+  if (sanitizer != nullptr) {
+    return sanitizer();
+  }
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Written to a scratch file and renamed, so a reader never sees half a number.
+void WriteHeapFigure(const std::string& path, const std::string& scratch) {
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%zu\n", HeapInUse());
+  const int fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) {
+    return;
+  }
+  const bool written = write(fd, text, static_cast<size_t>(length)) == length;
+  close(fd);
+  if (written) {
+    rename(scratch.c_str(), path.c_str());
+  }
+}
+
+void ReportHeapForever(std::string path) {
+  const std::string scratch = path + ".part";
+  for (;;) {
+    WriteHeapFigure(path, scratch);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+}  // namespace
+
+__attribute__((constructor)) static void StartProbe() {
+  PinGlDrivers();
+  if (const char* path = std::getenv("GLARESCOPE_HEAP_FILE")) {
+    std::thread(ReportHeapForever, std::string(path)).detach();
+  }
+}
