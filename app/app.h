@@ -28,6 +28,6 @@ void MainWindowProc(const PlatformEvent& event);
 bool CreateMainWindow(const char* title, int width, int height, int colourBits, bool fullscreen);
 // Releases whatever exists, reporting each failed release; safe to repeat.
 void DestroyMainWindow();
-// Viewport and 45-degree projection for a client size; leaves an identity
-// model-view as the current matrix.
+// Viewport and 45-degree projection for a client size, a side of 0 counting
+// as one pixel; leaves an identity model-view as the current matrix.
 void ResizeScene(int width, int height);

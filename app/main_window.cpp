@@ -154,8 +154,13 @@ void DestroyMainWindow() {
 }
 
 void ResizeScene(int width, int height) {
+  // A side of 0 counts as one pixel: a zero height would divide by zero, and
+  // GLU ignores a zero aspect and would leave the identity as the projection.
   if (height == 0) {
     height = 1;
+  }
+  if (width == 0) {
+    width = 1;
   }
   glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);

@@ -68,7 +68,8 @@ void InitMazeView();
 // cylinder, each tinted with its viewport's colour. Expects cleared buffers
 // and 2-D texturing on; leaves texturing on, lighting, light 0 and colour
 // material off, the bottom-left quarter's viewport and square perspective,
-// and GL_MODELVIEW current.
+// and GL_MODELVIEW current. A client under two pixels wide or high gives
+// quarters of no size, which draw nothing.
 void DrawMazeViewports();
 // Releases the image, the quadric and the current context's maze texture.
 // Called once at shutdown, while the context is still current.

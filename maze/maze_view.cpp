@@ -12,7 +12,13 @@ GLUquadric* g_MazeQuadric = nullptr;
 namespace {
 
 // Window pixels with y growing downwards, so that image row 0 is at the top.
-void ProjectFlat(int w, int h) { gluOrtho2D(0.0, w, h, 0.0); }
+// A quarter of no width or height shows nothing and has no range to map: GL
+// would refuse the empty range with an error.
+void ProjectFlat(int w, int h) {
+  if (w > 0 && h > 0) {
+    gluOrtho2D(0.0, w, h, 0.0);
+  }
+}
 
 // Square whatever the quarter's shape; the flare scene goes on with the last one.
 void ProjectSquare(int, int) { gluPerspective(45.0, 1.0, 0.1, 500.0); }

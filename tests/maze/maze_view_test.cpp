@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 #include "app/app.h"
@@ -279,5 +280,47 @@ TEST_F(OddClientMazeViewTest, LastColumnAndTopRowBelongToNoQuarter) {
   EXPECT_TRUE(Near(ReadPixel(799, 5), Tint(2), 2));
   EXPECT_TRUE(Near(ReadPixel(800, 5), kBlack, 0));
 }
+
+// A client under two pixels wide or high: every quarter has no size. The pass
+// draws nothing, asks GL for nothing it refuses, and still leaves the square
+// perspective for the flare scene.
+struct ClientSize {
+  int width;
+  int height;
+};
+
+std::ostream& operator<<(std::ostream& out, const ClientSize& c) {
+  return out << c.width << " x " << c.height;
+}
+
+class TinyClientMazeViewTest : public MazeViewTest,
+                               public testing::WithParamInterface<ClientSize> {
+ protected:
+  TinyClientMazeViewTest() : MazeViewTest(GetParam().width, GetParam().height) {}
+};
+
+TEST_P(TinyClientMazeViewTest, QuartersOfNoSizeDrawNothingAndRaiseNoError) {
+  FillMazeImage(255);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  DrawPass();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_TRUE(Near(ReadPixel(0, 0), kBlack, 0));
+
+  const std::vector<double> projection = Matrix(GL_PROJECTION_MATRIX);
+  const std::vector<double> square = SquarePerspective();
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_NEAR(projection[i], square[i], 1e-6) << "element " << i;
+  }
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const ClientSize client = GetParam();
+  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4),
+            (std::vector<GLint>{0, 0, client.width / 2, client.height / 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(MazeViewTest, TinyClientMazeViewTest,
+                         testing::Values(ClientSize{1, 1}, ClientSize{1, 600},
+                                         ClientSize{800, 1}));
 
 }  // namespace

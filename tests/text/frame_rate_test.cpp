@@ -77,6 +77,9 @@ struct WindowCase {
 const WindowCase kWindowCases[] = {
     {"500 ms", 1000, 1500, 0.0f, "FPS 200.00"},
     {"a clock that wrapped within the window", 0xFFFFFF00u, 244, 0.0f, "FPS 200.00"},
+    {"one millisecond across the wrap", 0xFFFFFFFFu, 0, 0.0f, "FPS 100000.00"},
+    {"the longest window, across the wrap", 1, 0, 61.5f, "FPS 0.00"},
+    {"no time at the clock's last millisecond", 0xFFFFFFFFu, 0xFFFFFFFFu, 61.5f, "FPS 61.50"},
     {"one millisecond", 7, 8, 0.0f, "FPS 100000.00"},
     {"no measurable time keeps the last figure", 5000, 5000, 61.5f, "FPS 61.50"},
 };
