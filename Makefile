@@ -1,7 +1,8 @@
 # The two commands a newcomer needs:
 #   make run    installs what is missing, builds, and runs the demo
 #   make test   installs what is missing, builds, and runs every test
-# (make bench measures frame costs; it is not part of make test.)
+# (make bench measures frame costs and make soak runs a minute of random
+# input; neither is part of make test.)
 
 PACKAGES := g++ make cmake pkg-config python3 libsdl2-dev libgl-dev libglu1-mesa-dev \
             libgl1-mesa-dri libfreetype-dev fonts-dejavu-core libgtest-dev \
@@ -10,10 +11,13 @@ PACKAGES := g++ make cmake pkg-config python3 libsdl2-dev libgl-dev libglu1-mesa
 BENCH_PACKAGES := apitrace valgrind
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
+# AddressSanitizer and UndefinedBehaviorSanitizer: make test runs the unit
+# tests here too, and the hostile-art and soak tests use this build's program.
+SANITIZE_BUILD := build-sanitize
 BENCH_BUILD := build-bench
 JOBS := $(shell nproc)
 
-.PHONY: run test deps build bench
+.PHONY: run test deps build sanitize-build soak bench
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -24,8 +28,13 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DGLARESCOPE_SANITIZED_BINARY=$(CURDIR)/$(SANITIZE_BUILD)/glarescope
 	cmake --build $(BUILD) -j$(JOBS)
+
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLARESCOPE_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 
 # With a display the demo simply runs; without one it runs for a few seconds
 # under Xvfb and leaves a screenshot in build/screenshot.png.
@@ -33,8 +42,15 @@ run: build
 	@if [ -n "$$DISPLAY" ]; then ./$(BUILD)/glarescope; \
 	else python3 tools/snapshot.py --output $(BUILD)/screenshot.png; fi
 
-test: build
+test: build sanitize-build
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  ctest --test-dir $(SANITIZE_BUILD) -L unit --output-on-failure -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# A minute of random keys, F1 switches, minimising and resizing, in the
+# sanitizer build. GLARESCOPE_SOAK_SEED=<n> replays the seed a run printed.
+soak: build sanitize-build
+	GLARESCOPE_SOAK_SECONDS=60 ctest --test-dir $(BUILD) -R e2e_test_soak --output-on-failure
 
 # Frame costs in a Release build of its own, printed as a table and written
 # into README.md's Performance section. Takes about a quarter of an hour.
