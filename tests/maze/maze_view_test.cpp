@@ -172,10 +172,8 @@ GLint Integer(GLenum name) {
   return value;
 }
 
-TEST_F(MazeViewTest, LeavesTheSquarePerspectiveAndTheFixedStatesForTheFlareScene) {
-  FillMazeImage(255);
-  DrawPass();
-  EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_MODELVIEW);
+// The pass leaves the square perspective in a bottom-left viewport of w x h.
+void ExpectSquarePerspectiveIn(int w, int h) {
   const std::vector<double> projection = Matrix(GL_PROJECTION_MATRIX);
   const std::vector<double> square = SquarePerspective();
   for (int i = 0; i < 16; ++i) {
@@ -183,7 +181,14 @@ TEST_F(MazeViewTest, LeavesTheSquarePerspectiveAndTheFixedStatesForTheFlareScene
   }
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
-  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 400, 300}));
+  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, w, h}));
+}
+
+TEST_F(MazeViewTest, LeavesTheSquarePerspectiveAndTheFixedStatesForTheFlareScene) {
+  FillMazeImage(255);
+  DrawPass();
+  EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_MODELVIEW);
+  ExpectSquarePerspectiveIn(400, 300);
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
   EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
   EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
@@ -307,16 +312,7 @@ TEST_P(TinyClientMazeViewTest, QuartersOfNoSizeDrawNothingAndRaiseNoError) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_TRUE(Near(ReadPixel(0, 0), kBlack, 0));
 
-  const std::vector<double> projection = Matrix(GL_PROJECTION_MATRIX);
-  const std::vector<double> square = SquarePerspective();
-  for (int i = 0; i < 16; ++i) {
-    EXPECT_NEAR(projection[i], square[i], 1e-6) << "element " << i;
-  }
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  const ClientSize client = GetParam();
-  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4),
-            (std::vector<GLint>{0, 0, client.width / 2, client.height / 2}));
+  ExpectSquarePerspectiveIn(GetParam().width / 2, GetParam().height / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(MazeViewTest, TinyClientMazeViewTest,
