@@ -1,0 +1,35 @@
+#include "tests/fuzz/bitmap_fuzz_check.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+size_t PaddedRowBytes(int width) {
+  return (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+}
+
+bool SideInRange(int side) { return side >= 1 && side <= kMaxBitmapSide; }
+
+}  // namespace
+
+std::string CheckBitmapDecode(const uint8_t* bytes, size_t size) {
+  Bitmap bitmap;
+  bitmap.width = -1;  // an earlier picture that a failure must not touch
+  bitmap.height = -2;
+  bitmap.pixels = {0xA5};
+  if (!PlatformDecodeBitmap(bytes, size, &bitmap)) {
+    const bool untouched = bitmap.width == -1 && bitmap.height == -2 &&
+                           bitmap.pixels.size() == 1 && bitmap.pixels[0] == 0xA5;
+    return untouched ? "" : "a failed decode changed the bitmap";
+  }
+  if (!SideInRange(bitmap.width) || !SideInRange(bitmap.height)) {
+    return "decoded sides out of range: " + std::to_string(bitmap.width) + " x " +
+           std::to_string(bitmap.height);
+  }
+  const size_t expected = PaddedRowBytes(bitmap.width) * static_cast<size_t>(bitmap.height);
+  if (bitmap.pixels.size() != expected) {
+    return "decoded " + std::to_string(bitmap.pixels.size()) + " pixel bytes, expected " +
+           std::to_string(expected);
+  }
+  return "";
+}
