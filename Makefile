@@ -1,19 +1,24 @@
 # The two commands a newcomer needs:
 #   make run    installs what is missing, builds, and runs the demo
 #   make test   installs what is missing, builds, and runs every test
-# (make bench measures frame costs; it is not part of make test.)
+# (make bench measures frame costs and make fuzz fuzzes the bitmap reader;
+# neither is part of make test.)
 
 PACKAGES := g++ make cmake pkg-config python3 libsdl2-dev libgl-dev libglu1-mesa-dev \
             libgl1-mesa-dri libfreetype-dev fonts-dejavu-core libgtest-dev \
             xvfb xdotool x11-apps x11-utils imagemagick
 # What make bench needs on top: the recorder and replayer, and callgrind.
 BENCH_PACKAGES := apitrace valgrind
+# What make fuzz needs on top: clang and its runtime libraries, libFuzzer among them.
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev llvm-14
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
 BENCH_BUILD := build-bench
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS := 600
 JOBS := $(shell nproc)
 
-.PHONY: run test deps build bench
+.PHONY: run test deps build bench fuzz
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -43,3 +48,19 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLARESCOPE_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	python3 bench/run_bench.py --build $(BENCH_BUILD)
+
+# Fuzzes the bitmap reader for FUZZ_SECONDS (ten minutes by default) in a clang
+# build of its own with ASan and UBSan. New inputs go to build-fuzz/corpus,
+# seeded from tests/fuzz/seeds; a crash file lands in tests/fuzz/crashes, where
+# make test replays it from then on. Stops at the first crash.
+fuzz: PACKAGES += $(FUZZ_PACKAGES)
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLARESCOPE_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target bitmap_fuzzer
+	mkdir -p $(FUZZ_BUILD)/corpus
+	ASAN_OPTIONS=symbolize=1 ASAN_SYMBOLIZER_PATH=$$(command -v llvm-symbolizer-14) \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  ./$(FUZZ_BUILD)/tests/fuzz/bitmap_fuzzer -max_total_time=$(FUZZ_SECONDS) \
+	  -max_len=4096 -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
+	  -artifact_prefix=tests/fuzz/crashes/ $(FUZZ_BUILD)/corpus tests/fuzz/seeds

@@ -10,18 +10,7 @@ size_t PaddedRowBytes(int width) {
 
 bool SideInRange(int side) { return side >= 1 && side <= kMaxBitmapSide; }
 
-}  // namespace
-
-std::string CheckBitmapDecode(const uint8_t* bytes, size_t size) {
-  Bitmap bitmap;
-  bitmap.width = -1;  // an earlier picture that a failure must not touch
-  bitmap.height = -2;
-  bitmap.pixels = {0xA5};
-  if (!PlatformDecodeBitmap(bytes, size, &bitmap)) {
-    const bool untouched = bitmap.width == -1 && bitmap.height == -2 &&
-                           bitmap.pixels.size() == 1 && bitmap.pixels[0] == 0xA5;
-    return untouched ? "" : "a failed decode changed the bitmap";
-  }
+std::string FaultOfDecoded(const Bitmap& bitmap) {
   if (!SideInRange(bitmap.width) || !SideInRange(bitmap.height)) {
     return "decoded sides out of range: " + std::to_string(bitmap.width) + " x " +
            std::to_string(bitmap.height);
@@ -32,4 +21,24 @@ std::string CheckBitmapDecode(const uint8_t* bytes, size_t size) {
            std::to_string(expected);
   }
   return "";
+}
+
+}  // namespace
+
+DecodeCheck CheckBitmapDecode(const uint8_t* bytes, size_t size) {
+  Bitmap bitmap;
+  bitmap.width = -1;  // an earlier picture that a failure must not touch
+  bitmap.height = -2;
+  bitmap.pixels = {0xA5};
+  DecodeCheck check;
+  check.decoded = PlatformDecodeBitmap(bytes, size, &bitmap);
+  if (check.decoded) {
+    check.width = bitmap.width;
+    check.height = bitmap.height;
+    check.fault = FaultOfDecoded(bitmap);
+  } else if (bitmap.width != -1 || bitmap.height != -2 || bitmap.pixels.size() != 1 ||
+             bitmap.pixels[0] != 0xA5) {
+    check.fault = "a failed decode changed the bitmap";
+  }
+  return check;
 }

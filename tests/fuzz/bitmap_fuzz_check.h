@@ -6,7 +6,14 @@
 #include <cstdint>
 #include <string>
 
+struct DecodeCheck {
+  bool decoded = false;
+  int width = 0;  // the decoded sides, when decoded
+  int height = 0;
+  std::string fault;  // what the decoder got wrong; "" when nothing
+};
+
 // Decodes bytes as a bitmap file. A success must give sides in
 // 1..kMaxBitmapSide and exactly the padded rows of pixels; a failure must leave
-// the bitmap untouched. Returns what was wrong, or "" when nothing was.
-std::string CheckBitmapDecode(const uint8_t* bytes, size_t size);
+// the bitmap untouched.
+DecodeCheck CheckBitmapDecode(const uint8_t* bytes, size_t size);

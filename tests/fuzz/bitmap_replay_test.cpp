@@ -43,7 +43,7 @@ void Replay(const fs::path& path) {
   SCOPED_TRACE(path.string());
   std::fprintf(stderr, "replaying %s\n", path.c_str());  // named even if it crashes
   const std::vector<uint8_t> bytes = ReadWholeFile(path);
-  EXPECT_EQ(CheckBitmapDecode(bytes.data(), bytes.size()), "");
+  EXPECT_EQ(CheckBitmapDecode(bytes.data(), bytes.size()).fault, "");
   Bitmap fromFile;
   Bitmap fromMemory;
   EXPECT_EQ(PlatformLoadBitmap(path.c_str(), &fromFile),
