@@ -13,8 +13,14 @@ namespace {
 
 constexpr size_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;  // the old OS/2 header, 16-bit sides
+// The compressions SDL decodes; it would read any other as plain rows.
 constexpr uint32_t kCompressionNone = 0;
+constexpr uint32_t kCompressionRle8 = 1;
+constexpr uint32_t kCompressionRle4 = 2;
 constexpr uint32_t kCompressionBitfields = 3;
+// The densest run-length data: two bytes for a run of up to 255 pixels.
+constexpr int64_t kPixelsPerRun = 255;
+constexpr int64_t kBytesPerRun = 2;
 
 uint32_t ReadLe(const uint8_t* bytes, int count) {
   uint32_t value = 0;
@@ -66,17 +72,26 @@ bool ReadHeader(SDL_RWops* source, BitmapHeader* header) {
   return true;
 }
 
-// Sides within bounds, and for uncompressed pixels a file long enough to hold them.
+bool IsRunLength(uint32_t compression) {
+  return compression == kCompressionRle8 || compression == kCompressionRle4;
+}
+
+// Sides within bounds, a compression SDL decodes, and pixel data long enough
+// for the picture: plain rows, or for run-length data runs of at most 255.
 bool HeaderFitsFile(const BitmapHeader& header, int64_t fileSize) {
   const int64_t rows = header.height < 0 ? -header.height : header.height;
   if (header.width <= 0 || rows <= 0 || header.width > kMaxBitmapSide || rows > kMaxBitmapSide) {
     return false;
   }
+  const int64_t dataBytes = fileSize - header.pixelOffset;
+  if (IsRunLength(header.compression)) {
+    return header.width * rows <= dataBytes / kBytesPerRun * kPixelsPerRun;
+  }
   if (header.compression != kCompressionNone && header.compression != kCompressionBitfields) {
-    return true;  // compressed data has no fixed size; SDL reads or refuses it
+    return false;
   }
   const int64_t rowBytes = (header.width * header.bitsPerPixel + 31) / 32 * 4;
-  return header.pixelOffset + rowBytes * rows <= fileSize;
+  return rowBytes * rows <= dataBytes;
 }
 
 // Copies a BGR24 surface (top row first) into the bottom-up, 4-byte-padded block.

@@ -14,6 +14,6 @@ struct DecodeCheck {
 };
 
 // Decodes bytes as a bitmap file. A success must give sides in
-// 1..kMaxBitmapSide and exactly the padded rows of pixels; a failure must leave
-// the bitmap untouched.
+// 1..kMaxBitmapSide, no more pixels than the bytes can hold and exactly the
+// padded rows of pixels; a failure must leave the bitmap untouched.
 DecodeCheck CheckBitmapDecode(const uint8_t* bytes, size_t size);
