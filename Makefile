@@ -51,8 +51,8 @@ bench: deps
 
 # Fuzzes the bitmap reader for FUZZ_SECONDS (ten minutes by default) in a clang
 # build of its own with ASan and UBSan. New inputs go to build-fuzz/corpus,
-# seeded from tests/fuzz/seeds; a crash file lands in tests/fuzz/crashes, where
-# make test replays it from then on. Inputs are at most 4 KiB, which decode to
+# seeded from tests/fuzz/seeds and the crash files so far; a new crash file
+# lands in tests/fuzz/crashes, where make test replays it from then on. Inputs are at most 4 KiB, which decode to
 # at most about 2 MiB, so one allocation above 64 MiB counts as a fault too.
 # Stops at the first fault.
 fuzz: PACKAGES += $(FUZZ_PACKAGES)
@@ -65,4 +65,4 @@ fuzz: deps
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ./$(FUZZ_BUILD)/tests/fuzz/bitmap_fuzzer -max_total_time=$(FUZZ_SECONDS) \
 	  -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=64 -timeout=30 -print_final_stats=1 \
-	  -artifact_prefix=tests/fuzz/crashes/ $(FUZZ_BUILD)/corpus tests/fuzz/seeds
+	  -artifact_prefix=tests/fuzz/crashes/ $(FUZZ_BUILD)/corpus tests/fuzz/seeds tests/fuzz/crashes

@@ -21,6 +21,7 @@ constexpr uint32_t kCompressionBitfields = 3;
 // The densest run-length data: two bytes for a run of up to 255 pixels.
 constexpr int64_t kPixelsPerRun = 255;
 constexpr int64_t kBytesPerRun = 2;
+constexpr uint32_t kMaxPaletteBits = 8;
 
 uint32_t ReadLe(const uint8_t* bytes, int count) {
   uint32_t value = 0;
@@ -78,6 +79,8 @@ bool IsRunLength(uint32_t compression) {
 
 // Sides within bounds, a compression SDL decodes, and pixel data long enough
 // for the picture: plain rows, or for run-length data runs of at most 255.
+// Run-length data needs a palette: SDL would store its colour indices as the
+// bytes of an RGB picture.
 bool HeaderFitsFile(const BitmapHeader& header, int64_t fileSize) {
   const int64_t rows = header.height < 0 ? -header.height : header.height;
   if (header.width <= 0 || rows <= 0 || header.width > kMaxBitmapSide || rows > kMaxBitmapSide) {
@@ -85,7 +88,8 @@ bool HeaderFitsFile(const BitmapHeader& header, int64_t fileSize) {
   }
   const int64_t dataBytes = fileSize - header.pixelOffset;
   if (IsRunLength(header.compression)) {
-    return header.width * rows <= dataBytes / kBytesPerRun * kPixelsPerRun;
+    return header.bitsPerPixel <= kMaxPaletteBits &&
+           header.width * rows <= dataBytes / kBytesPerRun * kPixelsPerRun;
   }
   if (header.compression != kCompressionNone && header.compression != kCompressionBitfields) {
     return false;

@@ -139,6 +139,8 @@ TEST(PlatformLoadBitmap, RejectsBadFiles) {
       // Two bytes that SDL would expand to a 16384 x 16384 picture.
       {"RLE8 data far too short for its sides", Rle8File(16384, 16384, {0, 1})},
       {"RLE8 sides one pixel beyond what its bytes can hold", Rle8File(1276, 1, {255, 1, 255, 1, 255, 1, 255, 1, 0, 1})},
+      // 24 bits per pixel (the field at 28), then RLE8 again over the field's high half.
+      {"RLE8 without a palette", WithHeaderField(WithHeaderField(Rle8File(2, 1, {2, 1, 0, 1}), 28, 24), 30, 1)},
   };
   for (const BadCase& bad : cases) {
     SCOPED_TRACE(bad.name);
