@@ -52,9 +52,9 @@ bench: deps
 # Fuzzes the bitmap reader for FUZZ_SECONDS (ten minutes by default) in a clang
 # build of its own with ASan and UBSan. New inputs go to build-fuzz/corpus,
 # seeded from tests/fuzz/seeds and the crash files so far; a new crash file
-# lands in tests/fuzz/crashes, where make test replays it from then on. Inputs are at most 4 KiB, which decode to
-# at most about 2 MiB, so one allocation above 64 MiB counts as a fault too.
-# Stops at the first fault.
+# lands in tests/fuzz/crashes, where make test replays it from then on.
+# Inputs are at most 4 KiB, which decode to at most about 2 MiB, so a single
+# allocation above 64 MiB counts as a fault too. Stops at the first fault.
 fuzz: PACKAGES += $(FUZZ_PACKAGES)
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLARESCOPE_FUZZ=ON \
