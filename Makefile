@@ -1,23 +1,27 @@
 # The two commands a newcomer needs:
 #   make run    installs what is missing, builds, and runs the demo
 #   make test   installs what is missing, builds, and runs every test
-# (make bench measures frame costs and make soak runs a minute of random
-# input; neither is part of make test.)
+# (make bench measures frame costs, make soak runs a minute of random input
+# and make fuzz fuzzes the bitmap reader; none of them is part of make test.)
 
 PACKAGES := g++ make cmake pkg-config python3 libsdl2-dev libgl-dev libglu1-mesa-dev \
             libgl1-mesa-dri libfreetype-dev fonts-dejavu-core libgtest-dev \
             xvfb xdotool x11-apps x11-utils imagemagick
 # What make bench needs on top: the recorder and replayer, and callgrind.
 BENCH_PACKAGES := apitrace valgrind
+# What make fuzz needs on top: clang and its runtime libraries, libFuzzer among them.
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev llvm-14
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
 # AddressSanitizer and UndefinedBehaviorSanitizer: make test runs the unit
 # tests here too, and the hostile-art and soak tests use this build's program.
 SANITIZE_BUILD := build-sanitize
 BENCH_BUILD := build-bench
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS := 600
 JOBS := $(shell nproc)
 
-.PHONY: run test deps build sanitize-build soak bench
+.PHONY: run test deps build sanitize-build soak bench fuzz
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -59,3 +63,21 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLARESCOPE_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	python3 bench/run_bench.py --build $(BENCH_BUILD)
+
+# Fuzzes the bitmap reader for FUZZ_SECONDS (ten minutes by default) in a clang
+# build of its own with ASan and UBSan. New inputs go to build-fuzz/corpus,
+# seeded from tests/fuzz/seeds and the crash files so far; a new crash file
+# lands in tests/fuzz/crashes, where make test replays it from then on.
+# Inputs are at most 4 KiB, which decode to at most about 2 MiB, so a single
+# allocation above 64 MiB counts as a fault too. Stops at the first fault.
+fuzz: PACKAGES += $(FUZZ_PACKAGES)
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLARESCOPE_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target bitmap_fuzzer
+	mkdir -p $(FUZZ_BUILD)/corpus
+	ASAN_OPTIONS=symbolize=1 ASAN_SYMBOLIZER_PATH=$$(command -v llvm-symbolizer-14) \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  ./$(FUZZ_BUILD)/tests/fuzz/bitmap_fuzzer -max_total_time=$(FUZZ_SECONDS) \
+	  -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=64 -timeout=30 -print_final_stats=1 \
+	  -artifact_prefix=tests/fuzz/crashes/ $(FUZZ_BUILD)/corpus tests/fuzz/seeds tests/fuzz/crashes

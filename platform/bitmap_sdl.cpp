@@ -3,7 +3,7 @@
 #include <SDL2/SDL.h>
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -11,10 +11,17 @@
 
 namespace {
 
-constexpr long kFileHeaderSize = 14;
+constexpr size_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;  // the old OS/2 header, 16-bit sides
+// The compressions SDL decodes; it would read any other as plain rows.
 constexpr uint32_t kCompressionNone = 0;
+constexpr uint32_t kCompressionRle8 = 1;
+constexpr uint32_t kCompressionRle4 = 2;
 constexpr uint32_t kCompressionBitfields = 3;
+// The densest run-length data: two bytes for a run of up to 255 pixels.
+constexpr int64_t kPixelsPerRun = 255;
+constexpr int64_t kBytesPerRun = 2;
+constexpr uint32_t kMaxPaletteBits = 8;
 
 uint32_t ReadLe(const uint8_t* bytes, int count) {
   uint32_t value = 0;
@@ -33,17 +40,23 @@ struct BitmapHeader {
   uint32_t pixelOffset = 0;
 };
 
-bool ReadHeader(const char* path, BitmapHeader* header) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
+using RwopsPtr = std::unique_ptr<SDL_RWops, int (*)(SDL_RWops*)>;
+using SurfacePtr = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+
+bool ReadBytes(SDL_RWops* source, uint8_t* bytes, size_t count) {
+  return SDL_RWread(source, bytes, 1, count) == count;
+}
+
+// Reads the file and info headers from the start of source.
+bool ReadHeader(SDL_RWops* source, BitmapHeader* header) {
   uint8_t bytes[kFileHeaderSize + 40] = {};
-  if (!file || std::fread(bytes, 1, kFileHeaderSize + 4, file.get()) != kFileHeaderSize + 4 ||
-      bytes[0] != 'B' || bytes[1] != 'M') {
+  if (!ReadBytes(source, bytes, kFileHeaderSize + 4) || bytes[0] != 'B' || bytes[1] != 'M') {
     return false;
   }
   const uint8_t* info = bytes + kFileHeaderSize;
   const uint32_t infoSize = ReadLe(info, 4);
   const size_t rest = (infoSize == kCoreHeaderSize ? 12 : 40) - 4;
-  if (infoSize < kCoreHeaderSize || std::fread(bytes + kFileHeaderSize + 4, 1, rest, file.get()) != rest) {
+  if (infoSize < kCoreHeaderSize || !ReadBytes(source, bytes + kFileHeaderSize + 4, rest)) {
     return false;
   }
   header->pixelOffset = ReadLe(bytes + 10, 4);
@@ -60,17 +73,29 @@ bool ReadHeader(const char* path, BitmapHeader* header) {
   return true;
 }
 
-// Sides within bounds, and for uncompressed pixels a file long enough to hold them.
+bool IsRunLength(uint32_t compression) {
+  return compression == kCompressionRle8 || compression == kCompressionRle4;
+}
+
+// Sides within bounds, a compression SDL decodes, and pixel data long enough
+// for the picture: plain rows, or for run-length data runs of at most 255.
+// Run-length data needs a palette: SDL would store its colour indices as the
+// bytes of an RGB picture.
 bool HeaderFitsFile(const BitmapHeader& header, int64_t fileSize) {
   const int64_t rows = header.height < 0 ? -header.height : header.height;
   if (header.width <= 0 || rows <= 0 || header.width > kMaxBitmapSide || rows > kMaxBitmapSide) {
     return false;
   }
+  const int64_t dataBytes = fileSize - header.pixelOffset;
+  if (IsRunLength(header.compression)) {
+    return header.bitsPerPixel <= kMaxPaletteBits &&
+           header.width * rows <= dataBytes / kBytesPerRun * kPixelsPerRun;
+  }
   if (header.compression != kCompressionNone && header.compression != kCompressionBitfields) {
-    return true;  // compressed data has no fixed size; SDL reads or refuses it
+    return false;
   }
   const int64_t rowBytes = (header.width * header.bitsPerPixel + 31) / 32 * 4;
-  return header.pixelOffset + rowBytes * rows <= fileSize;
+  return rowBytes * rows <= dataBytes;
 }
 
 // Copies a BGR24 surface (top row first) into the bottom-up, 4-byte-padded block.
@@ -87,26 +112,44 @@ void CopyBottomUp(const SDL_Surface& surface, Bitmap* bitmap) {
   }
 }
 
-}  // namespace
-
-bool PlatformLoadBitmap(const char* path, Bitmap* bitmap) {
-  struct stat info;
+// Checks the header against the size of source, then lets SDL decode it.
+bool DecodeSource(SDL_RWops* source, Bitmap* bitmap) {
   BitmapHeader header;
-  if (path == nullptr || stat(path, &info) != 0 || !S_ISREG(info.st_mode) ||
-      !ReadHeader(path, &header) || !HeaderFitsFile(header, info.st_size)) {
+  const Sint64 size = SDL_RWsize(source);
+  if (size < 0 || !ReadHeader(source, &header) || !HeaderFitsFile(header, size) ||
+      SDL_RWseek(source, 0, RW_SEEK_SET) != 0) {
     return false;
   }
-  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> loaded(SDL_LoadBMP(path), SDL_FreeSurface);
+  SurfacePtr loaded(SDL_LoadBMP_RW(source, 0), SDL_FreeSurface);
   if (!loaded) {
     return false;
   }
   // BGR24 keeps the bytes in the order blue, green, red in memory.
-  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> converted(
-      SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_BGR24, 0), SDL_FreeSurface);
+  SurfacePtr converted(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_BGR24, 0),
+                       SDL_FreeSurface);
   if (!converted || SDL_LockSurface(converted.get()) != 0) {
     return false;
   }
   CopyBottomUp(*converted, bitmap);
   SDL_UnlockSurface(converted.get());
   return true;
+}
+
+}  // namespace
+
+bool PlatformLoadBitmap(const char* path, Bitmap* bitmap) {
+  struct stat info;
+  if (path == nullptr || stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
+    return false;
+  }
+  RwopsPtr file(SDL_RWFromFile(path, "rb"), SDL_RWclose);
+  return file && DecodeSource(file.get(), bitmap);
+}
+
+bool PlatformDecodeBitmap(const uint8_t* bytes, size_t size, Bitmap* bitmap) {
+  if (bytes == nullptr || size == 0 || size > static_cast<size_t>(INT_MAX)) {
+    return false;
+  }
+  RwopsPtr memory(SDL_RWFromConstMem(bytes, static_cast<int>(size)), SDL_RWclose);
+  return memory && DecodeSource(memory.get(), bitmap);
 }

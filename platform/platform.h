@@ -28,6 +28,7 @@
 // All calls belong to the one thread that runs the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -139,5 +140,12 @@ constexpr int kMaxBitmapSide = 16384;
 
 // Reads any BMP file SDL understands and converts it to the layout above. False
 // for a missing, unreadable, truncated or non-bitmap file, for a side above
-// kMaxBitmapSide, and for a header that promises more pixels than the file holds.
+// kMaxBitmapSide, for a compression other than none, RLE8, RLE4 and bit fields,
+// for RLE data without a palette (above 8 bits per pixel), and for a header that
+// promises more pixels than the file holds (for RLE data: more than runs of 255
+// pixels per two bytes can give). On failure *bitmap is left as it was.
 bool PlatformLoadBitmap(const char* path, Bitmap* bitmap);
+
+// The same for a whole bitmap file held in memory (size bytes at bytes), with
+// the same checks and results. False for null bytes and for more than 2 GiB.
+bool PlatformDecodeBitmap(const uint8_t* bytes, size_t size, Bitmap* bitmap);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/support/bmp_builder.h"
@@ -95,6 +96,28 @@ std::string WithHeaderField(std::string bytes, size_t offset, uint32_t value) {
   return bytes;
 }
 
+// An 8-bit run-length file (palette: 256 greys) of the given run data.
+std::string Rle8File(int width, int height, const std::vector<uint8_t>& runs) {
+  std::string file = BuildBmp({1, 1, 8, false}, [](int, int) { return 0u; });
+  file.resize(14 + 40 + 256 * 4);
+  file.append(runs.begin(), runs.end());
+  file = WithHeaderField(file, 18, static_cast<uint32_t>(width));
+  file = WithHeaderField(file, 22, static_cast<uint32_t>(height));
+  file = WithHeaderField(file, 2, static_cast<uint32_t>(file.size()));
+  file = WithHeaderField(file, 30, 1);  // RLE8
+  return WithHeaderField(file, 34, static_cast<uint32_t>(runs.size()));
+}
+
+TEST(PlatformLoadBitmap, LoadsRunLengthDataAsDenseAsItGets) {
+  // Four runs of 255 pixels and the end of the bitmap: 1020 pixels from 10 bytes.
+  BitmapFile file(Rle8File(1020, 1, {255, 10, 255, 20, 255, 30, 255, 40, 0, 1}));
+  Bitmap bitmap;
+  ASSERT_TRUE(PlatformLoadBitmap(file.path(), &bitmap));
+  EXPECT_EQ(LoadedPixel(bitmap, 0, 0), 10u * 0x010101u);
+  EXPECT_EQ(LoadedPixel(bitmap, 510, 0), 30u * 0x010101u);
+  EXPECT_EQ(LoadedPixel(bitmap, 1019, 0), 40u * 0x010101u);
+}
+
 struct BadCase {
   const char* name;
   std::string bytes;
@@ -110,6 +133,14 @@ TEST(PlatformLoadBitmap, RejectsBadFiles) {
       {"width beyond 16384", WithHeaderField(ValidFile(), 18, 16385)},
       {"claims far more pixels than the file holds", WithHeaderField(WithHeaderField(ValidFile(), 18, 16384), 22, 16384)},
       {"zero width", WithHeaderField(ValidFile(), 18, 0)},
+      // SDL reads these as plain rows, so they hold noise or promise a huge surface.
+      {"JPEG compression", WithHeaderField(ValidFile(), 30, 4)},
+      {"alpha bit-field compression", WithHeaderField(ValidFile(), 30, 6)},
+      // Two bytes that SDL would expand to a 16384 x 16384 picture.
+      {"RLE8 data far too short for its sides", Rle8File(16384, 16384, {0, 1})},
+      {"RLE8 sides one pixel beyond what its bytes can hold", Rle8File(1276, 1, {255, 1, 255, 1, 255, 1, 255, 1, 0, 1})},
+      // 24 bits per pixel (the field at 28), then RLE8 again over the field's high half.
+      {"RLE8 without a palette", WithHeaderField(WithHeaderField(Rle8File(2, 1, {2, 1, 0, 1}), 28, 24), 30, 1)},
   };
   for (const BadCase& bad : cases) {
     SCOPED_TRACE(bad.name);
