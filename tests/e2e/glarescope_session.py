@@ -23,6 +23,8 @@ ROOT = os.environ.get(
     "GLARESCOPE_ROOT",
     os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 BINARY = os.environ.get("GLARESCOPE_BINARY", os.path.join(ROOT, "build", "glarescope"))
+PROBE = os.environ.get("GLARESCOPE_PROBE",
+                       os.path.join(ROOT, "build", "tests", "e2e", "libglarescope_probe.so"))
 START_QUESTION = "Start FullScreen?"
 FIRST_TITLE = "Glarescope"
 SWITCH_TITLE = "Korvel's OpenGL Framework"
@@ -92,7 +94,7 @@ class GlarescopeSession:
         self.heap_file = None
         if probe:
             self.heap_file = os.path.join(self.scratch, "heap")
-            self.extra_env.update(LD_PRELOAD=os.environ["GLARESCOPE_PROBE"],
+            self.extra_env.update(LD_PRELOAD=PROBE,
                                   GLARESCOPE_HEAP_FILE=self.heap_file)
 
     # ---- lifetime ---------------------------------------------------------
@@ -248,6 +250,23 @@ class GlarescopeSession:
         (at most 0.1 s old): live allocations, without what the allocator keeps."""
         with open(self.heap_file) as figure:
             return int(figure.read()) // 1024
+
+    def heap_profile(self, timeout=60.0):
+        """The sanitizer build's live allocations: a list of (bytes, call stack
+        text), as the probe has AddressSanitizer print them."""
+        start = len(self.stderr())
+        answer = self.heap_file + ".profiled"
+        if os.path.exists(answer):
+            os.remove(answer)
+        open(self.heap_file + ".profile", "w").close()
+        deadline = time.time() + timeout
+        while not os.path.exists(answer):
+            if time.time() > deadline:
+                raise TimeoutError("the probe wrote no heap profile")
+            time.sleep(0.1)
+        return [(int(m.group(1)), m.group(2)) for m in re.finditer(
+            r"(\d+) byte\(s\) \(\d+%\) in \d+ allocation\(s\)\n(.*?)(?:\n\n|\Z)",
+            self.stderr()[start:], re.S)]
 
     def wait_exit(self, timeout=20.0):
         return self.process.wait(timeout=timeout)

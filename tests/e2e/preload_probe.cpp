@@ -7,6 +7,9 @@
 //   bytes the program holds in the heap: AddressSanitizer's count of live
 //   allocations in the sanitizer build, malloc's bytes in use otherwise. Unlike
 //   the resident size, this does not include what the allocator keeps for reuse.
+//   In the sanitizer build, creating "<that file>.profile" asks for every live
+//   allocation with its call stack on standard error; "<that file>.profiled"
+//   appears when they are written.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -49,9 +52,23 @@ void WriteHeapFigure(const std::string& path, const std::string& scratch) {
   }
 }
 
+using PrintProfile = void (*)(size_t topPercent, size_t maxContexts);
+
+// Answers a request for the live allocations, when the sanitizer can list them.
+void AnswerProfileRequest(const std::string& request, const std::string& answer) {
+  static const auto print = reinterpret_cast<PrintProfile>(
+      dlsym(RTLD_DEFAULT, "__sanitizer_print_memory_profile"));
+  if (print == nullptr || unlink(request.c_str()) != 0) {
+    return;
+  }
+  print(100, 1000000);
+  close(open(answer.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+}
+
 void ReportHeapForever(std::string path) {
   const std::string scratch = path + ".part";
   for (;;) {
+    AnswerProfileRequest(path + ".profile", path + ".profiled");
     WriteHeapFigure(path, scratch);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

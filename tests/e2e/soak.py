@@ -2,6 +2,8 @@
 keys pressed and released in random overlaps, F1 switches every few seconds,
 the window minimised and restored, resized (down to 1 x 1), and only at the end
 Escape. The sequence comes from a seed, so a failing run can be replayed.
+Memory is compared at two checkpoints, one after the first F1 switch and one
+at the end, in the same state (see Soak.checkpoint).
 
     python3 tests/e2e/soak.py [--seconds 60] [--seed N]
 
@@ -17,15 +19,24 @@ import random
 import time
 from dataclasses import dataclass, field
 
-from glarescope_session import (SWITCH_TITLE, GlarescopeSession, _run, sanitized,
-                                sanitizer_reports)
+from glarescope_session import (ROOT, SWITCH_TITLE, GlarescopeSession, _run, sanitized,
+                                sanitized_binary, sanitizer_reports)
 
 KEYS = ["w", "s", "a", "d", "z", "c", "x", "1", "2", "5", "space"]
 SIZES = [(640, 480), (1, 1), (800, 1), (1, 600), (1024, 700), (320, 200), (800, 600)]
+# Call stacks through these are memory the program holds itself: its own code
+# (symbolized to its sources, or the binary), and SDL and GLU, which it calls.
+OWN_CODE = [ROOT + os.sep, "libSDL2", "libGLU"]
 # Seconds between the scheduled actions, drawn anew each time.
 SWITCH_EVERY = (3.0, 6.0)
 MINIMISE_EVERY = (5.0, 9.0)
 RESIZE_EVERY = (2.0, 4.0)
+
+
+def flare_shown(image):
+    """Whether the flare's white core is in the picture."""
+    white = sum(1 for _, _, (r, g, b) in image.pixels(step=2) if min(r, g, b) >= 220)
+    return white >= 10
 
 
 @dataclass
@@ -33,25 +44,33 @@ class SoakResult:
     seed: int
     status: int = None
     reports: list = field(default_factory=list)
-    heap_kib: tuple = None  # (after the first F1 switch, at the end)
+    # KiB at the first checkpoint and at the last: all the heap, the part of it
+    # allocated by the program's own code, SDL and GLU, and the resident size.
+    heap_kib: tuple = None
+    own_kib: tuple = None
     rss_kib: tuple = None
     actions: int = 0
 
-    @property
-    def heap_growth_kib(self):
-        return self.heap_kib[1] - self.heap_kib[0]
+    @staticmethod
+    def growth(pair):
+        return None if pair is None or None in pair else pair[1] - pair[0]
 
     def summary(self):
-        return ("seed %d: %d actions, exit status %s, heap %s KiB, resident %s KiB, "
-                "%d sanitizer report lines" % (self.seed, self.actions, self.status,
-                                               self.heap_kib, self.rss_kib, len(self.reports)))
+        return ("seed %d: %d actions, exit status %s, heap %s KiB, of it own code, SDL and "
+                "GLU %s KiB, resident %s KiB, %d sanitizer report lines" %
+                (self.seed, self.actions, self.status, self.heap_kib, self.own_kib,
+                 self.rss_kib, len(self.reports)))
 
 
 class Soak:
-    def __init__(self, session, rng):
+    def __init__(self, session, rng, profiled=False):
+        """profiled: the program is the sanitizer build, whose live
+        allocations can be listed with their call stacks."""
         self.s = session
+        self.profiled = profiled
         self.rng = rng
         self.actions = 0
+        self.maze_hidden = False  # key 5 flips the maze mode at each release
 
     def after(self, interval):
         return time.time() + self.rng.uniform(*interval)
@@ -69,11 +88,13 @@ class Soak:
         for key in held:
             self.s.key_down(key)
             time.sleep(self.rng.uniform(0.0, 0.15))
-        time.sleep(self.rng.uniform(0.02, 0.4))
+        time.sleep(self.rng.uniform(0.05, 0.4))
         self.rng.shuffle(held)
         for key in held:
             self.s.key_up(key)
             time.sleep(self.rng.uniform(0.0, 0.1))
+        if "5" in held:
+            self.maze_hidden = not self.maze_hidden
 
     def switch(self):
         """F1, then Yes to the offer of windowed mode: a new window."""
@@ -92,23 +113,67 @@ class Soak:
         _run(["xdotool", "windowsize", self.s.window, str(width), str(height)], self.s.env)
         time.sleep(0.2)
 
+    def own_kib(self):
+        """KiB of live allocations made by the program's own code, SDL or GLU;
+        None unless profiled."""
+        if not self.profiled:
+            return None
+        return sum(size for size, stack in self.s.heap_profile()
+                   if any(mark in stack for mark in OWN_CODE)) // 1024
+
     def at_rest(self):
-        """(heap KiB, resident KiB) while minimised, when no frame is drawn."""
+        """(heap, own, resident) in KiB while minimised, when no frame is drawn."""
         _run(["xdotool", "windowunmap", "--sync", self.s.window], self.s.env)
         time.sleep(0.8)  # the last frame ends and the probe writes anew
-        figures = self.s.heap_kib(), self.s.rss_kib()
+        figures = self.s.heap_kib(), self.own_kib(), self.s.rss_kib()
         _run(["xdotool", "windowmap", "--sync", self.s.window], self.s.env)
         self.s.focus(self.s.window)
         time.sleep(0.3)
         return figures
 
+    def checkpoint(self):
+        """at_rest() in a state that two checkpoints share. The GL
+        driver's working memory follows what the last frames drew (the overlay
+        alone holds ~35 MB of it, the maze ~1.5 MB), so each checkpoint makes a
+        new window (F1), shows the overlay once and hides it, shows the maze,
+        turns the camera until the light is out of view, and measures while
+        minimised after frames in one pixel."""
+        self.switch()
+        if self.maze_hidden:
+            self.s.press("5")
+            self.maze_hidden = False
+        self.s.press("1")
+        time.sleep(0.3)
+        self.s.press("2")
+        for _ in range(40):
+            if not flare_shown(self.s.screenshot()):
+                return self.at_rest_in_one_pixel()
+            self.s.hold("a", 0.5)
+        raise RuntimeError("the light stayed in view")
+
+    def at_rest_in_one_pixel(self):
+        """at_rest() after frames in a 1 x 1 window: the driver keeps the
+        blocks it bins the last frames' triangles in (1.5 MB and more at full
+        size), and in one pixel there are hardly any."""
+        _run(["xdotool", "windowsize", self.s.window, "1", "1"], self.s.env)
+        time.sleep(0.5)
+        figures = self.at_rest()
+        _run(["xdotool", "windowsize", self.s.window, "800", "600"], self.s.env)
+        return figures
+
     # ---- the session --------------------------------------------------------
 
+    def warm_up(self):
+        """Every key once, so that the GL driver has met each kind of frame
+        (and made what it keeps for it) before the first checkpoint."""
+        for key in KEYS + ["5"]:
+            self.s.press(key)
+            time.sleep(0.2)
+
     def run(self, seconds):
-        """The random session; returns ((heap, rss) after the first switch,
-        (heap, rss) at the end)."""
-        self.switch()
-        first = self.at_rest()
+        """The random session between two checkpoints; returns both."""
+        self.warm_up()
+        first = self.checkpoint()
         deadline = time.time() + seconds
         next_switch, next_minimise, next_resize = (
             self.after(SWITCH_EVERY), self.after(MINIMISE_EVERY), self.after(RESIZE_EVERY))
@@ -128,7 +193,7 @@ class Soak:
                 self.keys()
             self.actions += 1
         self.alive()
-        return first, self.at_rest()
+        return first, self.checkpoint()
 
 
 def run_soak(seconds, seed):
@@ -137,11 +202,10 @@ def run_soak(seconds, seed):
     result = SoakResult(seed=seed)
     binary, env = sanitized()
     with GlarescopeSession(answer="No", binary=binary, env=env, probe=True) as session:
-        soak = Soak(session, random.Random(seed))
+        soak = Soak(session, random.Random(seed), profiled=sanitized_binary(binary))
         first, end = soak.run(seconds)
         result.actions = soak.actions
-        result.heap_kib = (first[0], end[0])
-        result.rss_kib = (first[1], end[1])
+        result.heap_kib, result.own_kib, result.rss_kib = zip(first, end)
         result.status = session.quit(timeout=60)
         result.reports = sanitizer_reports(session.stderr())
     return result

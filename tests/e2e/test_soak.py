@@ -1,14 +1,18 @@
 """The soak of soak.py, short: a random session of the sanitizer build ends
-with status 0, no sanitizer report and no growth of the heap. `make soak` runs
-the full minute (GLARESCOPE_SOAK_SECONDS=60); GLARESCOPE_SOAK_SEED replays a
-sequence."""
+with status 0 and no sanitizer report (leaks included), and what its own code,
+SDL and GLU hold in the heap does not grow. `make soak` runs the full minute
+(GLARESCOPE_SOAK_SECONDS=60); GLARESCOPE_SOAK_SEED replays a sequence."""
 
 import os
 import unittest
 
 from soak import new_seed, run_soak
 
-HEAP_GROWTH_LIMIT_KIB = 1024
+OWN_GROWTH_LIMIT_KIB = 1024
+# The GL driver keeps working memory by high-water marks of what it has drawn
+# (up to ~4 MB here between two checkpoints in the same state); this bound
+# catches only gross growth of the whole heap.
+HEAP_GROWTH_LIMIT_KIB = 16 * 1024
 
 
 class Soak(unittest.TestCase):
@@ -20,8 +24,11 @@ class Soak(unittest.TestCase):
         print(result.summary(), flush=True)
         self.assertEqual(result.reports, [], "sanitizer reports (seed %d)" % seed)
         self.assertEqual(result.status, 0, "exit status (seed %d)" % seed)
-        self.assertLessEqual(result.heap_growth_kib, HEAP_GROWTH_LIMIT_KIB,
-                             "heap growth after the first switch (seed %d)" % seed)
+        if result.growth(result.own_kib) is not None:  # listed by the sanitizer build only
+            self.assertLessEqual(result.growth(result.own_kib), OWN_GROWTH_LIMIT_KIB,
+                                 "own heap growth between the checkpoints (seed %d)" % seed)
+        self.assertLessEqual(result.growth(result.heap_kib), HEAP_GROWTH_LIMIT_KIB,
+                             "heap growth between the checkpoints (seed %d)" % seed)
 
 
 if __name__ == "__main__":
