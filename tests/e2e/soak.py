@@ -17,6 +17,7 @@ import argparse
 import os
 import random
 import time
+from contextlib import contextmanager
 from dataclasses import dataclass, field
 
 from glarescope_session import (ROOT, SWITCH_TITLE, GlarescopeSession, _run, sanitized,
@@ -102,11 +103,18 @@ class Soak:
         self.s.answer_box("Korvel GL", "Return")
         self.s.use_window(SWITCH_TITLE)
 
-    def minimise(self, seconds=None):
+    @contextmanager
+    def minimised(self):
         _run(["xdotool", "windowunmap", "--sync", self.s.window], self.s.env)
-        time.sleep(self.rng.uniform(0.2, 1.0) if seconds is None else seconds)
-        _run(["xdotool", "windowmap", "--sync", self.s.window], self.s.env)
-        self.s.focus(self.s.window)
+        try:
+            yield
+        finally:
+            _run(["xdotool", "windowmap", "--sync", self.s.window], self.s.env)
+            self.s.focus(self.s.window)
+
+    def minimise(self):
+        with self.minimised():
+            time.sleep(self.rng.uniform(0.2, 1.0))
 
     def resize(self):
         width, height = self.rng.choice(SIZES)
@@ -123,11 +131,9 @@ class Soak:
 
     def at_rest(self):
         """(heap, own, resident) in KiB while minimised, when no frame is drawn."""
-        _run(["xdotool", "windowunmap", "--sync", self.s.window], self.s.env)
-        time.sleep(0.8)  # the last frame ends and the probe writes anew
-        figures = self.s.heap_kib(), self.own_kib(), self.s.rss_kib()
-        _run(["xdotool", "windowmap", "--sync", self.s.window], self.s.env)
-        self.s.focus(self.s.window)
+        with self.minimised():
+            time.sleep(0.8)  # the last frame ends and the probe writes anew
+            figures = self.s.heap_kib(), self.own_kib(), self.s.rss_kib()
         time.sleep(0.3)
         return figures
 
