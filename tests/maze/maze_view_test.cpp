@@ -166,12 +166,6 @@ std::vector<double> SquarePerspective() {
   return matrix;
 }
 
-GLint Integer(GLenum name) {
-  GLint value = 0;
-  glGetIntegerv(name, &value);
-  return value;
-}
-
 // The pass leaves the square perspective in a bottom-left viewport of w x h.
 void ExpectSquarePerspectiveIn(int w, int h) {
   const std::vector<double> projection = Matrix(GL_PROJECTION_MATRIX);
@@ -187,7 +181,7 @@ void ExpectSquarePerspectiveIn(int w, int h) {
 TEST_F(MazeViewTest, LeavesTheSquarePerspectiveAndTheFixedStatesForTheFlareScene) {
   FillMazeImage(255);
   DrawPass();
-  EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_MODELVIEW);
+  EXPECT_EQ(GlInteger(GL_MATRIX_MODE), GL_MODELVIEW);
   ExpectSquarePerspectiveIn(400, 300);
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
   EXPECT_FALSE(glIsEnabled(GL_LIGHT0));

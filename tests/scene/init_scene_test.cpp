@@ -26,22 +26,16 @@ class InitSceneTest : public testing::Test {
   BoxRecorder m_Boxes;  // also resets the seam afterwards
 };
 
-GLint Integer(GLenum name) {
-  GLint value = 0;
-  glGetIntegerv(name, &value);
-  return value;
-}
-
 TEST_F(InitSceneTest, SetsTheFixedState) {
   EXPECT_TRUE(m_Boxes.boxes().empty());
-  EXPECT_EQ(Integer(GL_SHADE_MODEL), GL_SMOOTH);
+  EXPECT_EQ(GlInteger(GL_SHADE_MODEL), GL_SMOOTH);
   float clear[4];
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
   EXPECT_EQ(clear[0], 0.0f);
   EXPECT_EQ(clear[3], 0.5f);
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-  EXPECT_EQ(Integer(GL_DEPTH_FUNC), GL_LEQUAL);
-  EXPECT_EQ(Integer(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
+  EXPECT_EQ(GlInteger(GL_DEPTH_FUNC), GL_LEQUAL);
+  EXPECT_EQ(GlInteger(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
   EXPECT_EQ(g_LastFpsTime, 123456u);
 }
 

@@ -56,3 +56,5 @@ struct Rgb {
   int r, g, b;
 };
 Rgb ReadPixel(int x, int y);
+// One integer of GL state (glGetIntegerv), e.g. GlInteger(GL_MATRIX_MODE).
+int GlInteger(unsigned name);

@@ -17,12 +17,6 @@ Matrix CurrentMatrix(GLenum which) {
   return m;
 }
 
-GLint Integer(GLenum which) {
-  GLint value = 0;
-  glGetIntegerv(which, &value);
-  return value;
-}
-
 void SetEnabled(GLenum cap, bool on) {
   if (on) {
     glEnable(cap);
@@ -68,8 +62,8 @@ TEST_F(FontOnGl, PrintLeavesDepthOnBlendAndTextureOffMatricesAsBefore) {
     glBindTexture(GL_TEXTURE_2D, 0);
     const Matrix projection = CurrentMatrix(GL_PROJECTION_MATRIX);
     const Matrix modelview = CurrentMatrix(GL_MODELVIEW_MATRIX);
-    const GLint projectionDepth = Integer(GL_PROJECTION_STACK_DEPTH);
-    const GLint modelviewDepth = Integer(GL_MODELVIEW_STACK_DEPTH);
+    const GLint projectionDepth = GlInteger(GL_PROJECTION_STACK_DEPTH);
+    const GLint modelviewDepth = GlInteger(GL_MODELVIEW_STACK_DEPTH);
 
     m_Font.Print(10, 20, c.set, "%s", c.text);
 
@@ -77,16 +71,16 @@ TEST_F(FontOnGl, PrintLeavesDepthOnBlendAndTextureOffMatricesAsBefore) {
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_EQ(GlInteger(GL_MATRIX_MODE), GL_MODELVIEW);
     EXPECT_EQ(CurrentMatrix(GL_MODELVIEW_MATRIX), modelview);
     EXPECT_EQ(CurrentMatrix(GL_PROJECTION_MATRIX), projection);
-    EXPECT_EQ(Integer(GL_PROJECTION_STACK_DEPTH), projectionDepth);
-    EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), modelviewDepth);
-    EXPECT_EQ(static_cast<GLuint>(Integer(GL_TEXTURE_BINDING_2D)), m_Font.GetTexture());
-    EXPECT_EQ(Integer(GL_LIST_BASE),
+    EXPECT_EQ(GlInteger(GL_PROJECTION_STACK_DEPTH), projectionDepth);
+    EXPECT_EQ(GlInteger(GL_MODELVIEW_STACK_DEPTH), modelviewDepth);
+    EXPECT_EQ(static_cast<GLuint>(GlInteger(GL_TEXTURE_BINDING_2D)), m_Font.GetTexture());
+    EXPECT_EQ(GlInteger(GL_LIST_BASE),
               static_cast<GLint>(m_Font.GetListBase()) + c.listBaseOffset);
-    EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_COLOR);
-    EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_COLOR);
+    EXPECT_EQ(GlInteger(GL_BLEND_SRC), GL_SRC_COLOR);
+    EXPECT_EQ(GlInteger(GL_BLEND_DST), GL_ONE_MINUS_SRC_COLOR);
   }
 }
 
@@ -110,10 +104,10 @@ TEST_F(FontOnGl, NullFormatTouchesNoState) {
   EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-  EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_PROJECTION);
+  EXPECT_EQ(GlInteger(GL_MATRIX_MODE), GL_PROJECTION);
   EXPECT_EQ(CurrentMatrix(GL_PROJECTION_MATRIX), projection);
-  EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
-  EXPECT_EQ(Integer(GL_LIST_BASE), 7);
+  EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_2D), 0);
+  EXPECT_EQ(GlInteger(GL_LIST_BASE), 7);
 }
 
 TEST(BitmapFontNames, ZeroTextureIsIgnoredAndScreenSizeIsStored) {
