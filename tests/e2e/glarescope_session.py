@@ -174,24 +174,18 @@ class GlarescopeSession:
     def _is_viewable(self, wid):
         return "IsViewable" in _run(["xwininfo", "-id", wid], self.env, check=False)
 
-    def answer_box(self, caption, key, timeout=20.0, retry_after=4.0):
+    def answer_box(self, caption, key, timeout=20.0):
         """Waits for the message box with this caption, presses `key` in it and
-        waits for it to go. On a loaded machine a box can miss the first press
-        (it reads keys only once it has drawn itself); then the key is pressed
-        again, sent to that box alone."""
+        waits for it to go. Each box is a new X client, which may get the window
+        id of the box before it, so "gone" means no window of that id and caption."""
         box = self.find_window(caption)
         time.sleep(0.3)  # the box draws itself before it reads keys
         self.focus(box)
         _run(["xdotool", "key", key], self.env)
         deadline = time.time() + timeout
-        next_press = time.time() + retry_after
-        while self._is_viewable(box):
+        while self.window_names().get(box) == caption and self._is_viewable(box):
             if time.time() > deadline:
                 raise TimeoutError("the box %r stayed after %s" % (caption, key))
-            if time.time() > next_press:
-                self.focus(box)
-                _run(["xdotool", "key", "--window", box, key], self.env, check=False)
-                next_press = time.time() + retry_after
             time.sleep(0.1)
 
     def focus(self, wid):
