@@ -4,9 +4,13 @@
 # (make bench measures frame costs, make soak runs a minute of random input
 # and make fuzz fuzzes the bitmap reader; none of them is part of make test.)
 
+# xfonts-base: SDL's X11 message boxes need a core X font, and the list is
+# installed without recommends. openbox, wmctrl and x11-xkb-utils give the
+# end-to-end tests a window manager and keyboard layouts.
 PACKAGES := g++ make cmake pkg-config python3 libsdl2-dev libgl-dev libglu1-mesa-dev \
             libgl1-mesa-dri libfreetype-dev fonts-dejavu-core libgtest-dev \
-            xvfb xdotool x11-apps x11-utils imagemagick
+            xvfb xfonts-base xdotool x11-apps x11-utils x11-xkb-utils imagemagick \
+            openbox wmctrl desktop-file-utils
 # What make bench needs on top: the recorder and replayer, and callgrind.
 BENCH_PACKAGES := apitrace valgrind
 # What make fuzz needs on top: clang and its runtime libraries, libFuzzer among them.
