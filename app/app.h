@@ -15,7 +15,8 @@ extern PlatformDeviceContext* g_hDC;
 extern PlatformGLContext* g_hRC;
 
 // Asks for the mode, creates the window, runs the loop and shuts down.
-// Returns the exit status.
+// Returns the exit status: 0 when the user ended the demo (Escape, a close
+// request, SIGINT or SIGTERM), 1 when its window or scene could not be made.
 int WinMain();
 
 // Records what one event means for the program: keys, the minimised state,

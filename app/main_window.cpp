@@ -31,6 +31,7 @@ void ShowShutdownError(const char* text) {
 }
 
 // False when fullscreen was refused and the user chose not to go on windowed.
+// A question nobody could see counts as Yes, so that the demo still runs.
 bool EnterFullscreenOrFallBack() {
   if (PlatformChangeDisplayMode(g_Request.width, g_Request.height, g_Request.colourBits)) {
     return true;
@@ -39,7 +40,7 @@ bool EnterFullscreenOrFallBack() {
       "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode "
       "Instead?",
       "Korvel GL", BoxButtons::YesNo, BoxIcon::Exclamation);
-  if (answer != BoxAnswer::Yes) {
+  if (answer != BoxAnswer::Yes && answer != BoxAnswer::Failed) {
     ShowError("Program Will Now Close.", BoxIcon::Stop);
     return false;
   }

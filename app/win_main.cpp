@@ -15,11 +15,16 @@ namespace {
 const char* const kFirstTitle = "Glarescope";
 const char* const kSwitchTitle = "Korvel's OpenGL Framework";
 
+// Exit statuses: the user ended the demo, or its window or scene could not be made.
+constexpr int kExitEnded = 0;
+constexpr int kExitFailed = 1;
+
+// A question nobody could see counts as No: the demo then runs in a window.
 bool AskFullscreen() {
   const BoxAnswer answer =
       PlatformMessageBox("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
                          BoxButtons::YesNo, BoxIcon::Question);
-  return answer != BoxAnswer::No;
+  return answer != BoxAnswer::No && answer != BoxAnswer::Failed;
 }
 
 // F1: the window and context go, and come back in the other mode with 16
@@ -59,7 +64,7 @@ void Shutdown() {
 int WinMain() {
   g_Fullscreen = AskFullscreen();
   if (!CreateMainWindow(kFirstTitle, 800, 600, 32, g_Fullscreen)) {
-    return 0;
+    return kExitFailed;
   }
   bool done = false;
   while (!done) {
@@ -71,9 +76,9 @@ int WinMain() {
         MainWindowProc(event);
       }
     } else if (!IdleIteration(&done)) {
-      return 0;
+      return kExitFailed;
     }
   }
   Shutdown();
-  return 0;
+  return kExitEnded;
 }

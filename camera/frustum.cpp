@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "app/app.h"
@@ -134,16 +133,11 @@ bool Camera::IsOccluded(const Point3& p) const {
     return true;
   }
 
-  // Only pixels inside both the viewport and the drawable hold a depth that
-  // this frame's geometry could have written; elsewhere nothing hides the point.
+  // A point beyond the drawable has no stored depth; nothing drawn hides it.
   int drawableWidth = 0, drawableHeight = 0;
   PlatformGetClientSize(g_hWnd, &drawableWidth, &drawableHeight);
-  const int left = std::max(viewport[0], 0);
-  const int bottom = std::max(viewport[1], 0);
-  const int right = std::min(viewport[0] + viewport[2], drawableWidth);
-  const int top = std::min(viewport[1] + viewport[3], drawableHeight);
   int x = 0, y = 0;
-  if (!TruncatesInto(winX, left, right, &x) || !TruncatesInto(winY, bottom, top, &y)) {
+  if (!TruncatesInto(winX, 0, drawableWidth, &x) || !TruncatesInto(winY, 0, drawableHeight, &y)) {
     return false;
   }
 

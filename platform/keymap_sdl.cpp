@@ -14,11 +14,20 @@ struct KeyRange {
   int firstVirtualKey;
 };
 
+// The digit row by position: on French or Belgian layouts it gives symbols
+// without Shift, yet its virtual-key codes are still those of the digits.
+// SDL numbers these scancodes 1, 2, ..., 9, 0.
+int DigitRowVirtualKey(int32_t scancode) {
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) {
+    return '1' + (scancode - SDL_SCANCODE_1);
+  }
+  return scancode == SDL_SCANCODE_0 ? '0' : 0;
+}
+
 // Keys whose codes run in parallel ranges. The keypad digits get their own
 // codes (96-105) so that they never act as the main keyboard's digits.
 const KeyRange kKeyRanges[] = {
     {SDLK_a, SDLK_z, 'A'},
-    {SDLK_0, SDLK_9, '0'},
     {SDLK_F1, SDLK_F12, 112},
     {SDLK_KP_1, SDLK_KP_9, VK_NUMPAD0 + 1},
     {SDLK_KP_0, SDLK_KP_0, VK_NUMPAD0},
@@ -39,10 +48,13 @@ const KeyRange kKeyRanges[] = {
 
 }  // namespace
 
-int VirtualKeyFromSdl(int32_t keycode, uint16_t modifiers) {
+int VirtualKeyFromSdl(int32_t scancode, int32_t keycode, uint16_t modifiers) {
   // Keys pressed with Alt, and F10, are system keys, which the program ignores.
   if ((modifiers & KMOD_ALT) != 0 || keycode == SDLK_F10) {
     return 0;
+  }
+  if (const int digit = DigitRowVirtualKey(scancode)) {
+    return digit;
   }
   for (const KeyRange& range : kKeyRanges) {
     if (keycode >= range.first && keycode <= range.last) {
@@ -52,6 +64,7 @@ int VirtualKeyFromSdl(int32_t keycode, uint16_t modifiers) {
   return 0;
 }
 
-int PlatformVirtualKeyForKeyName(const char* keyName, bool altHeld) {
-  return VirtualKeyFromSdl(SDL_GetKeyFromName(keyName), altHeld ? KMOD_LALT : KMOD_NONE);
+int PlatformVirtualKeyForKeyName(const char* positionName, const char* keyName, bool altHeld) {
+  return VirtualKeyFromSdl(SDL_GetScancodeFromName(positionName), SDL_GetKeyFromName(keyName),
+                           altHeld ? KMOD_LALT : KMOD_NONE);
 }

@@ -36,11 +36,14 @@
 
 enum class BoxButtons { Ok, YesNo };  // YesNo has Yes as the default (Return) button
 enum class BoxIcon { None, Exclamation, Stop, Information, Question };
-enum class BoxAnswer { Ok, Yes, No, Failed };
+// Closed: the box went without a button being pressed (its window was closed).
+// Failed: no box could be shown at all.
+enum class BoxAnswer { Ok, Yes, No, Closed, Failed };
 
 // Shows a modal box without owner window and waits for the answer. Works
-// before the video subsystem is up. When no box can be shown at all, the text
-// goes to standard error and the answer is Failed.
+// before the video subsystem is up. When no box can be shown at all (no
+// display, no font for it), the text goes to standard error and the answer is
+// Failed.
 BoxAnswer PlatformMessageBox(const char* text, const char* caption, BoxButtons buttons,
                              BoxIcon icon);
 
@@ -53,20 +56,24 @@ struct PlatformGLContext;      // the OpenGL rendering context
 bool PlatformStartVideo();  // false: the window system cannot be used
 bool PlatformStopVideo();
 
-// True when the display offers exactly width x height at the colour depth, which
-// the next fullscreen window then uses. A depth the display lacks is refused.
+// True when the display offers a width x height mode, which the next
+// fullscreen window then uses. The colour depth is a wish: a mode of that depth
+// is taken first, else the nearest deeper one, else the nearest shallower one.
 bool PlatformChangeDisplayMode(int width, int height, int colourBits);
 bool PlatformRestoreDisplayMode();
 void PlatformShowCursor(bool visible);
 
 // Asks for a double-buffered RGB surface of 32 (8/8/8) or 16 (5/6/5) colour
-// bits with a depth buffer of at least 16 bits and a GL 1.1 context.
+// bits with a depth buffer of at least 16 bits and a GL 1.1 context. The
+// colour bits are a wish: a display that has no such surface gets its nearest.
 bool PlatformChoosePixelFormat(int colourBits);
 
 // A hidden window whose client area is width x height, its corner at the screen
-// origin; fullscreen in the mode of PlatformChangeDisplayMode. Null on failure.
+// origin; fullscreen in the mode of PlatformChangeDisplayMode. A windowed one
+// has a sizing frame and can be maximised. Null on failure.
 PlatformWindow* PlatformCreateWindow(const char* title, int width, int height, bool fullscreen);
-// Shows the window, raises it and gives it the keyboard focus.
+// Shows the window, raises it and gives it the keyboard focus. The window
+// then reports itself active (an Activate event, not minimised).
 void PlatformShowWindow(PlatformWindow* window);
 PlatformDeviceContext* PlatformGetDeviceContext(PlatformWindow* window);
 bool PlatformSetPixelFormat(PlatformDeviceContext* dc);
@@ -93,7 +100,8 @@ enum class EventKind {
   Close,     // the user asked to close the window (close box, window manager)
   KeyDown,   // key holds a virtual-key code below 256; auto-repeat included
   KeyUp,
-  Activate,  // minimised tells whether the window is now minimised
+  Activate,  // minimised tells whether the window is now minimised; a newly
+             // shown window is active, and a restore is followed by a Size
   Size,      // width and height: the new client size in pixels
 };
 

@@ -299,7 +299,7 @@ PlatformEvent WindowEvent(const SDL_WindowEvent& window) {
 
 PlatformEvent KeyEvent(const SDL_KeyboardEvent& key) {
   PlatformEvent event;
-  event.key = VirtualKeyFromSdl(key.keysym.sym, key.keysym.mod);
+  event.key = VirtualKeyFromSdl(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
   if (event.key != 0) {
     event.kind = key.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
   }

@@ -40,6 +40,8 @@ struct PlatformSeam {
 // The seam in force; tests assign to it and reset it with `= PlatformSeam{}`.
 PlatformSeam& PlatformTestSeam();
 
-// The virtual-key code for an SDL key name such as "A", "Keypad 5" or "F10",
+// The virtual-key code for the key at the position of SDL scancode name
+// `positionName` (where a US keyboard has that key: "Q", "1", "Keypad 5")
+// when the layout makes it the SDL key `keyName` ("A", "&", "Keypad 5"),
 // pressed with or without Alt; 0 when the key is not recorded.
-int PlatformVirtualKeyForKeyName(const char* keyName, bool altHeld);
+int PlatformVirtualKeyForKeyName(const char* positionName, const char* keyName, bool altHeld);

@@ -137,11 +137,16 @@ INSTANTIATE_TEST_SUITE_P(Occlusion, OcclusionOutside,
                            return param.param.name;
                          });
 
-TEST_F(Occlusion, PointBeyondTheViewportButInsideTheWindowIsNotOccluded) {
+// The viewport does not bound the test: a point outside it but inside the
+// drawable reads the depth stored there.
+TEST_F(Occlusion, PointBeyondTheViewportButInsideTheWindowReadsItsDepth) {
   UseProjection([] { glOrtho(0, 400, 0, 300, -1, 1); });
   glViewport(0, 0, 400, 300);
   ClearDepth(0.0);
-  ASSERT_TRUE(m_Camera.IsOccluded(P(200, 150, 0)));
+  EXPECT_TRUE(m_Camera.IsOccluded(P(200, 150, 0)));
+  EXPECT_TRUE(m_Camera.IsOccluded(P(500, 150, 0)));
+  EXPECT_TRUE(m_Camera.IsOccluded(P(200, 450, 0)));
+  ClearDepth(1.0);
   EXPECT_FALSE(m_Camera.IsOccluded(P(500, 150, 0)));
 }
 
