@@ -71,7 +71,15 @@ void InstallBenchSeam(Scenario scenario) {
   seam.messageBox = AnswerBox;
 }
 
-bool OpenProgramWindow() { return CreateMainWindow("Glarescope", 800, 600, 32, false); }
+// The program leaves the swap interval to the driver; the benchmark measures
+// frames, not the display's refresh, so its swaps never wait.
+bool OpenProgramWindow() {
+  if (!CreateMainWindow("Glarescope", 800, 600, 32, false)) {
+    return false;
+  }
+  PlatformSetSwapInterval(0);
+  return true;
+}
 
 void EnterScenario(Scenario scenario) {
   DrawProgramFrame();

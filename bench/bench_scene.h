@@ -20,7 +20,8 @@ bool ParseScenario(const char* name, Scenario* scenario);
 void InstallBenchSeam(Scenario scenario);
 
 // The program's first window: CreateMainWindow("Glarescope", 800, 600, 32,
-// windowed), the full scene set-up. False when it could not be made.
+// windowed), the full scene set-up, with a swap interval of 0. False when it
+// could not be made.
 bool OpenProgramWindow();
 
 // Draws one program frame in the start-up state, then puts the program into

@@ -79,6 +79,9 @@ PlatformDeviceContext* PlatformGetDeviceContext(PlatformWindow* window);
 bool PlatformSetPixelFormat(PlatformDeviceContext* dc);
 PlatformGLContext* PlatformCreateContext(PlatformDeviceContext* dc);
 bool PlatformMakeCurrent(PlatformDeviceContext* dc, PlatformGLContext* rc);
+// Buffer swaps of the current context wait for this many display refreshes;
+// 0: never wait. Until set, the driver's default holds.
+void PlatformSetSwapInterval(int interval);
 
 bool PlatformReleaseCurrent();
 bool PlatformDeleteContext(PlatformGLContext* rc);
@@ -132,6 +135,12 @@ enum VirtualKey : int {
 uint32_t PlatformMilliseconds();  // the millisecond clock; wraps after 2^32 ms
 uint32_t PlatformTickCount();     // milliseconds since the system started
 void PlatformSleep(uint32_t milliseconds);
+
+// ---- Files -------------------------------------------------------------------
+
+// The folder that holds the running program's executable, ending in '/';
+// "" when it cannot be told.
+const char* PlatformExecutableDirectory();
 
 // ---- Bitmap files ---------------------------------------------------------
 

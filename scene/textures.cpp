@@ -11,7 +11,7 @@ constexpr GLenum kBgr = 0x80E0;  // GL_BGR_EXT: the byte order of a 24-bit bitma
 bool LoadBitmapTexture(const char* path, uint32_t& texture) {
   glGenTextures(1, &texture);
   Bitmap bitmap;
-  if (!PlatformLoadBitmap(path, &bitmap)) {
+  if (!PlatformLoadBitmap(FindArtFile(path, PlatformExecutableDirectory()).c_str(), &bitmap)) {
     return false;
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // bitmap rows are padded to 4 bytes
