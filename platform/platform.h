@@ -7,12 +7,14 @@
 //
 //   Win32 step                 here                         SDL2 underneath
 //   RegisterClassA             PlatformStartVideo           SDL_InitSubSystem(VIDEO), once
-//   ChangeDisplaySettingsA     PlatformChangeDisplayMode    an exact mode in SDL_GetDisplayMode's list
+//   ChangeDisplaySettingsA     PlatformChangeDisplayMode    a mode of that size in SDL_GetDisplayMode's
+//                                                           list, the depth as near as it has
 //   ShowCursor                 PlatformShowCursor           SDL_ShowCursor
 //   ChoosePixelFormat          PlatformChoosePixelFormat    SDL_GL_SetAttribute (SDL applies the
 //                                                           request when the window is made, so
 //                                                           this step comes before the window)
-//   CreateWindowExA            PlatformCreateWindow         SDL_CreateWindow(OPENGL)
+//   CreateWindowExA            PlatformCreateWindow         SDL_CreateWindow(OPENGL, RESIZABLE when
+//                                                           windowed)
 //   GetDC                      PlatformGetDeviceContext     SDL_GetWindowPixelFormat is known
 //   SetPixelFormat             PlatformSetPixelFormat       the window carries a GL visual
 //   wglCreateContext           PlatformCreateContext        SDL_GL_CreateContext
