@@ -6,12 +6,12 @@
 
 # xfonts-base: SDL's X11 message boxes need a core X font, and the list is
 # installed without recommends. openbox, wmctrl and x11-xkb-utils give the
-# end-to-end tests a window manager and keyboard layouts; sway, grim and wtype
-# a headless Wayland desktop.
+# end-to-end tests a window manager and keyboard layouts; sway and grim a
+# headless Wayland desktop.
 PACKAGES := g++ make cmake pkg-config python3 libsdl2-dev libgl-dev libglu1-mesa-dev \
             libgl1-mesa-dri libfreetype-dev fonts-dejavu-core libgtest-dev \
             xvfb xfonts-base xdotool x11-apps x11-utils x11-xkb-utils imagemagick \
-            openbox wmctrl desktop-file-utils sway grim wtype
+            openbox wmctrl desktop-file-utils sway grim
 # What make bench needs on top: the recorder and replayer, and callgrind.
 BENCH_PACKAGES := apitrace valgrind
 # What make fuzz needs on top: clang and its runtime libraries, libFuzzer among them.
