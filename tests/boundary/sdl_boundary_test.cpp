@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,10 +20,38 @@ namespace fs = std::filesystem;
 const char* const kAllowedFolders[] = {"platform/", "tests/platform/"};
 const std::set<std::string> kSourceExtensions = {".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp"};
 
+// Skips blanks from `at`.
+size_t SkipBlanks(const std::string& line, size_t at) {
+  return std::min(line.find_first_not_of(" \t", at), line.size());
+}
+
+// Skips blanks from `at`, then takes `word` if it comes next.
+bool Take(const std::string& line, size_t& at, const std::string& word) {
+  at = SkipBlanks(line, at);
+  if (line.compare(at, word.size(), word) != 0) {
+    return false;
+  }
+  at += word.size();
+  return true;
+}
+
 // An include directive naming an SDL header: <SDL.h>, "SDL_video.h", <SDL2/...>.
 bool IncludesSdl(const std::string& line) {
-  static const std::regex kSdlInclude(R"(^\s*#\s*include\s*[<"](SDL2/|SDL[._]))");
-  return std::regex_search(line, kSdlInclude);
+  size_t at = 0;
+  if (!Take(line, at, "#") || !Take(line, at, "include")) {
+    return false;
+  }
+  const size_t open = SkipBlanks(line, at);
+  if (open == line.size() || (line[open] != '<' && line[open] != '"')) {
+    return false;
+  }
+  const size_t name = open + 1;
+  for (const char* start : {"SDL2/", "SDL.", "SDL_"}) {
+    if (line.compare(name, std::strlen(start), start) == 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool FileIncludesSdl(const fs::path& path) {
@@ -91,6 +119,7 @@ TEST(SdlBoundary, TellsSdlIncludesFromOtherLines) {
       {"#include <GL/gl.h>", false},
       {"// #include <SDL2/SDL.h>", false},
       {"const char* kName = \"SDL.h\";", false},
+      {"#include<SDL.h>", true},
   };
   for (const LineCase& c : cases) {
     EXPECT_EQ(IncludesSdl(c.line), c.includesSdl) << c.line;

@@ -12,6 +12,7 @@
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
+#include "tests/support/bitmap_pixels.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/maze_support.h"
@@ -24,11 +25,12 @@ TextureImage PictureOfFile(const char* path) {
   Bitmap bitmap;
   EXPECT_TRUE(PlatformLoadBitmap(path, &bitmap)) << path;
   TextureImage picture{bitmap.width, bitmap.height, {}};
-  const size_t stride = PaddedRowSize(bitmap.width);
   for (int row = 0; row < bitmap.height; ++row) {
-    const uint8_t* bgr = bitmap.pixels.data() + static_cast<size_t>(row) * stride;
     for (int x = 0; x < bitmap.width; ++x) {
-      picture.rgb.insert(picture.rgb.end(), {bgr[x * 3 + 2], bgr[x * 3 + 1], bgr[x * 3]});
+      const uint32_t rgb = BitmapRgb(bitmap, x, row);
+      for (int shift : {16, 8, 0}) {
+        picture.rgb.push_back(static_cast<uint8_t>(rgb >> shift));
+      }
     }
   }
   return picture;

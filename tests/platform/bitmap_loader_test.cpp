@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/bitmap_pixels.h"
 #include "tools/bmp_writer/bmp_writer.h"
 
 namespace {
@@ -37,10 +38,7 @@ uint32_t Gradient(int x, int y) {
 
 // The loaded pixel of picture pixel (x, y), y from the top, as 0xRRGGBB.
 uint32_t LoadedPixel(const Bitmap& bitmap, int x, int y) {
-  const size_t rowBytes = PaddedRowSize(bitmap.width);
-  const uint8_t* p =
-      &bitmap.pixels[static_cast<size_t>(bitmap.height - 1 - y) * rowBytes + static_cast<size_t>(x) * 3];
-  return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+  return BitmapRgb(bitmap, x, bitmap.height - 1 - y);
 }
 
 struct KindCase {

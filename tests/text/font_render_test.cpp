@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bitmap_pixels.h"
 #include "tests/support/gl_readback.h"
 #include "tests/text/font_fixture.h"
 
@@ -27,11 +28,10 @@ int Background(int channel) { return static_cast<int>(std::lround(kBackground[ch
 
 // The texel of the sheet, x from the left and y from the bottom, as RGB.
 void Texel(const Bitmap& sheet, int x, int y, unsigned char rgb[3]) {
-  const size_t stride = PaddedRowSize(sheet.width);
-  const unsigned char* bgr = &sheet.pixels[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3];
-  rgb[0] = bgr[2];
-  rgb[1] = bgr[1];
-  rgb[2] = bgr[0];
+  const uint32_t texel = BitmapRgb(sheet, x, y);
+  rgb[0] = static_cast<unsigned char>(texel >> 16);
+  rgb[1] = static_cast<unsigned char>(texel >> 8);
+  rgb[2] = static_cast<unsigned char>(texel);
 }
 
 class PrintedLine : public FontOnGl {
