@@ -18,6 +18,8 @@ BENCH_PACKAGES := apitrace valgrind
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev llvm-14
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
+# The builds of make test turn every compiler warning into an error.
+WERROR := -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 # AddressSanitizer and UndefinedBehaviorSanitizer: make test runs the unit
 # tests here too, and the hostile-art and soak tests use this build's program.
 SANITIZE_BUILD := build-sanitize
@@ -37,12 +39,12 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) \
 	  -DGLARESCOPE_SANITIZED_BINARY=$(CURDIR)/$(SANITIZE_BUILD)/glarescope
 	cmake --build $(BUILD) -j$(JOBS)
 
 sanitize-build: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLARESCOPE_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLARESCOPE_SANITIZE=ON $(WERROR)
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 
 # With a display the demo simply runs; without one it runs for a few seconds

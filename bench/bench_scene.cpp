@@ -74,7 +74,7 @@ void InstallBenchSeam(Scenario scenario) {
 // The program leaves the swap interval to the driver; the benchmark measures
 // frames, not the display's refresh, so its swaps never wait.
 bool OpenProgramWindow() {
-  if (!CreateMainWindow("Glarescope", 800, 600, 32, false)) {
+  if (!OpenFirstWindow(false)) {
     return false;
   }
   PlatformSetSwapInterval(0);
@@ -94,8 +94,8 @@ void EnterScenario(Scenario scenario) {
 
 void DrawProgramFrame() {
   DispatchPendingEvents();
-  DrawScene();
-  PlatformSwapBuffers(g_hDC);
+  bool done = false;  // nothing presses Escape or F1 here
+  IdleIteration(&done);
 }
 
 void DrawEmptyFrame() {

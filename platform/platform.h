@@ -148,12 +148,18 @@ const char* PlatformExecutableDirectory();
 
 // The pixels of a bitmap file as a 24-bit bottom-up BMP holds them: 3 bytes per
 // pixel in the order blue, green, red, the bottom row first, each row padded to
-// a multiple of 4 bytes.
+// a multiple of 4 bytes (PaddedRowSize(width) bytes a row).
 struct Bitmap {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;
 };
+
+// The bytes of one stored row of a BMP file `width` pixels wide: the row's
+// bits rounded up to a multiple of 4 bytes.
+constexpr size_t PaddedRowSize(int width, int bitsPerPixel = 24) {
+  return (static_cast<size_t>(width) * static_cast<size_t>(bitsPerPixel) + 31) / 32 * 4;
+}
 
 constexpr int kMaxBitmapSide = 16384;
 
