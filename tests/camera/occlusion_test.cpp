@@ -1,12 +1,12 @@
 // IsOccluded on a real depth buffer.
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "camera/camera.h"
 #include "tests/support/gl_matrices.h"
+#include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/points.h"
 
@@ -16,7 +16,7 @@ class Occlusion : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_Window.ok());
-    UseProjection([] { gluPerspective(45.0, 800.0 / 600.0, 1.0, 1000.0); });
+    UseWindowProjection();
     ClearDepth(1.0);
   }
 
@@ -36,12 +36,6 @@ class Occlusion : public testing::Test {
     glVertex3f(half, half, z);
     glVertex3f(-half, half, z);
     glEnd();
-  }
-
-  static float DepthAt(int x, int y) {
-    float depth = -1;
-    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-    return depth;
   }
 
   TestGlWindow m_Window;
@@ -77,7 +71,7 @@ TEST_F(Occlusion, IsBlindToTheCurrentDepthTestAndChangesNoState) {
 TEST_F(Occlusion, EqualDepthIsNotOccluded) {
   UseProjection([] { glOrtho(-1, 1, -1, 1, -1, 1); });
   DrawSquare(0.3f, 0.5f);
-  const float stored = DepthAt(400, 300);
+  const float stored = ReadDepth(400, 300);
   ASSERT_GT(stored, 0.0f);
   ASSERT_LT(stored, 1.0f);
   const float equalZ = 1.0f - 2.0f * stored;

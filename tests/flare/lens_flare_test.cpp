@@ -135,9 +135,7 @@ TEST_F(LensFlare, AddsLightAroundTheLightAndAlongTheChainWithoutWritingDepth) {
   EXPECT_EQ(darker, 0);
   // The sprites leave the depth buffer as cleared.
   for (int x : {lightX, 200, 400}) {
-    float depth = 0;
-    glReadPixels(x, lightY, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-    EXPECT_EQ(depth, 1.0f) << "x " << x;
+    EXPECT_EQ(ReadDepth(x, lightY), 1.0f) << "x " << x;
   }
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));

@@ -32,7 +32,11 @@ class Keys : public testing::Test {
 
   void TearDown() override {
     std::fill(std::begin(g_Keys), std::end(g_Keys), false);
+    g_MazeMode = 1;
     g_MazeToggleLatch = 0;
+    g_MazeResetLatch = 0;
+    g_Camera = Camera{};
+    g_ShowInfo = false;
   }
 
   static void Hold(const std::vector<int>& keys) {

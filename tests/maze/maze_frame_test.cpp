@@ -13,6 +13,7 @@
 #include "maze/maze.h"
 #include "scene/scene.h"
 #include "tests/support/bitmap_pixels.h"
+#include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/maze_support.h"
@@ -111,10 +112,7 @@ TEST_F(MazeFrameTest, WithTheModeOffNoMazeIsDrawnButItsTextureIsRefreshed) {
 
 TEST_F(MazeFrameTest, TheFlareSceneIsDrawnWithTheSquarePerspective) {
   DrawFrames(1);
-  double projection[16];
-  glGetDoublev(GL_PROJECTION_MATRIX, projection);
-  EXPECT_NEAR(projection[0], projection[5], 1e-6) << "aspect 1.0";
-  EXPECT_NEAR(projection[10], -(500.0 + 0.1) / (500.0 - 0.1), 1e-6) << "near 0.1, far 500";
+  ExpectSquarePerspectiveIn(800, 600);  // the fixed viewport of the flare scene
 }
 
 TEST_F(MazeFrameTest, AContextMadeWithTheModeOffStillGetsItsOwnMazeTexture) {

@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "maze/maze.h"
+#include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/maze_support.h"
@@ -68,7 +69,13 @@ class MazeViewTest : public testing::Test {
     g_AngleX = 180.0f;
     g_AngleY = 90.0f;
   }
-  void TearDown() override { ShutdownMazeView(); }
+  void TearDown() override {
+    ShutdownMazeView();
+    std::fill_n(g_ViewportRed, 4, uint8_t{0});
+    std::fill_n(g_ViewportGreen, 4, uint8_t{0});
+    std::fill_n(g_ViewportBlue, 4, uint8_t{0});
+    g_AngleX = g_AngleY = 0.0f;
+  }
 
   // As from the second frame on: the occluder's display list has switched
   // light 0 and colour material off again.
@@ -148,35 +155,6 @@ TEST_F(MazeViewTest, ShowsTheMazeAsItIsWhenDrawn) {
   MarkBlock(0, 0, 8);  // no refresh between: the pass uploads the image itself
   DrawPass();
   EXPECT_TRUE(Near(ReadPixel(5, 594), Tint(0), 2));
-}
-
-std::vector<double> Matrix(GLenum name) {
-  std::vector<double> matrix(16);
-  glGetDoublev(name, matrix.data());
-  return matrix;
-}
-
-std::vector<double> SquarePerspective() {
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  gluPerspective(45.0, 1.0, 0.1, 500.0);
-  std::vector<double> matrix = Matrix(GL_PROJECTION_MATRIX);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  return matrix;
-}
-
-// The pass leaves the square perspective in a bottom-left viewport of w x h.
-void ExpectSquarePerspectiveIn(int w, int h) {
-  const std::vector<double> projection = Matrix(GL_PROJECTION_MATRIX);
-  const std::vector<double> square = SquarePerspective();
-  for (int i = 0; i < 16; ++i) {
-    EXPECT_NEAR(projection[i], square[i], 1e-6) << "element " << i;
-  }
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, w, h}));
 }
 
 TEST_F(MazeViewTest, LeavesTheSquarePerspectiveAndTheFixedStatesForTheFlareScene) {

@@ -72,7 +72,8 @@ std::string PendingGlErrors() {
   return errors;
 }
 
-// Everything the frames below change in the global camera, as it starts.
+// Between cases in one window: what the frames change in the global camera,
+// back as it starts, the limits and textures of the set-up kept.
 void ResetCamera() {
   g_Camera.m_Position = Point3{};
   g_Camera.m_DirectionVector = Vector3{};
@@ -92,7 +93,7 @@ class FarFlight : public ::testing::Test {
     PlatformTestSeam().milliseconds = [] { return kSideOnMilliseconds; };
     PlatformTestSeam().tickCount = [] { return 1000u; };
     PlatformTestSeam().sleep = [](uint32_t) {};
-    ResetCamera();
+    g_Camera = Camera{};
     g_ShowInfo = true;
   }
   void TearDown() override {
@@ -100,7 +101,7 @@ class FarFlight : public ::testing::Test {
     DestroyMainWindow();
     g_ShowInfo = false;
     g_MazeMode = 1;
-    ResetCamera();
+    g_Camera = Camera{};  // as the program starts
     EXPECT_TRUE(m_Boxes.boxes().empty());
   }
 

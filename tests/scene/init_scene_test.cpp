@@ -24,6 +24,7 @@ class InitSceneTest : public testing::Test {
     DestroyMainWindow();
     g_MazeMode = 1;
     g_Camera = Camera{};
+    g_LastFpsTime = 0;
   }
   BoxRecorder m_Boxes;  // also resets the seam afterwards
 };

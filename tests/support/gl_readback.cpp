@@ -8,6 +8,12 @@ Rgb ReadPixel(int x, int y) {
   return {pixel[0], pixel[1], pixel[2]};
 }
 
+float ReadDepth(int x, int y) {
+  float depth = -1.0f;
+  glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  return depth;
+}
+
 BackBuffer ReadBackBuffer(int width, int height) {
   BackBuffer buffer;
   buffer.width = width;

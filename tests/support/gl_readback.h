@@ -1,5 +1,5 @@
-// Test support: what GL holds, read back: pixels of the back buffer, texture
-// images and integers of state.
+// Test support: what GL holds, read back: pixels and depths of the back
+// buffer, texture images and integers of state.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,8 @@ struct Rgb {
   int r, g, b;
 };
 Rgb ReadPixel(int x, int y);
+// The depth buffer's value at pixel (x, y), 0 (near) to 1 (far).
+float ReadDepth(int x, int y);
 
 // The back buffer's colours, 3 bytes (red, green, blue) a pixel, the bottom
 // row first, no row padding.

@@ -16,7 +16,9 @@ class FontOnGl : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_Window.ok());
-    m_Font.SetFontTexture(LoadFontTexture(&m_Image));
+    const uint32_t texture = LoadFontTexture(&m_Image);
+    ASSERT_NE(texture, 0u) << "Art/Font.bmp";
+    m_Font.SetFontTexture(texture);
     m_Font.SetScreenSize(800, 600);
   }
 

@@ -2,22 +2,12 @@
 // ownership of its texture and lists.
 #include <GL/gl.h>
 
-#include <array>
-
 #include "app/app.h"
 #include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
 #include "tests/text/font_fixture.h"
 
 namespace {
-
-using Matrix = std::array<GLfloat, 16>;
-
-Matrix CurrentMatrix(GLenum which) {
-  Matrix m{};
-  glGetFloatv(which, m.data());
-  return m;
-}
 
 void SetEnabled(GLenum cap, bool on) {
   if (on) {
@@ -58,8 +48,8 @@ TEST_F(FontOnGl, PrintLeavesDepthOnBlendAndTextureOffMatricesAsBefore) {
     SetEnabled(GL_BLEND, c.enabledBefore);
     SetEnabled(GL_TEXTURE_2D, c.enabledBefore);
     glBindTexture(GL_TEXTURE_2D, 0);
-    const Matrix projection = CurrentMatrix(GL_PROJECTION_MATRIX);
-    const Matrix modelview = CurrentMatrix(GL_MODELVIEW_MATRIX);
+    const GlMatrix projection = ReadMatrix(GL_PROJECTION_MATRIX);
+    const GlMatrix modelview = ReadMatrix(GL_MODELVIEW_MATRIX);
     const GLint projectionDepth = GlInteger(GL_PROJECTION_STACK_DEPTH);
     const GLint modelviewDepth = GlInteger(GL_MODELVIEW_STACK_DEPTH);
 
@@ -70,8 +60,8 @@ TEST_F(FontOnGl, PrintLeavesDepthOnBlendAndTextureOffMatricesAsBefore) {
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_EQ(GlInteger(GL_MATRIX_MODE), GL_MODELVIEW);
-    EXPECT_EQ(CurrentMatrix(GL_MODELVIEW_MATRIX), modelview);
-    EXPECT_EQ(CurrentMatrix(GL_PROJECTION_MATRIX), projection);
+    EXPECT_EQ(ReadMatrix(GL_MODELVIEW_MATRIX), modelview);
+    EXPECT_EQ(ReadMatrix(GL_PROJECTION_MATRIX), projection);
     EXPECT_EQ(GlInteger(GL_PROJECTION_STACK_DEPTH), projectionDepth);
     EXPECT_EQ(GlInteger(GL_MODELVIEW_STACK_DEPTH), modelviewDepth);
     EXPECT_EQ(static_cast<GLuint>(GlInteger(GL_TEXTURE_BINDING_2D)), m_Font.GetTexture());
@@ -91,7 +81,7 @@ TEST_F(FontOnGl, NullFormatTouchesNoState) {
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, 0);
   glListBase(7);
-  const Matrix projection = CurrentMatrix(GL_PROJECTION_MATRIX);
+  const GlMatrix projection = ReadMatrix(GL_PROJECTION_MATRIX);
   const char* none = nullptr;
 
   const std::vector<CapturedGlyph> glyphs =
@@ -103,7 +93,7 @@ TEST_F(FontOnGl, NullFormatTouchesNoState) {
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
   EXPECT_EQ(GlInteger(GL_MATRIX_MODE), GL_PROJECTION);
-  EXPECT_EQ(CurrentMatrix(GL_PROJECTION_MATRIX), projection);
+  EXPECT_EQ(ReadMatrix(GL_PROJECTION_MATRIX), projection);
   EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_2D), 0);
   EXPECT_EQ(GlInteger(GL_LIST_BASE), 7);
 }
@@ -150,6 +140,7 @@ TEST(BitmapFontLifetime, WithoutACurrentContextDeletesNothing) {
   Bitmap image;
   auto* font = new BitmapFont;
   const GLuint texture = LoadFontTexture(&image);
+  ASSERT_NE(texture, 0u) << "Art/Font.bmp";
   font->SetFontTexture(texture);
   font->BuildFont(1.0f);
   const GLuint base = font->GetListBase();

@@ -1,36 +1,10 @@
 #include "tests/text/font_test_support.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 
 #include "scene/scene.h"
 
 namespace {
-
-constexpr int kSheetSide = 256;
-constexpr int kCellSide = 16;
-
-// 16 x 16 cells; each but the two spaces (glyphs 0 and 128) holds a white
-// block over texels 2..7 across and 3..12 up from the cell's bottom.
-Bitmap SyntheticSheet() {
-  Bitmap sheet;
-  sheet.width = kSheetSide;
-  sheet.height = kSheetSide;
-  sheet.pixels.assign(kSheetSide * kSheetSide * 3, 0);
-  for (int y = 0; y < kSheetSide; ++y) {      // bottom-up rows
-    for (int x = 0; x < kSheetSide; ++x) {
-      const int glyph = (15 - y / kCellSide) * 16 + x / kCellSide;
-      const int u = x % kCellSide;
-      const int v = y % kCellSide;
-      const bool lit = glyph != 0 && glyph != 128 && u >= 2 && u <= 7 && v >= 3 && v <= 12;
-      for (int c = 0; c < 3; ++c) {
-        sheet.pixels[(y * kSheetSide + x) * 3 + c] = lit ? 255 : 0;
-      }
-    }
-  }
-  return sheet;
-}
 
 bool Near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
@@ -74,15 +48,7 @@ uint32_t LoadFontTexture(Bitmap* image) {
   if (PlatformLoadBitmap("Art/Font.bmp", image) && LoadBitmapTexture("Art/Font.bmp", texture)) {
     return texture;
   }
-  *image = SyntheticSheet();
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexImage2D(GL_TEXTURE_2D, 0, 3, image->width, image->height, 0, GL_BGR, GL_UNSIGNED_BYTE,
-               image->pixels.data());
-  return texture;
+  return 0;
 }
 
 std::vector<CapturedGlyph> CaptureGlyphs(const std::function<void()>& draw) {

@@ -10,9 +10,8 @@
 #include "tests/support/gl_feedback.h"
 
 // A font texture in the current context, loaded from Art/Font.bmp with the
-// program's loader; when that file is absent, a synthetic sheet whose cells
-// hold a white block (the two spaces stay black). `image` receives the pixels
-// in the texture. Returns the texture name.
+// program's loader; `image` receives the pixels in the texture. Returns the
+// texture name, or 0 when the file cannot be read.
 uint32_t LoadFontTexture(Bitmap* image);
 
 // One glyph square as drawn: its window rectangle and its distinct corners.

@@ -26,6 +26,7 @@ class FrameRate : public ::testing::Test {
     PlatformTestSeam() = PlatformSeam{};
     g_FpsFrameCount = 0;
     g_Fps = 0.0f;
+    g_LastFpsTime = 0;
   }
 
   void CountFrames(int frames) {

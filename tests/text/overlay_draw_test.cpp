@@ -28,7 +28,9 @@ class OverlayOnGl : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_Window.ok());
     Bitmap image;
-    g_Font.SetFontTexture(LoadFontTexture(&image));
+    const uint32_t texture = LoadFontTexture(&image);
+    ASSERT_NE(texture, 0u) << "Art/Font.bmp";
+    g_Font.SetFontTexture(texture);
     g_Font.SetScreenSize(1024, 768);  // as the scene set-up does
     g_Font.BuildFont(1.0f);
     g_FpsFrameCount = 0;
