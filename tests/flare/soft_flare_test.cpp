@@ -9,6 +9,8 @@
 #include "flare/soft_occlusion.h"
 #include "platform/platform_seam.h"
 #include "tests/flare/flare_gl.h"
+#include "tests/support/gl_matrices.h"
+#include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 
 namespace {
