@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "camera/camera.h"
@@ -132,6 +133,36 @@ TEST_F(SoftFlare, CoveredLightFadesOutWithTheClock) {
   m_Now += 500;
   sprites = CaptureFrame(wall);
   EXPECT_TRUE(sprites.empty());  // e^-6 is below 1/255
+}
+
+// The light behind the camera: no GL call, the intensity decays from where it
+// was, and back in view it rises from there instead of starting anew.
+TEST_F(SoftFlare, LightOutOfViewDecaysAndComesBackFromThere) {
+  HoldIntensity(0.8f);
+  m_Camera.m_Heading = 180.0f;
+  FlareFrame(m_Camera);  // still gated by the old planes; 0 ms keeps 0.8
+  ASSERT_FLOAT_EQ(g_FlareFade.intensity, 0.8f);
+
+  m_Now += 100;
+  glEnable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  EXPECT_TRUE(CaptureFrame().empty());
+  EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "no GL state is touched outside the frustum";
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  const float decayed = 0.8f * std::exp(-1.0f);
+  EXPECT_NEAR(g_FlareFade.intensity, decayed, 1e-4);
+  EXPECT_EQ(g_FlareFade.fraction, 0.0f);
+  EXPECT_TRUE(g_FlareFade.measured);
+
+  m_Camera.m_Heading = 10.0f;
+  FlareFrame(m_Camera);  // the planes still look away; 0 ms changes nothing
+  m_Now += 100;
+  const auto sprites = CaptureFrame();
+  EXPECT_EQ(g_FlareFade.fraction, 1.0f);
+  const float risen = 1.0f - (1.0f - decayed) * std::exp(-1.0f);
+  EXPECT_NEAR(g_FlareFade.intensity, risen, 1e-4);
+  ASSERT_EQ(sprites.size(), std::size(kTableAlphas));
+  EXPECT_NEAR(sprites[0].alpha, risen, 1e-4);
 }
 
 }  // namespace
