@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FractionCase>& param) { return param.param.name; });
 
 // With the program's projection: a surface in front covering exactly the left
-// half of the square hides half of the samples, within one column.
+// half of the square hides half of the samples, within one sample.
 TEST(VisibleFractionInPerspective, ASurfaceOverHalfTheSquare) {
   TestGlWindow window;
   ASSERT_TRUE(window.ok());
@@ -108,7 +108,7 @@ TEST(VisibleFractionInPerspective, ASurfaceOverHalfTheSquare) {
   glVertex3f(-10, 10, -20);
   glEnd();
   const Camera camera;
-  EXPECT_NEAR(camera.VisibleFraction(P(0, 0, -50)), 0.5f, 1.0f / kVisibilitySide);
+  EXPECT_NEAR(camera.VisibleFraction(P(0, 0, -50)), 0.5f, 1.0f / kSamples);
   EXPECT_EQ(camera.VisibleFraction(P(0, 0, -19)), 1.0f);  // in front of the surface
   EXPECT_EQ(camera.VisibleFraction(P(-3, 0, -50)), 0.0f);
 }
