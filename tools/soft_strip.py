@@ -40,7 +40,7 @@ def montage(directory, clock, output):
             "-background", "#202020"]
     for mode, title in ROWS:
         for ms in clock:
-            path = os.path.join(directory, "%s-%d.ppm" % (mode, ms))
+            path = os.path.join(directory, "%s-%d.bmp" % (mode, ms))
             args += ["-label", "%s, %.2f s" % (title, ms / 1000.0), path + "[%s]" % CROP]
     args += ["-tile", "%dx%d" % (len(clock), len(ROWS)), "-geometry", TILE + "+3+3",
              "-depth", "8", output]

@@ -1,16 +1,17 @@
 // Draws the program's frames, maze off and the camera at its start, while the
 // cylinder's tube swings past the light, once with the one-sample flare and
 // once with soft occlusion, on a clock that advances 10 ms a frame. Writes the
-// frames at the strip's clock readings as binary PPM files.
+// frames at the strip's clock readings as 24-bit BMP files.
 //
 //   soft_strip_frames OUTPUT_DIR      (run from the repository root)
 //
-// Files: OUTPUT_DIR/<off|on>-<milliseconds>.ppm, 800 x 600. Prints the clock
+// Files: OUTPUT_DIR/<off|on>-<milliseconds>.bmp, 800 x 600. Prints the clock
 // readings it wrote, one per line.
 #include <GL/gl.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "maze/maze.h"
 #include "platform/platform_seam.h"
 #include "scene/scene.h"
+#include "tools/bmp_writer/bmp_writer.h"
 
 namespace {
 
@@ -31,19 +33,22 @@ const uint32_t kStripClock[] = {8550, 8650, 8750, 9000, 9250, 9350, 9450, 9550, 
 
 uint32_t g_Clock = 0;
 
+// The back buffer as a BMP file at `path`; false when it could not be written.
 bool WriteFrame(const std::string& path) {
   std::vector<unsigned char> rgb(kWidth * kHeight * 3);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  const auto colour = [&rgb](int x, int y) {  // y from the top; GL's rows run from the bottom
+    const unsigned char* p = &rgb[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  };
+  const std::string bytes = EncodeBmp(BmpLayout{kWidth, kHeight, 24, false}, colour);
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     return false;
   }
-  std::fprintf(file, "P6\n%d %d\n255\n", kWidth, kHeight);
-  for (int row = kHeight - 1; row >= 0; --row) {  // PPM runs top to bottom
-    std::fwrite(&rgb[static_cast<size_t>(row) * kWidth * 3], 1, kWidth * 3, file);
-  }
-  return std::fclose(file) == 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 // One pass over the strip's span in one mode; false when a file failed.
@@ -58,7 +63,7 @@ bool DrawPass(const std::string& directory, bool soft) {
       continue;
     }
     const std::string name = (soft ? "on-" : "off-") + std::to_string(g_Clock);
-    if (!WriteFrame(directory + "/" + name + ".ppm")) {
+    if (!WriteFrame(directory + "/" + name + ".bmp")) {
       return false;
     }
     std::printf("%s %u\n", soft ? "on" : "off", g_Clock);
