@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
   Scenario scenario;
   const int frames = argc >= 3 ? std::atoi(argv[2]) : 0;
   if (argc < 3 || !ParseScenario(argv[1], &scenario) || frames <= 0) {
-    std::fprintf(stderr, "usage: bench_allocations maze|flare|overlay|occluded|outside FRAMES\n");
+    std::fprintf(stderr, "usage: bench_allocations "
+                         "maze|flare|overlay|occluded|outside|soft|soft-half FRAMES\n");
     return 2;
   }
   InstallBenchSeam(scenario);

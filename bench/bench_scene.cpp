@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "platform/platform_seam.h"
 #include "scene/scene.h"
@@ -19,6 +20,9 @@ namespace {
 // middle of the view (turned 90 degrees about x and y) and hides the light.
 constexpr uint32_t kClockOpen = 0;
 constexpr uint32_t kClockAcross = 4500;
+// In the start-up state (maze on) the rim of the tube then covers half of the
+// depth square around the light, whose centre pixel it leaves clear.
+constexpr uint32_t kClockHalfCovered = 9393;
 constexpr uint32_t kMazeSeed = 12345;
 
 struct ScenarioName {
@@ -30,6 +34,7 @@ const ScenarioName kScenarioNames[] = {
     {"maze", Scenario::MazeFlare},     {"flare", Scenario::Flare},
     {"overlay", Scenario::MazeFlareOverlay}, {"occluded", Scenario::Occluded},
     {"outside", Scenario::Outside},
+    {"soft", Scenario::Soft},          {"soft-half", Scenario::SoftHalf},
 };
 
 BoxAnswer AnswerBox(const char* text, const char* caption, BoxButtons buttons, BoxIcon) {
@@ -50,6 +55,21 @@ void DispatchPendingEvents() {
   }
 }
 
+uint32_t FrozenClock(Scenario scenario) {
+  switch (scenario) {
+    case Scenario::Occluded: return kClockAcross;
+    case Scenario::SoftHalf: return kClockHalfCovered;
+    default: return kClockOpen;
+  }
+}
+
+// With soft occlusion on, what the light was drawn with: "soft-0.500".
+const char* SoftFlareState() {
+  static char state[32];
+  std::snprintf(state, sizeof state, "soft-%.3f", static_cast<double>(g_FlareFade.intensity));
+  return state;
+}
+
 }  // namespace
 
 bool ParseScenario(const char* name, Scenario* scenario) {
@@ -63,7 +83,7 @@ bool ParseScenario(const char* name, Scenario* scenario) {
 }
 
 void InstallBenchSeam(Scenario scenario) {
-  const uint32_t clock = scenario == Scenario::Occluded ? kClockAcross : kClockOpen;
+  const uint32_t clock = FrozenClock(scenario);
   PlatformSeam& seam = PlatformTestSeam();
   seam.milliseconds = [clock] { return clock; };
   seam.tickCount = [] { return kMazeSeed; };
@@ -87,6 +107,8 @@ void EnterScenario(Scenario scenario) {
     case Scenario::Flare: g_MazeMode = 0; break;
     case Scenario::MazeFlareOverlay: g_ShowInfo = true; break;
     case Scenario::Outside: g_Camera.m_Heading = 90.0f; break;
+    case Scenario::Soft:
+    case Scenario::SoftHalf: g_SoftOcclusion = true; break;
     case Scenario::MazeFlare:
     case Scenario::Occluded: break;
   }
@@ -130,6 +152,8 @@ const char* ProbeFlare() {
   const char* state = "drawn";
   if (!g_Camera.SphereInFrustum(g_Camera.m_LightSourcePos, 1.0f)) {
     state = "outside";
+  } else if (g_SoftOcclusion) {
+    state = SoftFlareState();
   } else if (g_Camera.IsOccluded(g_Camera.m_LightSourcePos)) {
     state = "occluded";
   }

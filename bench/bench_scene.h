@@ -7,11 +7,13 @@
 #include <cstdint>
 
 // What the frame shows. The light is drawn in the first three; the cylinder
-// hides it in Occluded; the camera looks away from it in Outside.
-enum class Scenario { MazeFlare, Flare, MazeFlareOverlay, Occluded, Outside };
+// hides it in Occluded; the camera looks away from it in Outside. The last two
+// are the start-up state with soft occlusion on: the light in view, and the
+// light half covered by the rim of the cylinder's tube.
+enum class Scenario { MazeFlare, Flare, MazeFlareOverlay, Occluded, Outside, Soft, SoftHalf };
 
 // Reads a scenario's command-line name ("maze", "flare", "overlay",
-// "occluded", "outside"). False for any other name.
+// "occluded", "outside", "soft", "soft-half"). False for any other name.
 bool ParseScenario(const char* name, Scenario* scenario);
 
 // Installs the seam for `scenario`: frozen clock and tick count, no sleeping,
@@ -43,7 +45,8 @@ void DrawEmptyFrames(int count);
 void SettleProgram(int count);
 
 // Draws one frame without swapping and tells what became of the light in it:
-// "drawn", "occluded" or "outside". Then swaps.
+// "drawn", "occluded" or "outside"; with soft occlusion on, "soft-" and the
+// intensity the flare was drawn with. Then swaps.
 const char* ProbeFlare();
 
 // Seconds on a steady clock.

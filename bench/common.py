@@ -74,4 +74,6 @@ SCENARIOS = [
     ("overlay", "flare visible, maze and overlay on"),
     ("occluded", "light occluded by the cylinder"),
     ("outside", "light outside the frustum"),
+    ("soft", "soft occlusion on, light visible (start-up state)"),
+    ("soft-half", "soft occlusion on, light half covered"),
 ]

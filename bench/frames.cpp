@@ -52,8 +52,8 @@ double MillisecondsPerFrame(void (*draw)(int), int frames) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    std::fprintf(stderr, "usage: bench_frames maze|flare|overlay|occluded|outside FRAMES "
-                         "[--floor] [--settle=N]\n");
+    std::fprintf(stderr, "usage: bench_frames maze|flare|overlay|occluded|outside|soft|soft-half "
+                         "FRAMES [--floor] [--settle=N]\n");
     return 2;
   }
   InstallBenchSeam(options.scenario);

@@ -67,6 +67,22 @@ def goal_lines(results, scenarios):
     ]
 
 
+def soft_occlusion_lines(results):
+    """Soft occlusion against the mode off, both in the start-up state."""
+    frames, instructions = results["frames"], results["instructions"]
+    base = frames["maze"]["frame"].median
+    own = instructions["maze"]["own"].median
+    return [
+        "",
+        "Soft occlusion's cost against the mode off (start-up state, light visible): "
+        "frame time %+.3f ms with the light visible and %+.3f ms half covered; own code "
+        "%+.0f and %+.0f instructions a frame." % (
+            frames["soft"]["frame"].median - base, frames["soft-half"]["frame"].median - base,
+            instructions["soft"]["own"].median - own,
+            instructions["soft-half"]["own"].median - own),
+    ]
+
+
 def render_table(results, scenarios):
     settings, memory = results["settings"], results["memory"]
     lines = [
@@ -106,6 +122,7 @@ def render_table(results, scenarios):
         "",
     ]
     lines += goal_lines(results, scenarios)
+    lines += soft_occlusion_lines(results)
     return "\n".join(lines)
 
 

@@ -3,7 +3,8 @@
 // source, the flare's working points and the four flare textures.
 //
 // Its operations live with their subsystems: orientation and motion in
-// camera/camera.cpp, frustum and occlusion in camera/frustum.cpp, the sprites
+// camera/camera.cpp, frustum and occlusion in camera/frustum.cpp and
+// camera/visibility.cpp, the sprites
 // and the flare chain in flare/.
 #pragma once
 
@@ -13,6 +14,9 @@
 #include "geometry/vector3.h"
 
 using GLTextureName = uint32_t;
+
+// Side of the square of depth samples that VisibleFraction reads, in pixels.
+constexpr int kVisibilitySide = 16;
 
 class Camera {
  public:
@@ -46,6 +50,12 @@ class Camera {
   // drawable is not occluded; one that cannot be projected (it lies in the
   // eye's plane) counts as occluded.
   bool IsOccluded(const Point3& p) const;
+  // The share of the kVisibilitySide-pixel square around p's pixel whose
+  // stored depth is not nearer than p, read in one glReadPixels call. Pixels
+  // of the square outside the drawable count as visible, as IsOccluded treats
+  // a point off the window; a point that cannot be projected gives 0. Changes
+  // no GL state.
+  float VisibleFraction(const Point3& p) const;
 
   // Camera-facing sprites: colour, centre, half-width in world units.
   void DrawHalo(float red, float green, float blue, float alpha, Point3 p, float scale);
@@ -54,7 +64,9 @@ class Camera {
   void DrawStreaks(float red, float green, float blue, float alpha, Point3 p, float scale);
   // Draws the flare when the light is in the frustum of the last plane update
   // and not occluded; leaves blending and texturing off and the depth test on
-  // whenever the light passed the frustum test.
+  // whenever the light passed the frustum test. With soft occlusion on, the
+  // flare's alphas are scaled by the faded visible fraction instead, and
+  // nothing is drawn while that is below 1/255 (flare/soft_occlusion.h).
   void RenderLensFlare();
 
   Vector3 vLightSourceToCamera;

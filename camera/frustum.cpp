@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "camera/window_projection.h"
 
 namespace {
 
@@ -121,15 +122,20 @@ bool Camera::SphereInFrustum(float x, float y, float z, float radius) const {
   return true;
 }
 
-bool Camera::IsOccluded(const Point3& p) const {
+bool ProjectToWindow(const Point3& p, WindowPosition* position) {
   GLint viewport[4];
   GLdouble model[16], projection[16];
   glGetIntegerv(GL_VIEWPORT, viewport);
   glGetDoublev(GL_MODELVIEW_MATRIX, model);
   glGetDoublev(GL_PROJECTION_MATRIX, projection);
-  GLdouble winX = 0.0, winY = 0.0, winZ = 0.0;
+  return gluProject(p.x, p.y, p.z, model, projection, viewport, &position->x, &position->y,
+                    &position->depth) == GL_TRUE;
+}
+
+bool Camera::IsOccluded(const Point3& p) const {
+  WindowPosition window{};
   // A point in the eye's own image plane has no window position; draw nothing.
-  if (gluProject(p.x, p.y, p.z, model, projection, viewport, &winX, &winY, &winZ) == GL_FALSE) {
+  if (!ProjectToWindow(p, &window)) {
     return true;
   }
 
@@ -137,11 +143,12 @@ bool Camera::IsOccluded(const Point3& p) const {
   int drawableWidth = 0, drawableHeight = 0;
   PlatformGetClientSize(g_hWnd, &drawableWidth, &drawableHeight);
   int x = 0, y = 0;
-  if (!TruncatesInto(winX, 0, drawableWidth, &x) || !TruncatesInto(winY, 0, drawableHeight, &y)) {
+  if (!TruncatesInto(window.x, 0, drawableWidth, &x) ||
+      !TruncatesInto(window.y, 0, drawableHeight, &y)) {
     return false;
   }
 
   GLfloat depth = 1.0f;
   glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-  return depth < winZ;
+  return depth < window.depth;
 }

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 
 #include "camera/camera.h"
+#include "flare/soft_occlusion.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -42,9 +44,21 @@ const ChainElement kChain[] = {
     {0.975f, {&Camera::DrawHardGlow, 0.4f, 0.1f, 0.9f, 0.5f, 2.0f}},
 };
 
-void Draw(Camera& camera, const Sprite& sprite, const Point3& centre) {
-  (camera.*sprite.draw)(sprite.red, sprite.green, sprite.blue, sprite.alpha, centre,
+// The intensity dims the sprite: with the additive blend, alpha scales what it adds.
+void Draw(Camera& camera, const Sprite& sprite, const Point3& centre, float intensity) {
+  (camera.*sprite.draw)(sprite.red, sprite.green, sprite.blue, sprite.alpha * intensity, centre,
                         sprite.scale);
+}
+
+// How strongly the flare shows this frame: soft occlusion's faded intensity,
+// or with the mode off the one-sample test's all or nothing.
+float FlareIntensity(const Camera& camera) {
+  if (!g_SoftOcclusion) {
+    return camera.IsOccluded(camera.m_LightSourcePos) ? 0.0f : 1.0f;
+  }
+  const float fraction = camera.VisibleFraction(camera.m_LightSourcePos);
+  g_FlareFade = MeasuredFade(g_FlareFade, fraction, PlatformMilliseconds());
+  return g_FlareFade.intensity;
 }
 
 }  // namespace
@@ -53,6 +67,9 @@ void Camera::RenderLensFlare() {
   // The planes are last frame's; before the first update they are all zero
   // and every sphere passes.
   if (!SphereInFrustum(m_LightSourcePos, 1.0f)) {
+    if (g_SoftOcclusion) {
+      g_FlareFade = UnseenFade(g_FlareFade, PlatformMilliseconds());
+    }
     return;
   }
 
@@ -70,15 +87,16 @@ void Camera::RenderLensFlare() {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_TEXTURE_2D);
 
-  if (!IsOccluded(m_LightSourcePos)) {
+  const float intensity = FlareIntensity(*this);
+  if (intensity >= kFaintestIntensity) {
     for (const Sprite& sprite : kLightSprites) {
-      Draw(*this, sprite, m_LightSourcePos);
+      Draw(*this, sprite, m_LightSourcePos, intensity);
     }
     for (const ChainElement& element : kChain) {
       const float along = chainLength * element.factor;
       ptElement = vLightSourceToIntersect * along;
       ptElement += m_LightSourcePos;
-      Draw(*this, element.sprite, ptElement);
+      Draw(*this, element.sprite, ptElement, intensity);
     }
   }
 

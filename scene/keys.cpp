@@ -1,10 +1,12 @@
-// The keys that steer the camera and switch the overlay.
+// The keys that steer the camera and switch the overlay and the flare's mode.
 #include "app/app.h"
 #include "camera/camera.h"
+#include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
 
 bool g_ShowInfo = false;
+int g_SoftOcclusionLatch = 0;
 
 namespace {
 
@@ -31,6 +33,22 @@ const KeyAction kKeyActions[] = {
     {'X', Stop},       {'1', ShowInfo},    {'2', HideInfo},
 };
 
+constexpr int kSoftOcclusionKey = 'O';
+
+// Key O flips soft occlusion at the first call that sees it up after a press;
+// the fade then starts anew from the next measured frame.
+void HandleSoftOcclusionKey() {
+  const bool down = g_Keys[kSoftOcclusionKey];
+  if (g_SoftOcclusionLatch && !down) {
+    g_SoftOcclusion = !g_SoftOcclusion;
+    g_FlareFade = FlareFade{};
+    g_SoftOcclusionLatch = 0;
+  }
+  if (down && !g_SoftOcclusionLatch) {
+    g_SoftOcclusionLatch = 1;
+  }
+}
+
 }  // namespace
 
 void ProcessKeys() {
@@ -39,5 +57,6 @@ void ProcessKeys() {
       entry.action();
     }
   }
+  HandleSoftOcclusionKey();
   UpdateMaze();
 }

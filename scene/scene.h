@@ -11,6 +11,7 @@ extern uint32_t g_CylinderList;          // display list of the tumbling cylinde
 extern GLUquadric* g_CylinderQuadric;    // the quadric that built it
 extern uint32_t g_LastFpsTime;           // start of the current frame-rate window
 extern bool g_ShowInfo;                  // the diagnostic overlay is shown
+extern int g_SoftOcclusionLatch;         // key O is down and its release not yet seen
 
 // The file an art path names relative to the working directory ("Art/Font.bmp"):
 // the path itself when the file is there; else the same path in
@@ -33,5 +34,6 @@ bool InitScene();
 // Draws one frame into the back buffer and reads the keys. Always true.
 bool DrawScene();
 
-// Acts on the keys held at the end of a frame; ends with the maze step.
+// Acts on the keys held at the end of a frame, then key O (soft occlusion, on
+// release); ends with the maze step.
 void ProcessKeys();

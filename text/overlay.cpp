@@ -1,4 +1,5 @@
-// The diagnostic overlay's twenty-four lines and the frame-rate counter.
+// The diagnostic overlay's twenty-four lines (and soft occlusion's one more)
+// and the frame-rate counter.
 #include "text/overlay.h"
 
 #include <GL/gl.h>
@@ -6,6 +7,7 @@
 #include <cstdio>
 
 #include "camera/camera.h"
+#include "flare/soft_occlusion.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
 #include "text/bitmap_font.h"
@@ -17,6 +19,7 @@ namespace {
 
 constexpr int kInfoSet = 1;
 constexpr int kFpsLineY = 160;
+constexpr int kSoftOcclusionLineY = 140;  // one row spacing below the frame rate
 constexpr char kFourValues[] = "%.02f, %.02f, %.02f, %.02f";
 // The projection's last two columns end in small numbers that need a third decimal.
 constexpr char kFourValuesFine[] = "%.02f, %.02f, %.03f, %.03f";
@@ -120,6 +123,13 @@ InfoLine ComposeFpsLine(float fps) {
   return line;
 }
 
+InfoLine ComposeSoftOcclusionLine(float fraction, float intensity) {
+  InfoLine line{kSoftOcclusionLineY, {}};
+  snprintf(line.text, sizeof line.text, "SOFT OCCLUSION fraction %.03f intensity %.03f",
+           static_cast<double>(fraction), static_cast<double>(intensity));
+  return line;
+}
+
 void CountOverlayFrame() {
   if (g_FpsFrameCount < kFpsWindowFrames) {
     ++g_FpsFrameCount;
@@ -149,4 +159,7 @@ void DrawInfoOverlay() {
   }
   CountOverlayFrame();
   PrintLine(ComposeFpsLine(g_Fps));
+  if (g_SoftOcclusion) {
+    PrintLine(ComposeSoftOcclusionLine(g_FlareFade.fraction, g_FlareFade.intensity));
+  }
 }

@@ -25,6 +25,9 @@ void ComposeInfoLines(const Camera& camera, const float modelview[16],
                       const float projection[16], InfoLine lines[kInfoRowCount]);
 // The bottom row, "FPS" and the rate with two decimals.
 InfoLine ComposeFpsLine(float fps);
+// The row under it while soft occlusion is on: "SOFT OCCLUSION", the visible
+// fraction and the intensity shown, each with three decimals.
+InfoLine ComposeSoftOcclusionLine(float fraction, float intensity);
 
 // Counts one overlay frame. The frame after a full window of 100 reads the
 // clock once, measures g_Fps over the time since g_LastFpsTime (safe across a
@@ -32,6 +35,7 @@ InfoLine ComposeFpsLine(float fps);
 // A window that took no measurable time leaves the last figure standing.
 void CountOverlayFrame();
 
-// Prints the twenty-four lines with g_Font and counts the frame. Needs the
-// scene's matrices in force and GL_MODELVIEW as the matrix mode.
+// Prints the twenty-four lines with g_Font and counts the frame; with soft
+// occlusion on, its line follows. Needs the scene's matrices in force and
+// GL_MODELVIEW as the matrix mode.
 void DrawInfoOverlay();

@@ -79,6 +79,7 @@ const KeyCase kKeys[] = {
     {"A", "A", false, 65},
     {"Z", "Z", false, 90},
     {"D", "D", false, 68},
+    {"O", "O", false, 79},
     {"Q", "A", false, 65},  // French: A sits where a US keyboard has Q
     {"W", "Z", false, 90},
     {"0", "0", false, 48},

@@ -8,7 +8,8 @@ through screenshots.
         status = s.quit()               # Escape, then the exit status
 
 Environment: GLARESCOPE_BINARY (default build/glarescope), GLARESCOPE_ROOT
-(the working directory, default the repository root), and for the sanitizer
+(the working directory, default the repository root), GLARESCOPE_DISPLAYS
+(a range of X display numbers, e.g. 400-499, to keep to), and for the sanitizer
 build GLARESCOPE_SANITIZED_BINARY and GLARESCOPE_PROBE (see sanitized()).
 """
 
@@ -65,6 +66,16 @@ class Image:
 
     def save_png(self, path):
         subprocess.run(["convert", "ppm:-", path], input=self._ppm, check=True)
+
+
+def _display_numbers():
+    """The displays a session may take: GLARESCOPE_DISPLAYS ("400-499") keeps
+    sessions in a range of their own; by default Xvfb picks any free one."""
+    bounds = os.environ.get("GLARESCOPE_DISPLAYS")
+    if not bounds:
+        return [None]
+    first, last = (int(n) for n in bounds.split("-"))
+    return range(first, last + 1)
 
 
 def _run(args, env, check=True):
@@ -124,18 +135,31 @@ class GlarescopeSession:
         return False
 
     def _start_xvfb(self):
+        for number in _display_numbers():
+            display = self._try_xvfb(number)
+            if display:
+                break
+        else:
+            raise RuntimeError("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + display, **self.extra_env)
+        self.env.pop("SDL_VIDEODRIVER", None)
+
+    def _try_xvfb(self, number):
+        """Starts Xvfb on display `number` (None: the first free one) and
+        returns the display it took, or None when it could not start there."""
         read_fd, write_fd = os.pipe()
+        where = [] if number is None else [":%d" % number]
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.screen, "-nolisten", "tcp",
-             "+extension", "GLX"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+            ["Xvfb"] + where + ["-displayfd", str(write_fd), "-screen", "0", self.screen,
+                                "-nolisten", "tcp", "+extension", "GLX"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as displayfd:
             display = displayfd.readline().strip()
         if not display:
-            raise RuntimeError("Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=":" + display, **self.extra_env)
-        self.env.pop("SDL_VIDEODRIVER", None)
+            self.xvfb.wait(timeout=10)
+            self.xvfb = None
+        return display or None
 
     @property
     def pid(self):

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
 
@@ -28,6 +29,8 @@ class Keys : public testing::Test {
     g_Camera.m_Heading = 0.0f;
     g_Camera.m_ForwardSpeed = kUntouchedSpeed;
     g_ShowInfo = false;
+    g_SoftOcclusion = false;
+    g_SoftOcclusionLatch = 0;
   }
 
   void TearDown() override {
@@ -37,6 +40,9 @@ class Keys : public testing::Test {
     g_MazeResetLatch = 0;
     g_Camera = Camera{};
     g_ShowInfo = false;
+    g_SoftOcclusion = false;
+    g_SoftOcclusionLatch = 0;
+    g_FlareFade = FlareFade{};
   }
 
   static void Hold(const std::vector<int>& keys) {
@@ -123,6 +129,26 @@ TEST_F(Keys, TurningIsBoundedByTheCameraLimits) {
   ProcessKeys();
   EXPECT_EQ(g_Camera.m_Pitch, 0.0f);
   EXPECT_FLOAT_EQ(g_Camera.m_Heading, 0.1f);
+}
+
+// Key O acts on release, once per press, like key 5; each switch starts the
+// fade anew.
+TEST_F(Keys, OTogglesSoftOcclusionOnRelease) {
+  struct Step {
+    bool held;
+    bool mode;
+  };
+  const Step steps[] = {{true, false}, {true, false}, {false, true}, {false, true},
+                        {true, true},  {false, false}, {false, false}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    g_FlareFade = FlareFade{true, 0.5f, 0.5f, 1234};
+    const bool before = g_SoftOcclusion;
+    g_Keys['O'] = steps[i].held;
+    ProcessKeys();
+    EXPECT_EQ(g_SoftOcclusion, steps[i].mode);
+    EXPECT_EQ(g_FlareFade.measured, g_SoftOcclusion == before) << "a switch resets the fade";
+  }
 }
 
 TEST_F(Keys, EndsWithTheMazeStep) {

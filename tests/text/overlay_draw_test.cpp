@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "flare/soft_occlusion.h"
 #include "platform/platform_seam.h"
 #include "scene/scene.h"
 #include "tests/support/gl_matrices.h"
@@ -42,6 +43,8 @@ class OverlayOnGl : public ::testing::Test {
     g_Font.m_Texture = 0;  // the names die with the test's context
     g_Font.m_ListBase = 0;
     g_FpsFrameCount = 0;
+    g_SoftOcclusion = false;
+    g_FlareFade = FlareFade{};
   }
 
   // Pixels of the band from font unit `bottom` to `top` with white text.
@@ -94,6 +97,25 @@ TEST_F(OverlayOnGl, PrintsTwentyFourWhiteRowsInTheLeftColumn) {
   glGetFloatv(GL_MODELVIEW_MATRIX, after);
   EXPECT_TRUE(std::equal(after, after + 16, modelview.begin()));
   EXPECT_EQ(g_FpsFrameCount, 1);
+}
+
+// With soft occlusion on, its line follows one row below the frame rate, in
+// the same white and column; with it off that row stays clear.
+TEST_F(OverlayOnGl, SoftOcclusionAddsOneRowUnderTheFrameRate) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    g_SoftOcclusion = on;
+    g_FlareFade = FlareFade{true, 0.5f, 0.25f, 0};
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawInfoOverlay();
+    const BackBuffer picture = ReadBackBuffer(kWidth, kHeight);
+    EXPECT_GT(WhitePixels(picture, 160.0f, 176.0f, 0, 60), 10);  // the frame rate either way
+    const int row = WhitePixels(picture, 140.0f, 156.0f, 0, 60);
+    EXPECT_EQ(row > 10, on);
+    EXPECT_EQ(WhitePixels(picture, 0.0f, 138.0f), 0);
+    EXPECT_EQ(WhitePixels(picture, 0.0f, 768.0f, 0, 7), 0);
+  }
 }
 
 }  // namespace

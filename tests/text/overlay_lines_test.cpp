@@ -100,6 +100,16 @@ TEST(OverlayFpsLine, ShowsTheRateWithTwoDecimalsAt160) {
   EXPECT_EQ(ComposeFpsLine(1.0f).y, 160);
 }
 
+TEST(OverlaySoftOcclusionLine, ShowsFractionAndIntensityWithThreeDecimalsAt140) {
+  EXPECT_STREQ(ComposeSoftOcclusionLine(1.0f, 1.0f).text,
+               "SOFT OCCLUSION fraction 1.000 intensity 1.000");
+  EXPECT_STREQ(ComposeSoftOcclusionLine(0.5f, 0.36787944f).text,
+               "SOFT OCCLUSION fraction 0.500 intensity 0.368");
+  EXPECT_STREQ(ComposeSoftOcclusionLine(0.0f, 0.0004f).text,
+               "SOFT OCCLUSION fraction 0.000 intensity 0.000");
+  EXPECT_EQ(ComposeSoftOcclusionLine(0.0f, 0.0f).y, 140);
+}
+
 // A camera flown far away or a degenerate plane: the line is cut at 63
 // characters and the rest of the table is unharmed.
 TEST_F(OverlayLines, HugeNumbersAreCutAt63Characters) {

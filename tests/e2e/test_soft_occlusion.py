@@ -1,0 +1,97 @@
+"""Soft occlusion as a user sees it: the tumbling cylinder's tube swings past
+the light straight ahead every nine seconds. With the mode off the flare
+strobes, all there or gone; with key O it dims and brightens through levels
+in between. The mode and its overlay line stay after an F1 switch."""
+
+import math
+import os
+import time
+import unittest
+
+from glarescope_session import SWITCH_TITLE, GlarescopeSession
+
+CENTRE = (400, 300)
+# A ring of the big glow and the streaks outside anything the cylinder covers
+# (its ends reach about 80 pixels from the centre).
+RING = (110, 200)
+CROSSING_WAIT = 30.0  # seconds; the tube lines up with the light every nine
+UNIT = 600 / 768      # the overlay's 1024 x 768 screen on the 800 x 600 window
+
+
+def ring_brightness(shot):
+    """Mean r + g + b over the ring around the light's image."""
+    total = count = 0
+    for x, y, (r, g, b) in shot.pixels(CENTRE[0] - RING[1], CENTRE[1] - RING[1],
+                                       CENTRE[0] + RING[1], CENTRE[1] + RING[1], step=4):
+        if RING[0] <= math.hypot(x - CENTRE[0], y - CENTRE[1]) <= RING[1]:
+            total, count = total + r + g + b, count + 1
+    return total / count
+
+
+def watch_one_crossing(session, dump=None, label=""):
+    """Brightness of screenshots taken one after the other until the flare has
+    come and gone again (or the wait ends)."""
+    levels = []
+    seen = False
+    deadline = time.monotonic() + CROSSING_WAIT
+    while time.monotonic() < deadline:
+        shot = session.screenshot()
+        level = ring_brightness(shot)
+        levels.append(level)
+        if dump:
+            shot.save_png(os.path.join(dump, "e2e_soft_%s_%02d.png" % (label, len(levels))))
+        seen = seen or level > 5
+        if seen and level < 1:
+            break
+    return levels
+
+
+def soft_line_pixels(shot):
+    """White pixels in the overlay row under the frame rate (font height 140)."""
+    top, bottom = int(600 - 156 * UNIT), int(600 - 140 * UNIT) + 1
+    return sum(1 for _, _, (r, g, b) in shot.pixels(0, top, 300, bottom) if min(r, g, b) > 200)
+
+
+class SoftOcclusion(unittest.TestCase):
+    def test_the_flare_strobes_with_the_mode_off_and_dims_with_it_on(self):
+        dump = os.environ.get("GLARESCOPE_DUMP_DIR")
+        with GlarescopeSession() as s:
+            s.press("5")  # maze off: the flare scene fills the window
+            hard = watch_one_crossing(s, dump, "off")
+            full = max(hard)
+            self.assertGreater(full, 10, "the flare never showed: %r" % hard)
+            between = [level for level in hard if 0.03 * full < level < 0.97 * full]
+            self.assertEqual(between, [], "one sample gives all or nothing: %r" % hard)
+            self.assertLess(min(hard), 1, "the flare never went: %r" % hard)
+
+            s.press("o")
+            soft = watch_one_crossing(s, dump, "on")
+            tenths = {round(10 * level / full) for level in soft}
+            self.assertGreaterEqual(len(tenths), 3, "too few levels: %r" % soft)
+            self.assertTrue(any(0.1 * full < level < 0.9 * full for level in soft),
+                            "no level between dark and full: %r" % soft)
+            self.assertLess(max(soft), 1.03 * full)
+
+            # F1 keeps the mode; the overlay shows its line, and O takes it away.
+            s.press("F1")
+            s.answer_box("Korvel GL", "Return")
+            s.use_window(SWITCH_TITLE)
+            s.press("1")
+            self.assertTrue(self.wait_for(s, lambda shot: soft_line_pixels(shot) > 30),
+                            "no soft occlusion line after F1")
+            s.press("o")
+            self.assertTrue(self.wait_for(s, lambda shot: soft_line_pixels(shot) == 0),
+                            "the soft occlusion line stayed after key O")
+            self.assertEqual(s.quit(), 0)
+
+    @staticmethod
+    def wait_for(session, condition, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if condition(session.screenshot()):
+                return True
+        return False
+
+
+if __name__ == "__main__":
+    unittest.main()
