@@ -5,12 +5,10 @@ start-up question with No, saves a screenshot and ends the demo with Escape.
 """
 
 import argparse
-import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from glarescope_session import GlarescopeSession  # noqa: E402
+from xsession import GlarescopeSession
 
 
 def main():

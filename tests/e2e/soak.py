@@ -20,8 +20,8 @@ import time
 from contextlib import contextmanager
 from dataclasses import dataclass, field
 
-from glarescope_session import (ROOT, SWITCH_TITLE, GlarescopeSession, _run, sanitized,
-                                sanitized_binary, sanitizer_reports)
+from glarescope_session import (ROOT, GlarescopeSession, sanitized, sanitized_binary,
+                                sanitizer_reports)
 
 KEYS = ["w", "s", "a", "d", "z", "c", "x", "1", "2", "5", "space"]
 SIZES = [(640, 480), (1, 1), (800, 1), (1, 600), (1024, 700), (320, 200), (800, 600)]
@@ -99,17 +99,15 @@ class Soak:
 
     def switch(self):
         """F1, then Yes to the offer of windowed mode: a new window."""
-        self.s.press("F1")
-        self.s.answer_box("Korvel GL", "Return")
-        self.s.use_window(SWITCH_TITLE)
+        self.s.switch_mode("Yes")
 
     @contextmanager
     def minimised(self):
-        _run(["xdotool", "windowunmap", "--sync", self.s.window], self.s.env)
+        self.s.xdo("windowunmap", "--sync", self.s.window)
         try:
             yield
         finally:
-            _run(["xdotool", "windowmap", "--sync", self.s.window], self.s.env)
+            self.s.xdo("windowmap", "--sync", self.s.window)
             self.s.focus(self.s.window)
 
     def minimise(self):
@@ -118,7 +116,7 @@ class Soak:
 
     def resize(self):
         width, height = self.rng.choice(SIZES)
-        _run(["xdotool", "windowsize", self.s.window, str(width), str(height)], self.s.env)
+        self.s.xdo("windowsize", self.s.window, str(width), str(height))
         time.sleep(0.2)
 
     def own_kib(self):
@@ -161,10 +159,10 @@ class Soak:
         """at_rest() after frames in a 1 x 1 window: the driver keeps the
         blocks it bins the last frames' triangles in (1.5 MB and more at full
         size), and in one pixel there are hardly any."""
-        _run(["xdotool", "windowsize", self.s.window, "1", "1"], self.s.env)
+        self.s.xdo("windowsize", self.s.window, "1", "1")
         time.sleep(0.5)
         figures = self.at_rest()
-        _run(["xdotool", "windowsize", self.s.window, "800", "600"], self.s.env)
+        self.s.xdo("windowsize", self.s.window, "800", "600")
         return figures
 
     # ---- the session --------------------------------------------------------

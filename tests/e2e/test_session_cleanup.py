@@ -1,0 +1,95 @@
+"""A session leaves nothing behind: no Xvfb, window manager, program or
+scratch folder, whether its program fails to start, never shows its window,
+or the test process is interrupted by SIGTERM or SIGINT."""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import unittest
+
+from glarescope_session import GlarescopeSession
+
+SHORT = 3.0  # seconds a failing session waits for its window
+
+# A test process that opens a session, says what it started and waits for
+# its program to end, which only a signal makes it stop doing.
+HOLDER = """
+import json, sys
+sys.path.insert(0, %r)
+from glarescope_session import GlarescopeSession
+with GlarescopeSession(window_manager=%r) as s:
+    print(json.dumps(dict(display=s.display, scratch=s.scratch, pids=[
+        s.xvfb.process.pid, s.pid] + ([s.wm.process.pid] if s.wm else []))), flush=True)
+    s.wait_exit(timeout=600)
+"""
+
+
+def alive(pid):
+    """Whether a process of this id runs (a zombie does not count)."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+def leftovers(display, scratch, pids):
+    """What is left of a session: running processes, the display's lock file,
+    the scratch folder."""
+    left = ["process %d" % pid for pid in pids if alive(pid)]
+    if os.path.exists("/tmp/.X%s-lock" % display.lstrip(":")):
+        left.append("the lock file of display %s" % display)
+    if os.path.exists(scratch):
+        left.append(scratch)
+    return left
+
+
+def session_leftovers(s):
+    pids = [p.pid for p in (s.xvfb.process, s.process, s.wm and s.wm.process) if p]
+    return leftovers(s.display, s.scratch, pids)
+
+
+class FailedStart(unittest.TestCase):
+    def test_a_session_that_cannot_start_ends_everything(self):
+        cases = [  # (case, session options, what __enter__ raises)
+            ("the program exits at once", dict(binary="/bin/false"), RuntimeError),
+            ("... under a window manager",
+             dict(binary="/bin/false", window_manager="openbox"), RuntimeError),
+            ("the start-up question is left unanswered", dict(answer=None), TimeoutError),
+        ]
+        for case, options, error in cases:
+            with self.subTest(case):
+                s = GlarescopeSession(timeout=SHORT, **options)
+                with self.assertRaises(error):
+                    with s:
+                        self.fail("the session started")
+                self.assertIsNotNone(s.process, "the program was never started")
+                self.assertEqual(session_leftovers(s), [])
+
+
+class SignalledTestProcess(unittest.TestCase):
+    def test_a_signal_to_the_test_process_ends_everything(self):
+        here = os.path.dirname(os.path.abspath(__file__))
+        for sig, window_manager in ((signal.SIGTERM, "openbox"), (signal.SIGINT, None)):
+            with self.subTest(signal=sig.name, window_manager=window_manager):
+                holder = subprocess.Popen(
+                    [sys.executable, "-c", HOLDER % (here, window_manager)],
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                try:
+                    started = json.loads(holder.stdout.readline() or "null")
+                    self.assertIsNotNone(started, "no session: %s" % holder.stderr.read())
+                    self.assertEqual(leftovers(**started), [
+                        "process %d" % pid for pid in started["pids"]] + [
+                        "the lock file of display %s" % started["display"], started["scratch"]])
+                    holder.send_signal(sig)
+                    holder.wait(timeout=30)
+                    self.assertEqual(leftovers(**started), [])
+                finally:
+                    holder.kill()
+                    holder.communicate()
+
+
+if __name__ == "__main__":
+    unittest.main()
