@@ -6,17 +6,20 @@
 
 # xfonts-base: SDL's X11 message boxes need a core X font, and the list is
 # installed without recommends. openbox, wmctrl and x11-xkb-utils give the
-# end-to-end tests a window manager and keyboard layouts.
+# end-to-end tests a window manager and keyboard layouts; sway and grim a
+# headless Wayland desktop.
 PACKAGES := g++ make cmake pkg-config python3 libsdl2-dev libgl-dev libglu1-mesa-dev \
             libgl1-mesa-dri libfreetype-dev fonts-dejavu-core libgtest-dev \
             xvfb xfonts-base xdotool x11-apps x11-utils x11-xkb-utils imagemagick \
-            openbox wmctrl desktop-file-utils
+            openbox wmctrl desktop-file-utils sway grim
 # What make bench needs on top: the recorder and replayer, and callgrind.
 BENCH_PACKAGES := apitrace valgrind
 # What make fuzz needs on top: clang and its runtime libraries, libFuzzer among them.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev llvm-14
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
+# The builds of make test turn every compiler warning into an error.
+WERROR := -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 # AddressSanitizer and UndefinedBehaviorSanitizer: make test runs the unit
 # tests here too, and the hostile-art and soak tests use this build's program.
 SANITIZE_BUILD := build-sanitize
@@ -36,12 +39,12 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) \
 	  -DGLARESCOPE_SANITIZED_BINARY=$(CURDIR)/$(SANITIZE_BUILD)/glarescope
 	cmake --build $(BUILD) -j$(JOBS)
 
 sanitize-build: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLARESCOPE_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLARESCOPE_SANITIZE=ON $(WERROR)
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 
 # With a display the demo simply runs; without one it runs for a few seconds

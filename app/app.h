@@ -19,6 +19,16 @@ extern PlatformGLContext* g_hRC;
 // request, SIGINT or SIGTERM), 1 when its window or scene could not be made.
 int WinMain();
 
+// The main loop's parts, which the benchmarks drive too.
+// The first window: the program's title, 800 x 600, 32 colour bits.
+bool OpenFirstWindow(bool fullscreen);
+// F1: the window and context go, and come back in the other mode with 16
+// colour bits. False when the new window cannot be made.
+bool SwitchMode();
+// One iteration with nothing pending: a frame while not minimised (or *done
+// set when Escape is held), then F1. False when F1's window cannot be made.
+bool IdleIteration(bool* done);
+
 // Records what one event means for the program: keys, the minimised state,
 // size changes, a close request.
 void MainWindowProc(const PlatformEvent& event);

@@ -27,8 +27,12 @@ bool AskFullscreen() {
   return answer != BoxAnswer::No && answer != BoxAnswer::Failed;
 }
 
-// F1: the window and context go, and come back in the other mode with 16
-// colour bits. False when the new window cannot be made.
+}  // namespace
+
+bool OpenFirstWindow(bool fullscreen) {
+  return CreateMainWindow(kFirstTitle, 800, 600, 32, fullscreen);
+}
+
 bool SwitchMode() {
   g_Keys[VK_F1] = false;
   DestroyMainWindow();
@@ -36,8 +40,6 @@ bool SwitchMode() {
   return CreateMainWindow(kSwitchTitle, 800, 600, 16, g_Fullscreen);
 }
 
-// One iteration with nothing pending: a frame while not minimised, then F1.
-// Returns false when the loop is to end.
 bool IdleIteration(bool* done) {
   if (g_Active) {
     if (g_Keys[VK_ESCAPE]) {
@@ -49,6 +51,8 @@ bool IdleIteration(bool* done) {
   }
   return !g_Keys[VK_F1] || SwitchMode();
 }
+
+namespace {
 
 // While the context is still current, so that its GL objects can go too.
 void Shutdown() {
@@ -63,7 +67,7 @@ void Shutdown() {
 
 int WinMain() {
   g_Fullscreen = AskFullscreen();
-  if (!CreateMainWindow(kFirstTitle, 800, 600, 32, g_Fullscreen)) {
+  if (!OpenFirstWindow(g_Fullscreen)) {
     return kExitFailed;
   }
   bool done = false;

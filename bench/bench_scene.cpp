@@ -71,7 +71,15 @@ void InstallBenchSeam(Scenario scenario) {
   seam.messageBox = AnswerBox;
 }
 
-bool OpenProgramWindow() { return CreateMainWindow("Glarescope", 800, 600, 32, false); }
+// The program leaves the swap interval to the driver; the benchmark measures
+// frames, not the display's refresh, so its swaps never wait.
+bool OpenProgramWindow() {
+  if (!OpenFirstWindow(false)) {
+    return false;
+  }
+  PlatformSetSwapInterval(0);
+  return true;
+}
 
 void EnterScenario(Scenario scenario) {
   DrawProgramFrame();
@@ -86,8 +94,8 @@ void EnterScenario(Scenario scenario) {
 
 void DrawProgramFrame() {
   DispatchPendingEvents();
-  DrawScene();
-  PlatformSwapBuffers(g_hDC);
+  bool done = false;  // nothing presses Escape or F1 here
+  IdleIteration(&done);
 }
 
 void DrawEmptyFrame() {

@@ -19,16 +19,16 @@ bool ParseScenario(const char* name, Scenario* scenario);
 // boxes are answered Ok and echoed to standard error.
 void InstallBenchSeam(Scenario scenario);
 
-// The program's first window: CreateMainWindow("Glarescope", 800, 600, 32,
-// windowed), the full scene set-up. False when it could not be made.
+// The program's first window (OpenFirstWindow, windowed) with the full scene
+// set-up, and a swap interval of 0. False when it could not be made.
 bool OpenProgramWindow();
 
 // Draws one program frame in the start-up state, then puts the program into
 // the scenario (maze off, overlay on, camera turned away).
 void EnterScenario(Scenario scenario);
 
-// One idle iteration of the main loop: pending events to the window
-// procedure, then DrawScene and the buffer swap.
+// Pending events to the window procedure, then one idle iteration of the
+// main loop (IdleIteration): DrawScene and the buffer swap.
 void DrawProgramFrame();
 // The floor: the same iteration with only a clear between the events and the swap.
 void DrawEmptyFrame();

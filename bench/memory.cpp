@@ -2,8 +2,8 @@
 //
 //   bench_memory SWITCHES
 //
-// Opens the program's window and settles, then makes SWITCHES switches
-// exactly as the main loop does on F1 and draws 10 frames after each. The
+// Opens the program's window and settles, then makes SWITCHES switches with
+// the main loop's own F1 switch and draws 10 frames after each. The
 // display offers no 800 x 600 mode, so every fullscreen request is refused
 // and the seam answers "Yes" to going on windowed. Prints, in KiB:
 //   rss_before=... rss_after_first=... rss_after=... peak=...
@@ -44,10 +44,9 @@ long HeapKib() {
   return static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
 }
 
-bool SwitchMode() {
-  DestroyMainWindow();
-  g_Fullscreen = !g_Fullscreen;
-  if (!CreateMainWindow("Korvel's OpenGL Framework", 800, 600, 16, g_Fullscreen)) {
+// The main loop's own F1 switch, then 10 frames.
+bool SwitchAndSettle() {
+  if (!SwitchMode()) {
     return false;
   }
   SettleProgram(10);
@@ -71,7 +70,7 @@ int main(int argc, char** argv) {
   const long heapBefore = HeapKib();
   long rssAfterFirst = 0;
   for (int i = 0; i < switches; ++i) {
-    if (!SwitchMode()) {
+    if (!SwitchAndSettle()) {
       return 1;
     }
     if (i == 0) {

@@ -94,13 +94,14 @@ bool HeaderFitsFile(const BitmapHeader& header, int64_t fileSize) {
   if (header.compression != kCompressionNone && header.compression != kCompressionBitfields) {
     return false;
   }
-  const int64_t rowBytes = (header.width * header.bitsPerPixel + 31) / 32 * 4;
+  const auto rowBytes = static_cast<int64_t>(
+      PaddedRowSize(static_cast<int>(header.width), static_cast<int>(header.bitsPerPixel)));
   return rowBytes * rows <= dataBytes;
 }
 
 // Copies a BGR24 surface (top row first) into the bottom-up, 4-byte-padded block.
 void CopyBottomUp(const SDL_Surface& surface, Bitmap* bitmap) {
-  const size_t rowBytes = (static_cast<size_t>(surface.w) * 3 + 3) & ~size_t{3};
+  const size_t rowBytes = PaddedRowSize(surface.w);
   bitmap->width = surface.w;
   bitmap->height = surface.h;
   bitmap->pixels.assign(rowBytes * static_cast<size_t>(surface.h), 0);

@@ -7,12 +7,14 @@
 //
 //   Win32 step                 here                         SDL2 underneath
 //   RegisterClassA             PlatformStartVideo           SDL_InitSubSystem(VIDEO), once
-//   ChangeDisplaySettingsA     PlatformChangeDisplayMode    an exact mode in SDL_GetDisplayMode's list
+//   ChangeDisplaySettingsA     PlatformChangeDisplayMode    a mode of that size in SDL_GetDisplayMode's
+//                                                           list, the depth as near as it has
 //   ShowCursor                 PlatformShowCursor           SDL_ShowCursor
 //   ChoosePixelFormat          PlatformChoosePixelFormat    SDL_GL_SetAttribute (SDL applies the
 //                                                           request when the window is made, so
 //                                                           this step comes before the window)
-//   CreateWindowExA            PlatformCreateWindow         SDL_CreateWindow(OPENGL)
+//   CreateWindowExA            PlatformCreateWindow         SDL_CreateWindow(OPENGL, RESIZABLE when
+//                                                           windowed)
 //   GetDC                      PlatformGetDeviceContext     SDL_GetWindowPixelFormat is known
 //   SetPixelFormat             PlatformSetPixelFormat       the window carries a GL visual
 //   wglCreateContext           PlatformCreateContext        SDL_GL_CreateContext
@@ -79,6 +81,9 @@ PlatformDeviceContext* PlatformGetDeviceContext(PlatformWindow* window);
 bool PlatformSetPixelFormat(PlatformDeviceContext* dc);
 PlatformGLContext* PlatformCreateContext(PlatformDeviceContext* dc);
 bool PlatformMakeCurrent(PlatformDeviceContext* dc, PlatformGLContext* rc);
+// Buffer swaps of the current context wait for this many display refreshes;
+// 0: never wait. Until set, the driver's default holds.
+void PlatformSetSwapInterval(int interval);
 
 bool PlatformReleaseCurrent();
 bool PlatformDeleteContext(PlatformGLContext* rc);
@@ -133,16 +138,28 @@ uint32_t PlatformMilliseconds();  // the millisecond clock; wraps after 2^32 ms
 uint32_t PlatformTickCount();     // milliseconds since the system started
 void PlatformSleep(uint32_t milliseconds);
 
+// ---- Files -------------------------------------------------------------------
+
+// The folder that holds the running program's executable, ending in '/';
+// "" when it cannot be told.
+const char* PlatformExecutableDirectory();
+
 // ---- Bitmap files ---------------------------------------------------------
 
 // The pixels of a bitmap file as a 24-bit bottom-up BMP holds them: 3 bytes per
 // pixel in the order blue, green, red, the bottom row first, each row padded to
-// a multiple of 4 bytes.
+// a multiple of 4 bytes (PaddedRowSize(width) bytes a row).
 struct Bitmap {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;
 };
+
+// The bytes of one stored row of a BMP file `width` pixels wide: the row's
+// bits rounded up to a multiple of 4 bytes.
+constexpr size_t PaddedRowSize(int width, int bitsPerPixel = 24) {
+  return (static_cast<size_t>(width) * static_cast<size_t>(bitsPerPixel) + 31) / 32 * 4;
+}
 
 constexpr int kMaxBitmapSide = 16384;
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/display_mode.h"
 #include "platform/keymap_sdl.h"
 #include "platform/platform.h"
 #include "platform/platform_seam.h"
@@ -69,7 +70,7 @@ BoxAnswer PlatformMessageBox(const char* text, const char* caption, BoxButtons b
     std::fprintf(stderr, "%s: %s\n(no message box: %s)\n", caption, text, SDL_GetError());
     return BoxAnswer::Failed;
   }
-  return pressed < 0 ? BoxAnswer::Failed : static_cast<BoxAnswer>(pressed);
+  return pressed < 0 ? BoxAnswer::Closed : static_cast<BoxAnswer>(pressed);
 }
 
 // ---- Video subsystem and display mode --------------------------------------
@@ -125,21 +126,21 @@ bool PlatformChangeDisplayMode(int width, int height, int colourBits) {
   if (Fails(PlatformStep::ChangeDisplayMode)) {
     return false;
   }
-  const int modes = SDL_GetNumDisplayModes(0);
-  for (int i = 0; i < modes; ++i) {
+  std::vector<SDL_DisplayMode> modes;
+  std::vector<DisplayModeOffer> offers;
+  for (int i = 0; i < SDL_GetNumDisplayModes(0); ++i) {
     SDL_DisplayMode mode;
-    if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w != width || mode.h != height) {
-      continue;
-    }
-    // SDL counts the padding byte of 32-bit modes out; 16 bits may be 5/5/5.
-    const int bits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
-    const bool depthMatches = colourBits == 32 ? bits >= 24 : (bits == 15 || bits == 16);
-    if (depthMatches) {
-      g_FullscreenMode = mode;
-      return true;
+    if (SDL_GetDisplayMode(0, i, &mode) == 0) {
+      modes.push_back(mode);
+      offers.push_back({mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format))});
     }
   }
-  return false;
+  const int chosen = ChooseDisplayMode(offers, width, height, colourBits);
+  if (chosen < 0) {
+    return false;
+  }
+  g_FullscreenMode = modes[static_cast<size_t>(chosen)];
+  return true;
 }
 
 bool PlatformRestoreDisplayMode() {
@@ -175,11 +176,17 @@ PlatformWindow* PlatformCreateWindow(const char* title, int width, int height, b
   if (Fails(PlatformStep::CreateWindow)) {
     return nullptr;
   }
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-  if (fullscreen) {
-    flags |= SDL_WINDOW_FULLSCREEN;
-  }
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN |
+                       (fullscreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_RESIZABLE);
   SDL_Window* window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+  if (window == nullptr) {
+    // No visual has the colour sizes asked for (32 bits on a 16-bit screen):
+    // take the nearest the display has, as ChoosePixelFormat would.
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 1);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 1);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 1);
+    window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+  }
   if (window != nullptr && fullscreen) {
     SDL_SetWindowDisplayMode(window, &g_FullscreenMode);
     g_FullscreenWindow = window;
@@ -219,12 +226,10 @@ PlatformGLContext* PlatformCreateContext(PlatformDeviceContext* dc) {
 }
 
 bool PlatformMakeCurrent(PlatformDeviceContext* dc, PlatformGLContext* rc) {
-  if (Fails(PlatformStep::MakeCurrent) || SDL_GL_MakeCurrent(ToSdl(dc), rc) != 0) {
-    return false;
-  }
-  SDL_GL_SetSwapInterval(0);  // draw as fast as possible, as the demo intends
-  return true;
+  return !Fails(PlatformStep::MakeCurrent) && SDL_GL_MakeCurrent(ToSdl(dc), rc) == 0;
 }
+
+void PlatformSetSwapInterval(int interval) { SDL_GL_SetSwapInterval(interval); }
 
 bool PlatformReleaseCurrent() {
   SDL_Window* window = SDL_GL_GetCurrentWindow();
@@ -275,21 +280,38 @@ void PlatformGetClientSize(PlatformWindow* window, int* width, int* height) {
 
 namespace {
 
+// A restore is reported as two events, Activate and then Size; the Size waits
+// here for the next poll.
+PlatformEvent g_PendingEvent;
+
+PlatformEvent SizeEvent(Uint32 windowId) {
+  PlatformEvent event;
+  event.kind = EventKind::Size;
+  SDL_GL_GetDrawableSize(SDL_GetWindowFromID(windowId), &event.width, &event.height);
+  return event;
+}
+
+// Keyboard focus changes are not passed on: when the focus leaves, SDL
+// itself releases every held key with ordinary key-up events, which cannot be
+// told from real releases.
 PlatformEvent WindowEvent(const SDL_WindowEvent& window) {
   PlatformEvent event;
   switch (window.event) {
     case SDL_WINDOWEVENT_CLOSE:
       event.kind = EventKind::Close;
       break;
-    case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_RESTORED:
+      g_PendingEvent = SizeEvent(window.windowID);
+      event.kind = EventKind::Activate;
+      break;
+    case SDL_WINDOWEVENT_SHOWN:  // a newly shown window is active
+    case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_MAXIMIZED:
       event.kind = EventKind::Activate;
       event.minimised = window.event == SDL_WINDOWEVENT_MINIMIZED;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      event.kind = EventKind::Size;
-      SDL_GL_GetDrawableSize(SDL_GetWindowFromID(window.windowID), &event.width, &event.height);
+      event = SizeEvent(window.windowID);
       break;
     default:
       break;
@@ -309,6 +331,11 @@ PlatformEvent KeyEvent(const SDL_KeyboardEvent& key) {
 }  // namespace
 
 bool PlatformPollEvent(PlatformEvent* event) {
+  if (g_PendingEvent.kind != EventKind::Other) {
+    *event = g_PendingEvent;
+    g_PendingEvent = PlatformEvent{};
+    return true;
+  }
   SDL_Event sdl;
   if (SDL_PollEvent(&sdl) == 0) {
     return false;
@@ -328,6 +355,16 @@ void PlatformPostQuit() {
   SDL_Event quit = {};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
+}
+
+// ---- Files -------------------------------------------------------------------
+
+const char* PlatformExecutableDirectory() {
+  static const char* const directory = [] {
+    const char* path = SDL_GetBasePath();  // kept for the whole run
+    return path != nullptr ? path : "";
+  }();
+  return directory;
 }
 
 // ---- Time --------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct GLUquadric;
 
@@ -11,8 +12,16 @@ extern GLUquadric* g_CylinderQuadric;    // the quadric that built it
 extern uint32_t g_LastFpsTime;           // start of the current frame-rate window
 extern bool g_ShowInfo;                  // the diagnostic overlay is shown
 
+// The file an art path names relative to the working directory ("Art/Font.bmp"):
+// the path itself when the file is there; else the same path in
+// executableDirectory (a build tree holds a copy of Art/); else in
+// <executableDirectory>/../share/glarescope (an installed program in
+// <prefix>/bin finds <prefix>/share/glarescope/Art). The path unchanged when
+// it is absolute or found nowhere, so that the error names what was asked for.
+std::string FindArtFile(const char* path, const std::string& executableDirectory);
+
 // Generates a texture name into `texture` (even on failure), then uploads the
-// bitmap file at `path` into it. True when the picture is in the texture,
+// bitmap file at FindArtFile(path, the executable's folder) into it. True when the picture is in the texture,
 // which is then the one bound.
 bool LoadBitmapTexture(const char* path, uint32_t& texture);
 

@@ -4,21 +4,17 @@
 #include "platform/platform.h"
 #include "scene/scene.h"
 
-namespace {
-constexpr GLenum kBgr = 0x80E0;  // GL_BGR_EXT: the byte order of a 24-bit bitmap
-}
-
 bool LoadBitmapTexture(const char* path, uint32_t& texture) {
   glGenTextures(1, &texture);
   Bitmap bitmap;
-  if (!PlatformLoadBitmap(path, &bitmap)) {
+  if (!PlatformLoadBitmap(FindArtFile(path, PlatformExecutableDirectory()).c_str(), &bitmap)) {
     return false;
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // bitmap rows are padded to 4 bytes
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexImage2D(GL_TEXTURE_2D, 0, 3, bitmap.width, bitmap.height, 0, kBgr, GL_UNSIGNED_BYTE,
+  glTexImage2D(GL_TEXTURE_2D, 0, 3, bitmap.width, bitmap.height, 0, GL_BGR, GL_UNSIGNED_BYTE,
                bitmap.pixels.data());
   return true;
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,9 +39,9 @@ int RunArtgen(const std::string& arguments) {
 }
 
 // A BMP file's header fields and pixels, read the way the loader reads them.
-class Bitmap {
+class BitmapFile {
  public:
-  explicit Bitmap(const fs::path& path) : m_Bytes(ReadBytes(path)) {}
+  explicit BitmapFile(const fs::path& path) : m_Bytes(ReadBytes(path)) {}
 
   std::size_t Size() const { return m_Bytes.size(); }
   // True when the headers are there and the file is long enough for its pixels.
@@ -56,9 +58,7 @@ class Bitmap {
   }
   int Width() const { return static_cast<std::int32_t>(Field(18, 4)); }
   int Height() const { return static_cast<std::int32_t>(Field(22, 4)); }
-  std::size_t RowBytes() const {
-    return (static_cast<std::size_t>(Width()) * 3 + 3) & ~std::size_t{3};
-  }
+  std::size_t RowBytes() const { return PaddedRowSize(Width()); }
 
   // The brightest channel of pixel (x, y), y counted from the top of the picture.
   int Level(int x, int y) const {
@@ -131,7 +131,7 @@ TEST(ArtgenCommandLine, FailsWithoutAUsableOutputDirectory) {
 class ArtFileForm : public testing::TestWithParam<ArtFile> {};
 
 TEST_P(ArtFileForm, IsAnUncompressed24BitBottomUpBitmapWithPowerOfTwoSides) {
-  const Bitmap bitmap(kArtDir / GetParam().name);
+  const BitmapFile bitmap(kArtDir / GetParam().name);
   ASSERT_TRUE(bitmap.IsReadable());
   EXPECT_EQ(bitmap.Field(2, 4), bitmap.Size());  // file size field
   EXPECT_EQ(bitmap.Field(10, 4), 54u);           // pixels follow the two headers
@@ -153,7 +153,7 @@ class FlareSprite : public testing::TestWithParam<ArtFile> {};
 
 // Drawn additively, any light left near the border would show the square.
 TEST_P(FlareSprite, IsBlackAlongABandInsideItsBorderAndBrightInside) {
-  const Bitmap sprite(kArtDir / GetParam().name);
+  const BitmapFile sprite(kArtDir / GetParam().name);
   ASSERT_TRUE(sprite.IsReadable());
   ASSERT_EQ(sprite.Width(), sprite.Height());
   const int side = sprite.Width();
@@ -183,7 +183,7 @@ constexpr int kAdvance = 10;
 // The ink of one 16 x 16 cell of the font sheet.
 class FontCell {
  public:
-  FontCell(const Bitmap& font, int glyph)
+  FontCell(const BitmapFile& font, int glyph)
       : m_Font(font), m_Left((glyph % 16) * kCell), m_Top((glyph / 16) * kCell) {}
 
   int Level(int column, int row) const { return m_Font.Level(m_Left + column, m_Top + row); }
@@ -203,7 +203,7 @@ class FontCell {
   }
 
  private:
-  const Bitmap& m_Font;
+  const BitmapFile& m_Font;
   int m_Left;
   int m_Top;
 };
@@ -221,7 +221,7 @@ class FontSheet : public testing::Test {
   // The glyph that a printable code selects in set 0 or set 1.
   FontCell Glyph(int set, int code) const { return FontCell(m_Font, code - 32 + 128 * set); }
 
-  Bitmap m_Font;
+  BitmapFile m_Font;
 };
 
 TEST_F(FontSheet, KeepsAllInkWithinTheAdvanceOfEachCell) {

@@ -1,10 +1,13 @@
-// Construction zeroes the whole record, as the static g_Camera starts; the
+// Construction zeroes every member, as the static g_Camera starts; the
 // destructor deletes the named textures only while a context is current.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <set>
+#include <type_traits>
 
 #include "app/app.h"
 #include "camera/camera.h"
@@ -13,47 +16,47 @@
 
 namespace {
 
-void ExpectZero(const Point3& p) {
-  EXPECT_EQ(p.x, 0.0f);
-  EXPECT_EQ(p.y, 0.0f);
-  EXPECT_EQ(p.z, 0.0f);
+// Storage for one object of type T, every byte `fill` until something is built in it.
+template <typename T>
+struct Storage {
+  explicit Storage(unsigned char fill) { std::memset(bytes, fill, sizeof bytes); }
+  alignas(T) unsigned char bytes[sizeof(T)];
+};
+
+// The first pointer-sized word of a polymorphic object: its vtable pointer.
+template <typename T>
+uintptr_t VtablePointer() {
+  static_assert(std::is_polymorphic_v<T>);
+  const T object;
+  uintptr_t word = 0;
+  std::memcpy(&word, static_cast<const void*>(&object), sizeof word);
+  return word;
 }
 
-void ExpectZero(const Vector3& v) {
-  EXPECT_EQ(v.x, 0.0f);
-  EXPECT_EQ(v.y, 0.0f);
-  EXPECT_EQ(v.z, 0.0f);
-  EXPECT_EQ(v.m_Magnitude, 0.0f);
-}
-
+// Camera, Point3 and Vector3 carry vtable pointers, and a Point3 ends in
+// padding that no constructor writes; so the camera built on dirty storage is
+// copied member by member into zeroed storage, which leaves the padding 0.
+// A member the constructor leaves alone then shows as 0xA5 bytes in the copy.
 TEST(CameraLifetime, ConstructionZeroesEveryMemberEvenOnDirtyStorage) {
-  alignas(Camera) unsigned char storage[sizeof(Camera)];
-  std::memset(storage, 0xA5, sizeof storage);
-  Camera* camera = new (storage) Camera;
+  Storage<Camera> dirty(0xA5), copied(0), clean(0);
+  Camera* camera = new (dirty.bytes) Camera;
+  Camera* copy = new (copied.bytes) Camera(*camera);
+  Camera* reference = new (clean.bytes) Camera;
+  EXPECT_EQ(std::memcmp(copied.bytes, clean.bytes, sizeof(Camera)), 0)
+      << "a member keeps what its storage held";
 
-  ExpectZero(camera->vLightSourceToCamera);
-  ExpectZero(camera->vLightSourceToIntersect);
-  ExpectZero(camera->ptIntersect);
-  ExpectZero(camera->ptElement);
-  EXPECT_EQ(camera->m_StreaksTexture, 0u);
-  EXPECT_EQ(camera->m_HaloTexture, 0u);
-  EXPECT_EQ(camera->m_HardGlowTexture, 0u);
-  EXPECT_EQ(camera->m_BigGlowTexture, 0u);
-  for (const auto& plane : camera->m_FrustumPlanes) {
-    for (float coefficient : plane) {
-      EXPECT_EQ(coefficient, 0.0f);
-    }
+  // Built on zeroed storage, every aligned word is 0 or a vtable pointer.
+  const std::set<uintptr_t> vtables = {VtablePointer<Camera>(), VtablePointer<Point3>(),
+                                       VtablePointer<Vector3>()};
+  static_assert(sizeof(Camera) % sizeof(uintptr_t) == 0);
+  for (size_t at = 0; at < sizeof(Camera); at += sizeof(uintptr_t)) {
+    uintptr_t word = 0;
+    std::memcpy(&word, clean.bytes + at, sizeof word);
+    EXPECT_TRUE(word == 0 || vtables.count(word) == 1) << "a member is not zero at byte " << at;
   }
-  ExpectZero(camera->m_LightSourcePos);
-  EXPECT_EQ(camera->m_MaxPitchStep, 0.0f);
-  EXPECT_EQ(camera->m_MaxHeadingStep, 0.0f);
-  EXPECT_EQ(camera->m_Heading, 0.0f);
-  EXPECT_EQ(camera->m_Pitch, 0.0f);
-  EXPECT_EQ(camera->m_MaxForwardSpeed, 0.0f);
-  EXPECT_EQ(camera->m_ForwardSpeed, 0.0f);
-  ExpectZero(camera->m_Position);
-  ExpectZero(camera->m_DirectionVector);
-  camera->~Camera();
+  for (Camera* built : {camera, copy, reference}) {
+    built->~Camera();
+  }
 }
 
 class CameraTextures : public testing::Test {

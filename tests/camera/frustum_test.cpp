@@ -9,6 +9,7 @@
 #include <random>
 
 #include "camera/camera.h"
+#include "tests/support/gl_matrices.h"
 #include "tests/support/gl_window.h"
 
 namespace {
@@ -76,11 +77,7 @@ class FrustumOnGl : public testing::Test {
 
   static void SetMatrices(const std::function<void()>& projection,
                           const std::function<void()>& modelView) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    projection();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    UseProjection(projection);
     modelView();
   }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "camera/camera.h"
+#include "tests/support/gl_matrices.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/points.h"
 
@@ -17,14 +18,6 @@ class Occlusion : public testing::Test {
     ASSERT_TRUE(m_Window.ok());
     UseProjection([] { gluPerspective(45.0, 800.0 / 600.0, 1.0, 1000.0); });
     ClearDepth(1.0);
-  }
-
-  static void UseProjection(void (*projection)()) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    projection();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
   }
 
   static void ClearDepth(double depth) {
@@ -156,11 +149,7 @@ TEST(OcclusionSmallWindow, PointInTheViewportButBeyondTheDrawableIsNotOccluded) 
   TestGlWindow window(400, 300);
   ASSERT_TRUE(window.ok());
   glViewport(0, 0, 800, 600);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, 800, 0, 600, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  UseProjection([] { glOrtho(0, 800, 0, 600, -1, 1); });
   glClearDepth(0.0);
   glClear(GL_DEPTH_BUFFER_BIT);
   glClearDepth(1.0);

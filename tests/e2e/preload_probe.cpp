@@ -10,11 +10,14 @@
 //   In the sanitizer build, creating "<that file>.profile" asks for every live
 //   allocation with its call stack on standard error; "<that file>.profiled"
 //   appears when they are written.
+// - counts the program's buffer swaps, its frames, and writes the count to
+//   "<that file>.swaps" with each heap figure.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,10 +40,12 @@ size_t HeapInUse() {
   return info.uordblks + info.hblkhd;
 }
 
+std::atomic<unsigned long> g_Swaps{0};
+
 // Written to a scratch file and renamed, so a reader never sees half a number.
-void WriteHeapFigure(const std::string& path, const std::string& scratch) {
+void WriteFigure(const std::string& path, const std::string& scratch, size_t figure) {
   char text[32];
-  const int length = std::snprintf(text, sizeof text, "%zu\n", HeapInUse());
+  const int length = std::snprintf(text, sizeof text, "%zu\n", figure);
   const int fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) {
     return;
@@ -69,12 +74,21 @@ void ReportHeapForever(std::string path) {
   const std::string scratch = path + ".part";
   for (;;) {
     AnswerProfileRequest(path + ".profile", path + ".profiled");
-    WriteHeapFigure(path, scratch);
+    WriteFigure(path, scratch, HeapInUse());
+    WriteFigure(path + ".swaps", scratch, g_Swaps.load());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
 
 }  // namespace
+
+// Stands in for SDL's buffer swap, which it then calls.
+extern "C" void SDL_GL_SwapWindow(void* window) {
+  using Swap = void (*)(void*);
+  static const auto swap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+  ++g_Swaps;
+  swap(window);
+}
 
 __attribute__((constructor)) static void StartProbe() {
   PinGlDrivers();

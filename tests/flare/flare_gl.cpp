@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "tests/support/gl_feedback.h"
+#include "tests/support/gl_readback.h"
 
 GLTextureName MakeSpotTexture(float red, float green, float blue) {
   constexpr int kSide = 64;
@@ -120,15 +121,6 @@ void FlareFrame(Camera& camera, const std::function<void()>& scene) {
   ViewAndFlare(camera);
 }
 
-void UseWindowProjection() {
-  glViewport(0, 0, 800, 600);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45.0, 800.0 / 600.0, 1.0, 1000.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-}
-
 void DumpBackBuffer(const std::string& name) {
   const char* directory = std::getenv("GLARESCOPE_DUMP_DIR");
   if (directory == nullptr) {
@@ -136,19 +128,15 @@ void DumpBackBuffer(const std::string& name) {
   }
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
-  const int width = viewport[2], height = viewport[3];
-  std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  const BackBuffer picture = ReadBackBuffer(viewport[2], viewport[3]);
   const std::string path = std::string(directory) + "/" + name + ".ppm";
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     return;
   }
-  std::fprintf(file, "P6\n%d %d\n255\n", width, height);
-  for (int row = height - 1; row >= 0; --row) {  // PPM runs top to bottom
-    std::fwrite(&rgb[static_cast<size_t>(row) * width * 3], 1, static_cast<size_t>(width) * 3,
-                file);
+  std::fprintf(file, "P6\n%d %d\n255\n", picture.width, picture.height);
+  for (int row = picture.height - 1; row >= 0; --row) {  // PPM runs top to bottom
+    std::fwrite(picture.at(0, row), 1, static_cast<size_t>(picture.width) * 3, file);
   }
   std::fclose(file);
 }

@@ -40,8 +40,5 @@ void DrawFlareScene(Camera& camera, const std::function<void()>& scene);
 void ViewAndFlare(Camera& camera);
 void FlareFrame(Camera& camera, const std::function<void()>& scene = [] {});
 
-// Sets the window's projection (45 degrees, 800 / 600) and an identity view.
-void UseWindowProjection();
-
 // Writes the back buffer as a binary PPM when GLARESCOPE_DUMP_DIR is set.
 void DumpBackBuffer(const std::string& name);

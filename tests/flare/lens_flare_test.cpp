@@ -9,6 +9,8 @@
 #include "camera/camera.h"
 #include "scene/scene.h"
 #include "tests/flare/flare_gl.h"
+#include "tests/support/gl_matrices.h"
+#include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 
 namespace {
@@ -47,13 +49,6 @@ class LensFlare : public testing::Test {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawFlareScene(m_Camera, scene);
     return CaptureSprites([&] { ViewAndFlare(m_Camera); });
-  }
-
-  static std::vector<unsigned char> ReadColour() {
-    std::vector<unsigned char> rgb(800 * 600 * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    return rgb;
   }
 
   static int Brightness(int x, int y) {
@@ -132,7 +127,7 @@ TEST_F(LensFlare, AddsLightAroundTheLightAndAlongTheChainWithoutWritingDepth) {
   EXPECT_EQ(Brightness(700, 300), background);       // beyond the centre: nothing
   EXPECT_EQ(Brightness(400, 560), background);       // far off the chain
   // Additive: nothing anywhere is darker than the cleared picture.
-  const std::vector<unsigned char> rgb = ReadColour();
+  const std::vector<unsigned char> rgb = ReadBackBuffer().rgb;
   int darker = 0;
   for (unsigned char channel : rgb) {
     darker += channel < 51;
@@ -190,11 +185,11 @@ TEST_F(LensFlare, OccludedLightDrawsNothingButRestoresTheFlareState) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   DrawFlareScene(m_Camera, Wall);
   m_Camera.ApplyView();
-  const std::vector<unsigned char> before = ReadColour();
+  const std::vector<unsigned char> before = ReadBackBuffer().rgb;
   glEnable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
   m_Camera.RenderLensFlare();
-  EXPECT_TRUE(ReadColour() == before) << "the flare drew over the wall";
+  EXPECT_TRUE(ReadBackBuffer().rgb == before) << "the flare drew over the wall";
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));

@@ -6,6 +6,8 @@
 
 #include "camera/camera.h"
 #include "tests/flare/flare_gl.h"
+#include "tests/support/gl_matrices.h"
+#include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 
 namespace {

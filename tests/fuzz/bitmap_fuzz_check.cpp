@@ -4,10 +4,6 @@
 
 namespace {
 
-size_t PaddedRowBytes(int width) {
-  return (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
-}
-
 bool SideInRange(int side) { return side >= 1 && side <= kMaxBitmapSide; }
 
 std::string FaultOfDecoded(const Bitmap& bitmap, size_t inputSize) {
@@ -21,7 +17,7 @@ std::string FaultOfDecoded(const Bitmap& bitmap, size_t inputSize) {
     return "decoded " + std::to_string(pixelCount) + " pixels from only " +
            std::to_string(inputSize) + " bytes";
   }
-  const size_t expected = PaddedRowBytes(bitmap.width) * static_cast<size_t>(bitmap.height);
+  const size_t expected = PaddedRowSize(bitmap.width) * static_cast<size_t>(bitmap.height);
   if (bitmap.pixels.size() != expected) {
     return "decoded " + std::to_string(bitmap.pixels.size()) + " pixel bytes, expected " +
            std::to_string(expected);

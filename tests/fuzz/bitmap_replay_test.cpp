@@ -72,7 +72,7 @@ TEST(BitmapFuzzReplay, CrashFilesPassTheFuzzCheck) {
 std::vector<uint8_t> SeedPicture(int colours) {
   constexpr int kWidth = 7;
   constexpr int kHeight = 3;
-  constexpr size_t kRowBytes = (kWidth * 3 + 3) / 4 * 4;
+  constexpr size_t kRowBytes = PaddedRowSize(kWidth);
   std::vector<uint8_t> pixels(kRowBytes * kHeight, 0);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {

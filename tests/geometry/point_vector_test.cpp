@@ -2,7 +2,6 @@
 // operators deliberately do not maintain.
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 #include "geometry/point3.h"
 #include "geometry/vector3.h"
@@ -66,10 +65,25 @@ TEST(Vector3, MagnitudeStoresAndNormalizeUsesTheCache) {
   ExpectVector(v, 0.6f, 0.8f, 0, 1);
 }
 
-TEST(Vector3, MagnitudeSumsInOrderAndRootsInDouble) {
-  Vector3 v = V(1e-3f, 2e-3f, 2e-3f);
-  const float squares = v.x * v.x + v.y * v.y + v.z * v.z;
-  EXPECT_EQ(v.Magnitude(), static_cast<float>(std::sqrt(static_cast<double>(squares))));
+struct LengthCase {
+  float x, y, z;
+  float length;
+};
+
+TEST(Vector3, MagnitudeOfKnownLengths) {
+  const LengthCase cases[] = {
+      {2, 3, 6, 7},
+      {-1, 4, -8, 9},
+      {0, 0, 0, 0},
+      // Squares summed in float, x first: 0.14000002, whose root rounds to
+      // 0.374165773. Summed z first, or in double, they give 0.374165744.
+      {0.2f, 0.1f, 0.3f, 0.374165773f},
+  };
+  for (const LengthCase& c : cases) {
+    Vector3 v = V(c.x, c.y, c.z);
+    EXPECT_EQ(v.Magnitude(), c.length) << c.x << ", " << c.y << ", " << c.z;
+    EXPECT_EQ(v.m_Magnitude, c.length);
+  }
 }
 
 // The cache decides what Normalize does; the components are never looked at.

@@ -12,44 +12,27 @@
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
-#include "tests/maze/maze_test_support.h"
+#include "tests/support/bitmap_pixels.h"
+#include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/maze_support.h"
 #include "text/bitmap_font.h"
 
 namespace {
 
-struct TexturePicture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;  // rows as uploaded, no padding
-  bool operator==(const TexturePicture& other) const {
-    return width == other.width && height == other.height && rgb == other.rgb;
-  }
-};
-
 // What a texture loaded from this bitmap file must read back as.
-TexturePicture PictureOfFile(const char* path) {
+TextureImage PictureOfFile(const char* path) {
   Bitmap bitmap;
   EXPECT_TRUE(PlatformLoadBitmap(path, &bitmap)) << path;
-  TexturePicture picture{bitmap.width, bitmap.height, {}};
-  const int stride = (bitmap.width * 3 + 3) / 4 * 4;
+  TextureImage picture{bitmap.width, bitmap.height, {}};
   for (int row = 0; row < bitmap.height; ++row) {
-    const uint8_t* bgr = bitmap.pixels.data() + row * stride;
     for (int x = 0; x < bitmap.width; ++x) {
-      picture.rgb.insert(picture.rgb.end(), {bgr[x * 3 + 2], bgr[x * 3 + 1], bgr[x * 3]});
+      const uint32_t rgb = BitmapRgb(bitmap, x, row);
+      for (int shift : {16, 8, 0}) {
+        picture.rgb.push_back(static_cast<uint8_t>(rgb >> shift));
+      }
     }
   }
-  return picture;
-}
-
-TexturePicture PictureOfTexture(uint32_t name) {
-  TexturePicture picture;
-  glBindTexture(GL_TEXTURE_2D, name);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &picture.width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &picture.height);
-  picture.rgb.resize(static_cast<size_t>(picture.width * picture.height * 3));
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, picture.rgb.data());
   return picture;
 }
 
@@ -68,15 +51,8 @@ const ArtTexture kArtTextures[] = {
 
 void ExpectArtTexturesIntact() {
   for (const ArtTexture& art : kArtTextures) {
-    EXPECT_TRUE(PictureOfTexture(art.name()) == PictureOfFile(art.path)) << art.path;
+    EXPECT_TRUE(ReadTexture(art.name()) == PictureOfFile(art.path)) << art.path;
   }
-}
-
-MazeImage MazeTextureImage() {
-  MazeImage image(kMazeImageBytes);
-  glBindTexture(GL_TEXTURE_2D, kMazeTextureName);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, image.data());
-  return image;
 }
 
 bool IsBlack(const Rgb& pixel) { return pixel.r + pixel.g + pixel.b == 0; }

@@ -10,8 +10,8 @@
 
 #include "app/app.h"
 #include "maze/maze.h"
-#include "tests/maze/maze_test_support.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/maze_support.h"
 
 namespace {
 

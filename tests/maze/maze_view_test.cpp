@@ -11,8 +11,9 @@
 
 #include "app/app.h"
 #include "maze/maze.h"
-#include "tests/maze/maze_test_support.h"
+#include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/maze_support.h"
 
 namespace {
 
@@ -203,25 +204,14 @@ class ForeignTexture {
   }
   void Bind() const { glBindTexture(GL_TEXTURE_2D, m_Name); }
   bool Intact() const {
-    Bind();
-    GLint width = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    std::vector<uint8_t> pixels(kMazeImageBytes);  // room for a maze upload
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    return width == 4 && std::equal(m_Pixels.begin(), m_Pixels.end(), pixels.begin());
+    const TextureImage image = ReadTexture(m_Name);
+    return image.width == 4 && image.height == 4 && image.rgb == m_Pixels;
   }
 
  private:
   GLuint m_Name = 0;
   std::vector<uint8_t> m_Pixels = std::vector<uint8_t>(4 * 4 * 3);
 };
-
-MazeImage MazeTextureImage() {
-  MazeImage image(kMazeImageBytes);
-  glBindTexture(GL_TEXTURE_2D, kMazeTextureName);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, image.data());
-  return image;
-}
 
 TEST_F(MazeViewTest, SetUpPassAndRefreshLeaveTheBoundTextureAlone) {
   const ForeignTexture other;

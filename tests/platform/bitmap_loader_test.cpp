@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tests/support/bmp_builder.h"
+#include "tests/support/bitmap_pixels.h"
+#include "tools/bmp_writer/bmp_writer.h"
 
 namespace {
 
@@ -37,10 +38,7 @@ uint32_t Gradient(int x, int y) {
 
 // The loaded pixel of picture pixel (x, y), y from the top, as 0xRRGGBB.
 uint32_t LoadedPixel(const Bitmap& bitmap, int x, int y) {
-  const size_t rowBytes = (static_cast<size_t>(bitmap.width) * 3 + 3) / 4 * 4;
-  const uint8_t* p =
-      &bitmap.pixels[static_cast<size_t>(bitmap.height - 1 - y) * rowBytes + static_cast<size_t>(x) * 3];
-  return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+  return BitmapRgb(bitmap, x, bitmap.height - 1 - y);
 }
 
 struct KindCase {
@@ -59,13 +57,13 @@ const KindCase kKinds[] = {
 TEST(PlatformLoadBitmap, ConvertsEveryKindToBottomUpBgr) {
   for (const KindCase& kind : kKinds) {
     SCOPED_TRACE(kind.name);
-    BitmapFile file(BuildBmp(kind.layout, Gradient));
+    BitmapFile file(EncodeBmp(kind.layout, Gradient));
     Bitmap bitmap;
     ASSERT_TRUE(PlatformLoadBitmap(file.path(), &bitmap));
     EXPECT_EQ(bitmap.width, kind.layout.width);
     EXPECT_EQ(bitmap.height, kind.layout.height);
-    const size_t rowBytes = (static_cast<size_t>(kind.layout.width) * 3 + 3) / 4 * 4;
-    EXPECT_EQ(bitmap.pixels.size(), rowBytes * static_cast<size_t>(kind.layout.height));
+    EXPECT_EQ(bitmap.pixels.size(),
+              PaddedRowSize(kind.layout.width) * static_cast<size_t>(kind.layout.height));
     for (int y = 0; y < kind.layout.height; ++y) {
       for (int x = 0; x < kind.layout.width; ++x) {
         const uint32_t loaded = LoadedPixel(bitmap, x, y);
@@ -80,14 +78,14 @@ TEST(PlatformLoadBitmap, ConvertsEveryKindToBottomUpBgr) {
 }
 
 TEST(PlatformLoadBitmap, PaletteBitmapTakesItsPaletteColours) {
-  BitmapFile file(BuildBmp({4, 2, 8, false}, [](int x, int y) { return uint32_t(x * 50 + y); }));
+  BitmapFile file(EncodeBmp({4, 2, 8, false}, [](int x, int y) { return uint32_t(x * 50 + y); }));
   Bitmap bitmap;
   ASSERT_TRUE(PlatformLoadBitmap(file.path(), &bitmap));
   EXPECT_EQ(LoadedPixel(bitmap, 3, 1), 151u * 0x010101u);
   EXPECT_EQ(LoadedPixel(bitmap, 0, 0), 0u);
 }
 
-std::string ValidFile() { return BuildBmp({8, 8, 24, false}, Gradient); }
+std::string ValidFile() { return EncodeBmp({8, 8, 24, false}, Gradient); }
 
 std::string WithHeaderField(std::string bytes, size_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) {
@@ -98,7 +96,7 @@ std::string WithHeaderField(std::string bytes, size_t offset, uint32_t value) {
 
 // An 8-bit run-length file (palette: 256 greys) of the given run data.
 std::string Rle8File(int width, int height, const std::vector<uint8_t>& runs) {
-  std::string file = BuildBmp({1, 1, 8, false}, [](int, int) { return 0u; });
+  std::string file = EncodeBmp({1, 1, 8, false}, [](int, int) { return 0u; });
   file.resize(14 + 40 + 256 * 4);
   file.append(runs.begin(), runs.end());
   file = WithHeaderField(file, 18, static_cast<uint32_t>(width));

@@ -8,17 +8,26 @@
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
+#include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 
 namespace {
 
-TEST(DrawScene, CylinderLiesAcrossTheCentreWhenTurnedSideOn) {
-  BoxRecorder boxes;
-  g_MazeMode = 0;
+class DrawSceneTest : public testing::Test {
+ protected:
+  void SetUp() override { g_MazeMode = 0; }
+  void TearDown() override {
+    DestroyMainWindow();
+    g_MazeMode = 1;
+  }
+  BoxRecorder m_Boxes;  // resets the seam when it goes
+};
+
+TEST_F(DrawSceneTest, CylinderLiesAcrossTheCentreWhenTurnedSideOn) {
   // At 4500 ms both turns are 90 degrees: the cylinder lies along x.
   PlatformTestSeam().milliseconds = [] { return 4500u; };
   ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
-  EXPECT_TRUE(DrawScene());
+  DrawScene();
 
   const Rgb centre = ReadPixel(400, 300);
   EXPECT_GT(centre.b, 60);
@@ -36,8 +45,6 @@ TEST(DrawScene, CylinderLiesAcrossTheCentreWhenTurnedSideOn) {
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[2], 800);
   EXPECT_EQ(viewport[3], 600);
-  DestroyMainWindow();
-  g_MazeMode = 1;
 }
 
 }  // namespace

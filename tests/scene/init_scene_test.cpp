@@ -8,6 +8,7 @@
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
+#include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 
 namespace {
@@ -22,19 +23,65 @@ class InitSceneTest : public testing::Test {
   void TearDown() override {
     DestroyMainWindow();
     g_MazeMode = 1;
+    g_Camera = Camera{};
   }
   BoxRecorder m_Boxes;  // also resets the seam afterwards
 };
 
-TEST_F(InitSceneTest, SetsTheFixedState) {
+struct Colour {
+  float r, g, b;
+};
+
+// A square across the view axis at eye depth z (negative), a fifth of its
+// distance to each side, shaded from `left` at its left edge to `right`.
+void DrawSquare(float z, Colour left, Colour right) {
+  const float half = -0.2f * z;
+  glBegin(GL_QUADS);
+  glColor3f(left.r, left.g, left.b);
+  glVertex3f(-half, -half, z);
+  glColor3f(right.r, right.g, right.b);
+  glVertex3f(half, -half, z);
+  glVertex3f(half, half, z);
+  glColor3f(left.r, left.g, left.b);
+  glVertex3f(-half, half, z);
+  glEnd();
+}
+
+void DrawSquare(float z, Colour colour) { DrawSquare(z, colour, colour); }
+
+constexpr Colour kRed{1, 0, 0}, kGreen{0, 1, 0}, kBlue{0, 0, 1}, kWhite{1, 1, 1};
+
+// Drawn in the state the set-up leaves: the clear gives black and the far
+// depth, a square at the same depth replaces one drawn before it, one behind
+// stays hidden, and colours blend across a face.
+TEST_F(InitSceneTest, FixedStateDrawsDepthTestedSmoothShadedFaces) {
   EXPECT_TRUE(m_Boxes.boxes().empty());
-  EXPECT_EQ(GlInteger(GL_SHADE_MODEL), GL_SMOOTH);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const Rgb cleared = ReadPixel(400, 300);
+  EXPECT_EQ(cleared.r + cleared.g + cleared.b, 0);
+  DrawSquare(-999.0f, kWhite);  // just inside the far plane: shows only over a clear depth of 1
+  EXPECT_EQ(ReadPixel(400, 300).g, 255);
+  DrawSquare(-5.0f, kRed);
+  DrawSquare(-5.0f, kGreen);  // passes where it is equal
+  DrawSquare(-10.0f, kBlue);  // behind: hidden
+  const Rgb front = ReadPixel(400, 300);
+  EXPECT_EQ(front.r, 0);
+  EXPECT_EQ(front.g, 255);
+  EXPECT_EQ(front.b, 0);
+
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawSquare(-5.0f, kRed, kGreen);
+  const Rgb middle = ReadPixel(400, 300);
+  EXPECT_GT(middle.r, 60);
+  EXPECT_GT(middle.g, 60);
+}
+
+// What no picture here shows: the clear colour's alpha (the pixel format has
+// no alpha bits) and the hint (llvmpipe always corrects for perspective).
+TEST_F(InitSceneTest, StartsTheFrameRateClockAndAsksForWhatNoPictureShows) {
   float clear[4];
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-  EXPECT_EQ(clear[0], 0.0f);
   EXPECT_EQ(clear[3], 0.5f);
-  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-  EXPECT_EQ(GlInteger(GL_DEPTH_FUNC), GL_LEQUAL);
   EXPECT_EQ(GlInteger(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
   EXPECT_EQ(g_LastFpsTime, 123456u);
 }
@@ -85,8 +132,6 @@ TEST_F(InitSceneTest, NewContextResetsHeadingButKeepsPitchAndPosition) {
   EXPECT_EQ(g_Camera.m_Pitch, 12.0f);
   EXPECT_EQ(g_Camera.m_Position.z, -7.0f);
   EXPECT_TRUE(glIsTexture(g_Camera.m_HaloTexture));
-  g_Camera.m_Pitch = 0.0f;
-  g_Camera.m_Position.z = 0.0f;
 }
 
 }  // namespace

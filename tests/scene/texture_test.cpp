@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "scene/scene.h"
-#include "tests/support/bmp_builder.h"
+#include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
+#include "tools/bmp_writer/bmp_writer.h"
 
 namespace {
 
@@ -21,18 +22,10 @@ class TextureTest : public testing::Test {
   // Writes the bitmap to a file and loads it.
   bool Load(const BmpLayout& layout, const PixelColour& colour, uint32_t* texture) {
     const std::string path = "/tmp/glarescope-texture-" + std::to_string(getpid()) + ".bmp";
-    std::ofstream(path, std::ios::binary) << BuildBmp(layout, colour);
+    std::ofstream(path, std::ios::binary) << EncodeBmp(layout, colour);
     const bool loaded = LoadBitmapTexture(path.c_str(), *texture);
     std::remove(path.c_str());
     return loaded;
-  }
-
-  // The texture's texels as RGB, the row at t = 0 first, no padding.
-  std::vector<uint8_t> Texels(int width, int height) {
-    std::vector<uint8_t> texels(static_cast<size_t>(width * height * 3));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
-    return texels;
   }
 
   TestGlWindow m_Window;
@@ -50,9 +43,10 @@ TEST_F(TextureTest, PictureStaysUprightWithItsLowerLeftAtTheOrigin) {
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   EXPECT_EQ(static_cast<uint32_t>(bound), texture);
-  const std::vector<uint8_t> texels = Texels(2, 2);
+  const TextureImage image = ReadTexture(texture);
   const std::vector<uint8_t> expected = {0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0};
-  EXPECT_EQ(texels, expected);
+  EXPECT_EQ(image.width, 2);
+  EXPECT_EQ(image.rgb, expected);
   GLint minFilter = 0, magFilter = 0;
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
@@ -64,11 +58,13 @@ TEST_F(TextureTest, RowsPaddedToFourBytesAreReadCorrectly) {
   const auto colour = [](int x, int y) { return static_cast<uint32_t>((x * 50) << 16 | (y * 90) << 8 | 7); };
   uint32_t texture = 0;
   ASSERT_TRUE(Load({5, 3, 24, false}, colour, &texture));  // 15-byte rows padded to 16
-  const std::vector<uint8_t> texels = Texels(5, 3);
+  const TextureImage image = ReadTexture(texture);
+  ASSERT_EQ(image.width, 5);
+  ASSERT_EQ(image.height, 3);
   for (int t = 0; t < 3; ++t) {
     for (int x = 0; x < 5; ++x) {
       const uint32_t want = colour(x, 2 - t);
-      const uint8_t* got = &texels[static_cast<size_t>((t * 5 + x) * 3)];
+      const uint8_t* got = &image.rgb[static_cast<size_t>((t * 5 + x) * 3)];
       EXPECT_EQ(got[0], want >> 16 & 0xFF);
       EXPECT_EQ(got[1], want >> 8 & 0xFF);
       EXPECT_EQ(got[2], want & 0xFF);

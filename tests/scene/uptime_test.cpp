@@ -145,33 +145,41 @@ TEST_F(CylinderAngle, EachReadingDividedBy50AndRoundedToAFloat) {
   }
 }
 
-// Frames of the whole program with the overlay on, from a scene set-up 256 ms
-// before the wrap; 5 ms a frame.
-TEST(UptimeFrameRate, AWindowAcrossTheWrapIsMeasuredOnItsElapsedTime) {
-  BoxRecorder boxes;
+// The whole program with the overlay on and the maze off.
+class UptimeFrameRate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_MazeMode = 0;
+    g_FpsFrameCount = 0;
+    g_Fps = 0.0f;
+  }
+  void TearDown() override {
+    DestroyMainWindow();
+    g_ShowInfo = false;
+    g_MazeMode = 1;
+    g_FpsFrameCount = 0;
+    g_Fps = 0.0f;
+  }
+  BoxRecorder m_Boxes;  // resets the seam when it goes
+  uint32_t m_Now = 0;   // the clock the seam reads
+};
+
+// From a scene set-up 256 ms before the wrap; 5 ms a frame.
+TEST_F(UptimeFrameRate, AWindowAcrossTheWrapIsMeasuredOnItsElapsedTime) {
   constexpr uint32_t kSetUp = 0xFFFFFF00u;
-  uint32_t now = kSetUp;
-  PlatformTestSeam().milliseconds = [&now] { return now; };
-  g_MazeMode = 0;
+  m_Now = kSetUp;
+  PlatformTestSeam().milliseconds = [this] { return m_Now; };
   ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
   g_ShowInfo = true;
-  g_FpsFrameCount = 0;
-  g_Fps = 0.0f;
 
   for (uint32_t frame = 0; frame <= 100; ++frame) {
-    now = kSetUp + 5 * frame;  // wraps at frame 52
+    m_Now = kSetUp + 5 * frame;  // wraps at frame 52
     DrawScene();
   }
   EXPECT_STREQ(ComposeFpsLine(g_Fps).text, "FPS 200.00");  // 100 frames in 500 ms
   EXPECT_EQ(g_LastFpsTime, 244u);
   EXPECT_EQ(g_FpsFrameCount, 1);
-  EXPECT_TRUE(boxes.boxes().empty());
-
-  DestroyMainWindow();
-  g_ShowInfo = false;
-  g_MazeMode = 1;
-  g_FpsFrameCount = 0;
-  g_Fps = 0.0f;
+  EXPECT_TRUE(m_Boxes.boxes().empty());
 }
 
 }  // namespace

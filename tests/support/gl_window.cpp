@@ -44,15 +44,3 @@ std::vector<std::string> BoxRecorder::texts() const {
   }
   return texts;
 }
-
-Rgb ReadPixel(int x, int y) {
-  unsigned char pixel[4] = {};
-  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-  return {pixel[0], pixel[1], pixel[2]};
-}
-
-int GlInteger(unsigned name) {
-  GLint value = 0;
-  glGetIntegerv(name, &value);
-  return value;
-}

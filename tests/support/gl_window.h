@@ -50,11 +50,3 @@ class BoxRecorder {
 
 // Keeps the GL driver libraries loaded so that leak reports can name them.
 void PinGlDrivers();
-
-// The RGB of one pixel of the back buffer (origin at the lower left).
-struct Rgb {
-  int r, g, b;
-};
-Rgb ReadPixel(int x, int y);
-// One integer of GL state (glGetIntegerv), e.g. GlInteger(GL_MATRIX_MODE).
-int GlInteger(unsigned name);

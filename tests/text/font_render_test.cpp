@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bitmap_pixels.h"
+#include "tests/support/gl_readback.h"
 #include "tests/text/font_fixture.h"
 
 namespace {
@@ -16,17 +18,6 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr float kBackground[3] = {0.2f, 0.4f, 0.6f};
-
-struct Picture {
-  std::vector<unsigned char> rgba = std::vector<unsigned char>(kWidth * kHeight * 4);
-  const unsigned char* at(int x, int y) const { return &rgba[(y * kWidth + x) * 4]; }
-};
-
-Picture ReadBackBuffer() {
-  Picture picture;
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
-  return picture;
-}
 
 void ClearToBackground() {
   glClearColor(kBackground[0], kBackground[1], kBackground[2], 1.0f);
@@ -37,11 +28,10 @@ int Background(int channel) { return static_cast<int>(std::lround(kBackground[ch
 
 // The texel of the sheet, x from the left and y from the bottom, as RGB.
 void Texel(const Bitmap& sheet, int x, int y, unsigned char rgb[3]) {
-  const int stride = (sheet.width * 3 + 3) / 4 * 4;
-  const unsigned char* bgr = &sheet.pixels[y * stride + x * 3];
-  rgb[0] = bgr[2];
-  rgb[1] = bgr[1];
-  rgb[2] = bgr[0];
+  const uint32_t texel = BitmapRgb(sheet, x, y);
+  rgb[0] = static_cast<unsigned char>(texel >> 16);
+  rgb[1] = static_cast<unsigned char>(texel >> 8);
+  rgb[2] = static_cast<unsigned char>(texel);
 }
 
 class PrintedLine : public FontOnGl {
@@ -68,7 +58,7 @@ TEST_F(PrintedLine, ShowsTheFontImageOverAnUntouchedBackground) {
   ClearToBackground();
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   m_Font.Print(kLeft, kBottom, set, "%s", text.c_str());
-  const Picture picture = ReadBackBuffer();
+  const BackBuffer picture = ReadBackBuffer(kWidth, kHeight);
 
   int whiteChecks = 0;
   int blackChecks = 0;
@@ -93,7 +83,7 @@ TEST_F(PrintedLine, ShowsTheFontImageOverAnUntouchedBackground) {
           expected[ch] = c * c + expected[ch] * (1.0f - c);
         }
       }
-      const unsigned char* actual = picture.at(PixelX(u), PixelY(v));
+      const uint8_t* actual = picture.at(PixelX(u), PixelY(v));
       for (int ch = 0; ch < 3; ++ch) {
         EXPECT_NEAR(actual[ch], expected[ch] * 255.0f, 3.0f)
             << "texel (" << u << ", " << v << ") channel " << ch;
@@ -107,7 +97,7 @@ TEST_F(PrintedLine, ShowsTheFontImageOverAnUntouchedBackground) {
   EXPECT_GT(blackChecks, 1000);
   // Beyond the line nothing is drawn at all.
   for (int y = 0; y < kHeight; y += 7) {
-    const unsigned char* p = picture.at(kLeft + kScale * (10 * glyphCount + 6) + 1, y);
+    const uint8_t* p = picture.at(kLeft + kScale * (10 * glyphCount + 6) + 1, y);
     EXPECT_EQ(p[0], Background(0));
     EXPECT_EQ(p[2], Background(2));
   }
@@ -140,7 +130,7 @@ class TrappedLists : public FontOnGl {
   }
 
   int RedPixels() {
-    const Picture picture = ReadBackBuffer();
+    const BackBuffer picture = ReadBackBuffer(kWidth, kHeight);
     int red = 0;
     for (int y = 0; y < kHeight; y += 3) {
       for (int x = 0; x < kWidth; x += 3) {
@@ -155,7 +145,7 @@ class TrappedLists : public FontOnGl {
     ClearToBackground();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     m_Font.Print(100, 100, set, "%s", text.c_str());
-    const Picture picture = ReadBackBuffer();
+    const BackBuffer picture = ReadBackBuffer(kWidth, kHeight);
     for (int y = 0; y < kHeight; y += 2) {
       for (int x = 0; x < kWidth; x += 2) {
         if (picture.at(x, y)[0] != Background(0) || picture.at(x, y)[1] != Background(1)) {

@@ -5,6 +5,8 @@
 #include <array>
 
 #include "app/app.h"
+#include "tests/support/gl_matrices.h"
+#include "tests/support/gl_readback.h"
 #include "tests/text/font_fixture.h"
 
 namespace {
@@ -27,11 +29,7 @@ void SetEnabled(GLenum cap, bool on) {
 
 // Distinct matrices on both stacks, so that "as before" means something.
 void LoadSceneMatrices() {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glFrustum(-1.0, 1.0, -0.75, 0.75, 1.0, 1000.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  UseProjection([] { glFrustum(-1.0, 1.0, -0.75, 0.75, 1.0, 1000.0); });
   glTranslatef(1.0f, -2.0f, -30.0f);
   glRotatef(30.0f, 0.0f, 1.0f, 0.0f);
 }

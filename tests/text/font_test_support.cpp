@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kSheetSide = 256;
 constexpr int kCellSide = 16;
-constexpr GLenum kBgr = 0x80E0;
 
 // 16 x 16 cells; each but the two spaces (glyphs 0 and 128) holds a white
 // block over texels 2..7 across and 3..12 up from the cell's bottom.
@@ -81,7 +80,7 @@ uint32_t LoadFontTexture(Bitmap* image) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexImage2D(GL_TEXTURE_2D, 0, 3, image->width, image->height, 0, kBgr, GL_UNSIGNED_BYTE,
+  glTexImage2D(GL_TEXTURE_2D, 0, 3, image->width, image->height, 0, GL_BGR, GL_UNSIGNED_BYTE,
                image->pixels.data());
   return texture;
 }

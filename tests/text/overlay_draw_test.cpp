@@ -1,7 +1,6 @@
 // The overlay drawn on a real GL through the program's font: white rows in
 // the left column at their heights, nothing elsewhere, the scene's state kept.
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +10,8 @@
 #include "camera/camera.h"
 #include "platform/platform_seam.h"
 #include "scene/scene.h"
+#include "tests/support/gl_matrices.h"
+#include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 #include "tests/text/font_test_support.h"
 #include "text/bitmap_font.h"
@@ -42,13 +43,13 @@ class OverlayOnGl : public ::testing::Test {
   }
 
   // Pixels of the band from font unit `bottom` to `top` with white text.
-  int WhitePixels(const std::vector<unsigned char>& rgba, float bottom, float top, int left = 0,
+  int WhitePixels(const BackBuffer& picture, float bottom, float top, int left = 0,
                   int right = kWidth) {
     int white = 0;
     for (int y = static_cast<int>(bottom * kPixelsPerUnit);
          y < static_cast<int>(top * kPixelsPerUnit); ++y) {
       for (int x = left; x < right; ++x) {
-        const unsigned char* p = &rgba[(y * kWidth + x) * 4];
+        const uint8_t* p = picture.at(x, y);
         white += p[0] > 200 && p[1] > 200 && p[2] > 200;
       }
     }
@@ -62,11 +63,7 @@ const int kRowHeights[] = {720, 700, 680, 660, 640, 620, 580, 560, 540, 520, 500
                            440, 420, 400, 380, 320, 300, 280, 260, 240, 220, 200, 160};
 
 TEST_F(OverlayOnGl, PrintsTwentyFourWhiteRowsInTheLeftColumn) {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45.0, 800.0 / 600.0, 1.0, 1000.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  UseWindowProjection();
   glTranslatef(0.0f, 0.0f, -5.0f);
   std::array<GLfloat, 16> projection{}, modelview{};
   glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
@@ -77,18 +74,17 @@ TEST_F(OverlayOnGl, PrintsTwentyFourWhiteRowsInTheLeftColumn) {
 
   DrawInfoOverlay();
 
-  std::vector<unsigned char> rgba(kWidth * kHeight * 4);
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  const BackBuffer picture = ReadBackBuffer(kWidth, kHeight);
   for (const int y : kRowHeights) {
     SCOPED_TRACE(y);
-    EXPECT_GT(WhitePixels(rgba, static_cast<float>(y), static_cast<float>(y + 16), 0, 60), 10);
+    EXPECT_GT(WhitePixels(picture, static_cast<float>(y), static_cast<float>(y + 16), 0, 60), 10);
   }
   // Gaps of the table, the space above it and the right of the window stay clear.
-  EXPECT_EQ(WhitePixels(rgba, 338.0f, 378.0f), 0);
-  EXPECT_EQ(WhitePixels(rgba, 178.0f, 198.0f), 0);
-  EXPECT_EQ(WhitePixels(rgba, 740.0f, 768.0f), 0);
-  EXPECT_EQ(WhitePixels(rgba, 0.0f, 768.0f, 520, kWidth), 0);
-  EXPECT_EQ(WhitePixels(rgba, 0.0f, 768.0f, 0, 7), 0);  // x = 10 units is 7.8 pixels
+  EXPECT_EQ(WhitePixels(picture, 338.0f, 378.0f), 0);
+  EXPECT_EQ(WhitePixels(picture, 178.0f, 198.0f), 0);
+  EXPECT_EQ(WhitePixels(picture, 740.0f, 768.0f), 0);
+  EXPECT_EQ(WhitePixels(picture, 0.0f, 768.0f, 520, kWidth), 0);
+  EXPECT_EQ(WhitePixels(picture, 0.0f, 768.0f, 0, 7), 0);  // x = 10 units is 7.8 pixels
 
   GLfloat after[16];
   glGetFloatv(GL_PROJECTION_MATRIX, after);

@@ -2,6 +2,7 @@
 // Art/ (Font.bmp, HardGlow2.bmp, BigGlow3.bmp, Halo3.bmp, Streaks4.bmp) into
 // out-dir, creating it if needed. The output is the same byte for byte on
 // every run with the same fonts and FreeType.
+// glarescope_artgen --icon <file.bmp>: writes the program's icon instead.
 
 #include <cstdio>
 #include <filesystem>
@@ -46,11 +47,23 @@ bool WriteArtFile(const std::filesystem::path& directory, const ArtFile& file, s
          WriteBmpFile((directory / file.name).string(), picture, error);
 }
 
+int WriteIcon(const char* path) {
+  std::string error;
+  if (!WriteBmpFile(path, MakeIcon(), error)) {
+    std::fprintf(stderr, "glarescope_artgen: %s: %s\n", path, error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--icon") {
+    return WriteIcon(argv[2]);
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: glarescope_artgen <out-dir>\n");
+    std::fprintf(stderr, "usage: glarescope_artgen <out-dir> | --icon <file.bmp>\n");
     return 2;
   }
   const std::filesystem::path directory(argv[1]);

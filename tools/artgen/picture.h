@@ -22,11 +22,6 @@ void SetGrey(Picture& picture, int x, int y, std::uint8_t level);
 void SetRgb(Picture& picture, int x, int y, std::uint8_t red, std::uint8_t green,
             std::uint8_t blue);
 
-// Returns the bytes of an uncompressed 24-bit bottom-up BMP file of the picture:
-// a 14-byte file header and a 40-byte BITMAPINFOHEADER, then the rows from
-// the bottom up in blue, green, red order, each padded to a multiple of 4 bytes.
-std::vector<std::uint8_t> EncodeBmp(const Picture& picture);
-
-// Writes EncodeBmp(picture) to path. Returns false and sets error when the
-// file cannot be written.
+// Writes the picture to path as an uncompressed 24-bit bottom-up BMP file
+// (EncodeBmp). Returns false and sets error when the file cannot be written.
 bool WriteBmpFile(const std::string& path, const Picture& picture, std::string& error);

@@ -17,3 +17,6 @@ Picture MakeHalo();
 
 // Thin radial rays around a small core.
 Picture MakeStreaks();
+
+// The program's 64 x 64 icon: a small flare on black.
+Picture MakeIcon();

@@ -1,5 +1,5 @@
-// Helpers shared by the maze tests: reading the maze image and driving the
-// generator with an injected tick count and pause.
+// Test support for the maze: reading the maze image and the maze texture, and
+// driving the generator with an injected tick count and pause.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +8,18 @@
 
 #include "maze/maze.h"
 
+// RGB bytes of kMazeSide x kMazeSide cells, as g_MazeImage holds them.
 using MazeImage = std::vector<uint8_t>;
 
 MazeImage CopyMazeImage();
+// The maze texture's image as GL holds it now (binds kMazeTextureName).
+MazeImage MazeTextureImage();
+// A cell is carved when its red byte is not 0.
 bool IsCarved(const MazeImage& image, int x, int y);
 bool IsCarved(int x, int y);  // in g_MazeImage
 int CarvedCellCount(const MazeImage& image);
+// Every room (both coordinates even) carved.
 bool AllRoomsCarved(const MazeImage& image);
-bool AllRoomsCarved();
 void SetCell(MazeImage& image, int x, int y);
 void FillMazeImage(uint8_t value);
 

@@ -1,18 +1,21 @@
-#include "tests/maze/maze_test_support.h"
+#include "tests/support/maze_support.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "app/app.h"
 #include "platform/platform_seam.h"
+#include "tests/support/gl_readback.h"
 
 MazeImage CopyMazeImage() { return MazeImage(g_MazeImage, g_MazeImage + kMazeImageBytes); }
+
+MazeImage MazeTextureImage() { return ReadTexture(kMazeTextureName).rgb; }
 
 bool IsCarved(const MazeImage& image, int x, int y) {
   return image[(x + kMazeSide * y) * 3] != 0;
 }
 
-bool IsCarved(int x, int y) { return g_MazeImage[(x + kMazeSide * y) * 3] != 0; }
+bool IsCarved(int x, int y) { return IsCarved(CopyMazeImage(), x, y); }
 
 int CarvedCellCount(const MazeImage& image) {
   int count = 0;
@@ -28,17 +31,6 @@ bool AllRoomsCarved(const MazeImage& image) {
   for (int y = 0; y < kMazeSide; y += 2) {
     for (int x = 0; x < kMazeSide; x += 2) {
       if (!IsCarved(image, x, y)) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-bool AllRoomsCarved() {
-  for (int y = 0; y < kMazeSide; y += 2) {
-    for (int x = 0; x < kMazeSide; x += 2) {
-      if (!IsCarved(x, y)) {
         return false;
       }
     }
