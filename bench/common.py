@@ -8,6 +8,8 @@ import sys
 import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import xsession  # noqa: E402
 # Frames counted by the allocation measurement, after its settling frames.
 ALLOCATION_FRAMES = 500
 
@@ -46,10 +48,11 @@ class Bench:
         return result.stdout
 
     def start(self, args, extra_env=None):
-        """Starts a command without waiting; finish it with finish()."""
+        """Starts a command without waiting; finish it with finish(). It ends
+        when this process does."""
         env = dict(self.env, **(extra_env or {}))
-        return subprocess.Popen(args, cwd=ROOT, env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, text=True)
+        return xsession.start(args, cwd=ROOT, env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True)
 
     @staticmethod
     def finish(process):

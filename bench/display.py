@@ -2,11 +2,7 @@
 apitrace can record the program's GLX calls and glretrace can replay them on
 the same X server and the same Mesa llvmpipe."""
 
-import os
-import sys
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
-import xsession  # noqa: E402
+from common import xsession
 
 SCREEN = xsession.SCREEN
 DESCRIPTION = ("Xvfb %s of its own, SDL's x11 driver, GLX on Mesa llvmpipe; "

@@ -22,8 +22,8 @@ def main():
     with GlarescopeSession() as session:
         for key in args.keys.split():
             session.key_down(key)
-        time.sleep(args.seconds)
-        session.screenshot(args.output)
+        time.sleep(args.seconds)  # how long the user asked the demo to run
+        session.watch(lambda shot: not shot.uniform()).save_png(args.output)
         for key in args.keys.split():
             session.key_up(key)
         status = session.quit()

@@ -30,6 +30,7 @@ GlarescopeSession options, all keywords:
                    loaded for LeakSanitizer and makes heap_kib() work.
   timeout          seconds a single wait may take (default TIMEOUT).
 
+X tools: `display` is the ":N" string, env_for_tools() their environment.
 Windows: window_names(), find_window(), has_window(), geometry(),
 client_size(), use_window(), switch_mode(). Waiting: wait_until() for any
 condition, watch() for a screenshot that shows something, wait_exit().
@@ -348,6 +349,10 @@ class GlarescopeSession:
     def pid(self):
         return self.process.pid
 
+    def env_for_tools(self):
+        """The environment for X tools (xdotool, wmctrl, xprop, ...) on the session's display."""
+        return dict(self.x_env)
+
     def xdo(self, *args, check=True):
         """Runs xdotool on the session's display; its output."""
         return run(["xdotool"] + list(args), self.x_env, check)
@@ -523,6 +528,35 @@ class GlarescopeSession:
         (at most 0.1 s old): live allocations, without what the allocator keeps."""
         with open(self.heap_file) as figure:
             return int(figure.read()) // 1024
+
+    def frames(self):
+        """The frames (buffer swaps) the program had drawn when the probe last
+        wrote, at most 0.1 s ago; 0 before its first write."""
+        try:
+            with open(self.heap_file + ".swaps") as count:
+                return int(count.read() or 0)
+        except FileNotFoundError:
+            return 0
+
+    def wait_frames(self, count, timeout=None):
+        """Waits until the program has drawn `count` frames more than now."""
+        goal = self.frames() + count
+        self.wait_until(lambda: self.frames() >= goal, "%d more frames" % count, timeout)
+
+    def wait_idle(self, timeout=None):
+        """Waits until two of the probe's writes in a row count the same
+        frames: none is being drawn, and the heap figure is from after the last."""
+        writes = []  # (time of the probe's write, frames), one per write seen
+
+        def idle():
+            try:
+                write = os.stat(self.heap_file + ".swaps").st_mtime_ns, self.frames()
+            except FileNotFoundError:
+                return False
+            if not writes or writes[-1][0] != write[0]:
+                writes.append(write)
+            return len(writes) >= 2 and writes[-1][1] == writes[-2][1]
+        self.wait_until(idle, "frames to stop", timeout)
 
     def heap_profile(self, timeout=60.0):
         """The sanitizer build's live allocations: a list of (bytes, call stack

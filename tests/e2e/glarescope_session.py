@@ -18,8 +18,9 @@ from contextlib import contextmanager
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from xsession import (ANSWER_KEYS, BINARY, FIRST_TITLE, KEY_HOLD, PROBE, ROOT,  # noqa: E402,F401
-                      SCREEN, START_QUESTION, SWITCH_QUESTION, SWITCH_TITLE, GlarescopeSession,
-                      Image, Interrupted, wait_until)
+                      SCREEN, START_QUESTION, SWITCH_QUESTION, SWITCH_TITLE, TIMEOUT,
+                      GlarescopeSession, Image, Interrupted, end, end_on_signals, start,
+                      wait_until)
 
 SHOTS = os.environ.get("GLARESCOPE_SHOTS", "/tmp")
 
@@ -57,10 +58,13 @@ def sanitizer_reports(output):
     return [line for line in output.splitlines() if SANITIZER_REPORT.search(line)]
 
 
-def art_copy(replace=None, remove=()):
-    """A temporary working directory holding a copy of Art/, with files
-    replaced ({name: bytes}) or removed. The caller deletes it; art_folder()
-    does that itself."""
+@contextmanager
+def art_folder(replace=None, remove=(), binary=BINARY):
+    """A temporary folder, for the length of a with-block, holding a copy of
+    Art/ with files replaced ({name: bytes}) or removed, and a copy of
+    `binary` beside it: the program also looks for art beside itself, where
+    the build's own Art/ would stand in for a removed file.
+    `with art_folder(...) as (directory, binary):`"""
     directory = tempfile.mkdtemp(prefix="glarescope-art-")
     try:
         shutil.copytree(os.path.join(ROOT, "Art"), os.path.join(directory, "Art"))
@@ -69,17 +73,6 @@ def art_copy(replace=None, remove=()):
                 f.write(data)
         for name in remove:
             os.remove(os.path.join(directory, "Art", name))
-    except BaseException:
-        shutil.rmtree(directory, ignore_errors=True)
-        raise
-    return directory
-
-
-@contextmanager
-def art_folder(replace=None, remove=()):
-    """art_copy() for the length of a with-block: `with art_folder(...) as directory:`."""
-    directory = art_copy(replace, remove)
-    try:
-        yield directory
+        yield directory, shutil.copy2(binary, os.path.join(directory, os.path.basename(binary)))
     finally:
         shutil.rmtree(directory, ignore_errors=True)

@@ -32,6 +32,10 @@ OWN_CODE = [ROOT + os.sep, "libSDL2", "libGLU"]
 SWITCH_EVERY = (3.0, 6.0)
 MINIMISE_EVERY = (5.0, 9.0)
 RESIZE_EVERY = (2.0, 4.0)
+# Frames drawn after a change before the soak goes on, so that the driver has
+# met it; after the shrink to one pixel, enough to replace the full-size bins.
+FRAMES_SEEN = 5
+ONE_PIXEL_FRAMES = 20
 
 
 def flare_shown(image):
@@ -117,7 +121,7 @@ class Soak:
     def resize(self):
         width, height = self.rng.choice(SIZES)
         self.s.xdo("windowsize", self.s.window, str(width), str(height))
-        time.sleep(0.2)
+        self.s.wait_frames(FRAMES_SEEN)
 
     def own_kib(self):
         """KiB of live allocations made by the program's own code, SDL or GLU;
@@ -130,9 +134,9 @@ class Soak:
     def at_rest(self):
         """(heap, own, resident) in KiB while minimised, when no frame is drawn."""
         with self.minimised():
-            time.sleep(0.8)  # the last frame ends and the probe writes anew
+            self.s.wait_idle()
             figures = self.s.heap_kib(), self.own_kib(), self.s.rss_kib()
-        time.sleep(0.3)
+        self.s.wait_frames(FRAMES_SEEN)
         return figures
 
     def checkpoint(self):
@@ -147,7 +151,7 @@ class Soak:
             self.s.press("5")
             self.maze_hidden = False
         self.s.press("1")
-        time.sleep(0.3)
+        self.s.wait_frames(FRAMES_SEEN)
         self.s.press("2")
         for _ in range(40):
             if not flare_shown(self.s.screenshot()):
@@ -160,7 +164,7 @@ class Soak:
         blocks it bins the last frames' triangles in (1.5 MB and more at full
         size), and in one pixel there are hardly any."""
         self.s.xdo("windowsize", self.s.window, "1", "1")
-        time.sleep(0.5)
+        self.s.wait_frames(ONE_PIXEL_FRAMES)
         figures = self.at_rest()
         self.s.xdo("windowsize", self.s.window, "800", "600")
         return figures
@@ -172,7 +176,7 @@ class Soak:
         (and made what it keeps for it) before the first checkpoint."""
         for key in KEYS + ["5"]:
             self.s.press(key)
-            time.sleep(0.2)
+            self.s.wait_frames(FRAMES_SEEN)
 
     def run(self, seconds):
         """The random session between two checkpoints; returns both."""

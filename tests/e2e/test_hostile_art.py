@@ -58,8 +58,8 @@ def started(name, data):
     (None: removed); the session, its start-up question answered."""
     binary, env = sanitized()
     art = dict(remove=[name]) if data is None else dict(replace={name: data})
-    with art_folder(**art) as directory, \
-            GlarescopeSession(answer="No", cwd=directory, binary=binary, env=env, probe=True,
+    with art_folder(binary=binary, **art) as (directory, copy), \
+            GlarescopeSession(answer="No", cwd=directory, binary=copy, env=env, probe=True,
                               wait_for_title=None) as session:
         yield session
 

@@ -36,11 +36,11 @@ def alive(pid):
 
 
 def leftovers(display, scratch, pids):
-    """What is left of a session: running processes, the display's lock file,
-    the scratch folder."""
+    """What is left of a session: running processes, the display's socket
+    (which its X server removes as it ends), the scratch folder."""
     left = ["process %d" % pid for pid in pids if alive(pid)]
-    if os.path.exists("/tmp/.X%s-lock" % display.lstrip(":")):
-        left.append("the lock file of display %s" % display)
+    if os.path.exists("/tmp/.X11-unix/X%s" % display.lstrip(":")):
+        left.append("the socket of display %s" % display)
     if os.path.exists(scratch):
         left.append(scratch)
     return left
@@ -78,11 +78,13 @@ class SignalledTestProcess(unittest.TestCase):
                     [sys.executable, "-c", HOLDER % (here, window_manager)],
                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
                 try:
-                    started = json.loads(holder.stdout.readline() or "null")
-                    self.assertIsNotNone(started, "no session: %s" % holder.stderr.read())
+                    line = holder.stdout.readline()
+                    if not line:
+                        self.fail("no session: %s" % holder.communicate(timeout=60)[1])
+                    started = json.loads(line)
                     self.assertEqual(leftovers(**started), [
                         "process %d" % pid for pid in started["pids"]] + [
-                        "the lock file of display %s" % started["display"], started["scratch"]])
+                        "the socket of display %s" % started["display"], started["scratch"]])
                     holder.send_signal(sig)
                     holder.wait(timeout=30)
                     self.assertEqual(leftovers(**started), [])

@@ -40,8 +40,9 @@ class BrokenArt(unittest.TestCase):
     def run_with_art(self, boxes, **art):
         """Starts in a copy of Art/ changed by `art` (see art_folder), answers
         each expected box with Return and returns the exit status."""
-        with art_folder(**art) as directory, \
-                GlarescopeSession(answer="No", cwd=directory, wait_for_title=None) as s:
+        with art_folder(**art) as (directory, binary), \
+                GlarescopeSession(answer="No", cwd=directory, binary=binary,
+                                  wait_for_title=None) as s:
             for caption in boxes:
                 s.answer_box(caption, "Return")
             return s.wait_exit()
@@ -54,8 +55,9 @@ class BrokenArt(unittest.TestCase):
                 self.assertEqual(self.run_with_art(["Error", "ERROR"], **art), 1)
 
     def test_missing_font_still_starts(self):
-        with art_folder(remove=["Font.bmp"]) as directory, \
-                GlarescopeSession(answer="No", cwd=directory, wait_for_title=None) as s:
+        with art_folder(remove=["Font.bmp"]) as (directory, binary), \
+                GlarescopeSession(answer="No", cwd=directory, binary=binary,
+                                  wait_for_title=None) as s:
             s.answer_box("Error", "Return")
             s.use_window(FIRST_TITLE)
             self.assertEqual(s.quit(), 0)
