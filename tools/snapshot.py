@@ -8,7 +8,7 @@ import argparse
 import sys
 import time
 
-from xsession import GlarescopeSession
+from xsession import GlarescopeSession, Interrupted
 
 
 def main():
@@ -33,4 +33,8 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except Interrupted as signal:  # the session has ended everything it started
+        print("Stopped by %s." % signal, file=sys.stderr)
+        sys.exit(1)
