@@ -1,6 +1,7 @@
 """A session leaves nothing behind: no Xvfb, window manager, program or
-scratch folder, whether its program fails to start, never shows its window,
-or the test process is interrupted by SIGTERM or SIGINT."""
+scratch folder, nor the folder of changed art it ran in, whether its program
+fails to start, never shows its window, or the test process is interrupted by
+SIGTERM or SIGINT."""
 
 import json
 import os
@@ -9,18 +10,19 @@ import subprocess
 import sys
 import unittest
 
-from glarescope_session import GlarescopeSession
+from glarescope_session import GlarescopeSession, art_folder
 
 SHORT = 3.0  # seconds a failing session waits for its window
 
-# A test process that opens a session, says what it started and waits for
-# its program to end, which only a signal makes it stop doing.
+# A test process that opens a session in a folder of art, says what it
+# started and waits for its program to end, which only a signal makes it stop doing.
 HOLDER = """
 import json, sys
 sys.path.insert(0, %r)
-from glarescope_session import GlarescopeSession
-with GlarescopeSession(window_manager=%r) as s:
-    print(json.dumps(dict(display=s.display, scratch=s.scratch, pids=[
+from glarescope_session import GlarescopeSession, art_folder
+with art_folder() as (art, binary), \\
+        GlarescopeSession(cwd=art, binary=binary, window_manager=%r) as s:
+    print(json.dumps(dict(display=s.display, folders=[s.scratch, art], pids=[
         s.xvfb.process.pid, s.pid] + ([s.wm.process.pid] if s.wm else []))), flush=True)
     s.wait_exit(timeout=600)
 """
@@ -35,20 +37,18 @@ def alive(pid):
         return False
 
 
-def leftovers(display, scratch, pids):
+def leftovers(display, folders, pids):
     """What is left of a session: running processes, the display's socket
-    (which its X server removes as it ends), the scratch folder."""
+    (which its X server removes as it ends), folders."""
     left = ["process %d" % pid for pid in pids if alive(pid)]
     if os.path.exists("/tmp/.X11-unix/X%s" % display.lstrip(":")):
         left.append("the socket of display %s" % display)
-    if os.path.exists(scratch):
-        left.append(scratch)
-    return left
+    return left + [folder for folder in folders if os.path.exists(folder)]
 
 
-def session_leftovers(s):
+def session_leftovers(s, *folders):
     pids = [p.pid for p in (s.xvfb.process, s.process, s.wm and s.wm.process) if p]
-    return leftovers(s.display, s.scratch, pids)
+    return leftovers(s.display, [s.scratch] + list(folders), pids)
 
 
 class FailedStart(unittest.TestCase):
@@ -68,6 +68,14 @@ class FailedStart(unittest.TestCase):
                 self.assertIsNotNone(s.process, "the program was never started")
                 self.assertEqual(session_leftovers(s), [])
 
+    def test_a_failed_start_in_a_folder_of_art_removes_the_folder(self):
+        with self.assertRaises(RuntimeError):
+            with art_folder(binary="/bin/false") as (art, binary):
+                s = GlarescopeSession(cwd=art, binary=binary, timeout=SHORT)
+                with s:
+                    self.fail("the session started")
+        self.assertEqual(session_leftovers(s, art), [])
+
 
 class SignalledTestProcess(unittest.TestCase):
     def test_a_signal_to_the_test_process_ends_everything(self):
@@ -84,7 +92,7 @@ class SignalledTestProcess(unittest.TestCase):
                     started = json.loads(line)
                     self.assertEqual(leftovers(**started), [
                         "process %d" % pid for pid in started["pids"]] + [
-                        "the socket of display %s" % started["display"], started["scratch"]])
+                        "the socket of display %s" % started["display"]] + started["folders"])
                     holder.send_signal(sig)
                     holder.wait(timeout=30)
                     self.assertEqual(leftovers(**started), [])
