@@ -21,7 +21,7 @@ from contextlib import contextmanager
 from dataclasses import dataclass, field
 
 from glarescope_session import (ROOT, GlarescopeSession, sanitized, sanitized_binary,
-                                sanitizer_reports)
+                                sanitizer_reports, shot_path)
 
 KEYS = ["w", "s", "a", "d", "z", "c", "x", "1", "2", "5", "space"]
 SIZES = [(640, 480), (1, 1), (800, 1), (1, 600), (1024, 700), (320, 200), (800, 600)]
@@ -36,6 +36,8 @@ RESIZE_EVERY = (2.0, 4.0)
 # met it; after the shrink to one pixel, enough to replace the full-size bins.
 FRAMES_SEEN = 5
 ONE_PIXEL_FRAMES = 20
+# Seconds the checkpoints may turn the camera to get the light out of view.
+TURN_TIMEOUT = 20.0
 
 
 def flare_shown(image):
@@ -78,7 +80,7 @@ class Soak:
         self.maze_hidden = False  # key 5 flips the maze mode at each release
 
     def after(self, interval):
-        return time.time() + self.rng.uniform(*interval)
+        return time.monotonic() + self.rng.uniform(*interval)
 
     def alive(self):
         if self.s.process.poll() is not None:
@@ -153,11 +155,14 @@ class Soak:
         self.s.press("1")
         self.s.wait_frames(FRAMES_SEEN)
         self.s.press("2")
-        for _ in range(40):
-            if not flare_shown(self.s.screenshot()):
-                return self.at_rest_in_one_pixel()
-            self.s.hold("a", 0.5)
-        raise RuntimeError("the light stayed in view")
+        deadline = time.monotonic() + TURN_TIMEOUT
+        while flare_shown(self.s.screenshot()):
+            if time.monotonic() > deadline:
+                path = shot_path("glarescope-soak-light-in-view.png")
+                self.s.screenshot(path)
+                raise RuntimeError("the light stayed in view (%s)" % path)
+            self.s.press("a")  # a press of its own each time: one that is missed costs one turn
+        return self.at_rest_in_one_pixel()
 
     def at_rest_in_one_pixel(self):
         """at_rest() after frames in a 1 x 1 window: the driver keeps the
@@ -182,12 +187,12 @@ class Soak:
         """The random session between two checkpoints; returns both."""
         self.warm_up()
         first = self.checkpoint()
-        deadline = time.time() + seconds
+        deadline = time.monotonic() + seconds
         next_switch, next_minimise, next_resize = (
             self.after(SWITCH_EVERY), self.after(MINIMISE_EVERY), self.after(RESIZE_EVERY))
-        while time.time() < deadline:
+        while time.monotonic() < deadline:
             self.alive()
-            now = time.time()
+            now = time.monotonic()
             if now >= next_switch:
                 self.switch()
                 next_switch = self.after(SWITCH_EVERY)
