@@ -8,6 +8,9 @@ from pictures import maze_hidden, white_pixels
 
 UNIT = 600 / 768  # the overlay's 1024 x 768 screen on the 800 x 600 window
 TEXT_PIXELS = 400  # white pixels the text adds to the left column, at least
+# Frames with key D held: the camera turns 0.2 degrees a frame, so 60 degrees,
+# which takes the light and its streaks out of the view.
+TURN_FRAMES = 300
 
 
 def row_band(y):
@@ -25,15 +28,18 @@ def no_flare(image):
 
 class Overlay(unittest.TestCase):
     def test_key_1_shows_the_text_and_key_2_hides_it(self):
-        with GlarescopeSession(answer="No") as s:
-            # Only the flare scene beneath, with the light out of view, so that
-            # no white flare comes and goes in the column.
+        with GlarescopeSession(answer="No", probe=True) as s:
+            # Only the flare scene beneath, with the light turned out of view,
+            # so that no white flare comes and goes in the column. Frames are
+            # counted: a light hidden behind the tumbling cylinder also shows no flare.
             s.press("5")
-            s.watch(maze_hidden)
+            self.assertTrue(maze_hidden(s.watch(maze_hidden)), "key 5 left the maze on")
             s.key_down("d")
-            s.watch(no_flare)
+            s.wait_frames(TURN_FRAMES)
             s.key_up("d")
-            before = left_column(s.watch(no_flare))
+            turned = s.watch(no_flare)
+            self.assertTrue(no_flare(turned), "the light is still in view")
+            before = left_column(turned)
 
             s.press("1")
             shown = s.watch(lambda shot: left_column(shot) > before + TEXT_PIXELS)
