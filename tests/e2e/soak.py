@@ -145,13 +145,12 @@ class Soak:
         """at_rest() in a state that two checkpoints share. The GL
         driver's working memory follows what the last frames drew (the overlay
         alone holds ~35 MB of it, the maze ~1.5 MB), so each checkpoint makes a
-        new window (F1), shows the overlay once and hides it, shows the maze,
-        turns the camera until the light is out of view, and measures while
-        minimised after frames in one pixel."""
+        new window (F1), hides the maze, shows the overlay once and hides it,
+        turns the camera until the light is out of view, shows the maze, and
+        measures while minimised after frames in one pixel. The maze is hidden
+        during the turn: its lines can be as white as the flare's core."""
         self.switch()
-        if self.maze_hidden:
-            self.s.press("5")
-            self.maze_hidden = False
+        self.show_maze(False)
         self.s.press("1")
         self.s.wait_frames(FRAMES_SEEN)
         self.s.press("2")
@@ -162,7 +161,15 @@ class Soak:
                 self.s.screenshot(path)
                 raise RuntimeError("the light stayed in view (%s)" % path)
             self.s.press("a")  # a press of its own each time: one that is missed costs one turn
+        self.show_maze(True)
         return self.at_rest_in_one_pixel()
+
+    def show_maze(self, shown):
+        """Key 5 when the maze mode is not as wanted."""
+        if self.maze_hidden == shown:
+            self.s.press("5")
+            self.maze_hidden = not shown
+            self.s.wait_frames(FRAMES_SEEN)
 
     def at_rest_in_one_pixel(self):
         """at_rest() after frames in a 1 x 1 window: the driver keeps the
