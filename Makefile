@@ -51,7 +51,7 @@ sanitize-build: deps
 # under Xvfb and leaves a screenshot in build/screenshot.png.
 run: build
 	@if [ -n "$$DISPLAY" ]; then ./$(BUILD)/glarescope; \
-	else python3 tools/snapshot.py --output $(BUILD)/screenshot.png; fi
+	else exec python3 tools/snapshot.py --output $(BUILD)/screenshot.png; fi
 
 test: build sanitize-build
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \

@@ -4,8 +4,14 @@ run, and how several runs become one figure."""
 import os
 import statistics
 import subprocess
+import sys
+import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import xsession  # noqa: E402
+# Frames counted by the allocation measurement, after its settling frames.
+ALLOCATION_FRAMES = 500
 
 
 class Bench:
@@ -15,6 +21,18 @@ class Bench:
     def __init__(self, build_dir, display_env):
         self.bin_dir = os.path.join(os.path.abspath(build_dir), "bench")
         self.env = dict(os.environ, **display_env)
+        self.started = time.monotonic()
+
+    def say(self, text):
+        """Prints what the bench is doing, with the time since it began."""
+        minutes, seconds = divmod(int(time.monotonic() - self.started), 60)
+        print("bench [%d:%02d]: %s" % (minutes, seconds, text), file=sys.stderr, flush=True)
+
+    def runs(self, what, count):
+        """range(count), saying "what, run k of n" before each run."""
+        for run in range(count):
+            self.say("%s, run %d of %d" % (what, run + 1, count))
+            yield run
 
     def program(self, name):
         return os.path.join(self.bin_dir, name)
@@ -30,10 +48,11 @@ class Bench:
         return result.stdout
 
     def start(self, args, extra_env=None):
-        """Starts a command without waiting; finish it with finish()."""
+        """Starts a command without waiting; finish it with finish(). It ends
+        when this process does."""
         env = dict(self.env, **(extra_env or {}))
-        return subprocess.Popen(args, cwd=ROOT, env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, text=True)
+        return xsession.start(args, cwd=ROOT, env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True)
 
     @staticmethod
     def finish(process):

@@ -2,31 +2,21 @@
 apitrace can record the program's GLX calls and glretrace can replay them on
 the same X server and the same Mesa llvmpipe."""
 
-import os
-import subprocess
-import time
+from common import xsession
 
-SCREEN = "1024x768x24"
+SCREEN = xsession.SCREEN
 DESCRIPTION = ("Xvfb %s of its own, SDL's x11 driver, GLX on Mesa llvmpipe; "
                "800 × 600 window" % SCREEN)
 
 
 class Xvfb:
+    """`with Xvfb() as env:` the environment variables that put a program on it."""
+
     def __enter__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp",
-             "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.process.kill()
-            raise RuntimeError("Xvfb did not start")
-        time.sleep(0.2)
-        return {"DISPLAY": ":" + number, "SDL_VIDEODRIVER": "x11"}
+        xsession.end_on_signals()
+        self.server = xsession.Xvfb(SCREEN)
+        display = self.server.__enter__().display
+        return {"DISPLAY": display, "SDL_VIDEODRIVER": "x11"}
 
     def __exit__(self, *exc):
-        self.process.terminate()
-        self.process.wait(timeout=10)
+        return self.server.__exit__(*exc)

@@ -13,9 +13,11 @@ def measure(bench, runs, frames):
     jobs = {scenario: [bench.start([bench.program("bench_allocations"), scenario, str(frames)])
                        for _ in range(runs)]
             for scenario, _ in SCENARIOS}
+    bench.say("allocations: %d runs side by side" % (runs * len(jobs)))
     results = {}
     for scenario, processes in jobs.items():
         lines = [bench.finish(process) for process in processes]
+        bench.say("allocations, %s: %d runs done" % (scenario, runs))
         parsed = [fields(line) for line in lines]
         sites = sorted({word for line in lines for word in line.split()
                         if word.startswith("own_site=")})

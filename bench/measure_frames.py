@@ -15,7 +15,7 @@ def measure(bench, runs, frames):
     for scenario, _ in SCENARIOS:
         lines = [fields(bench.run([bench.program("bench_frames"), scenario, str(frames),
                                    "--floor"]))
-                 for _ in range(runs)]
+                 for _ in bench.runs("frame time, %s" % scenario, runs)]
         frame = [float(line["frame_ms"]) for line in lines]
         floor = [float(line["floor_ms"]) for line in lines]
         results[scenario] = {

@@ -53,9 +53,11 @@ def measure(bench, runs, frames):
                 out_file = os.path.join(directory, "%s-%d.out" % (scenario, run))
                 command = callgrind_command(bench, scenario, frames, out_file)
                 jobs[(scenario, run)] = (bench.start(command, env), out_file)
+        bench.say("callgrind: %d runs side by side" % len(jobs))
         counts = {}
         for key, (process, out_file) in jobs.items():
             bench.finish(process)
+            bench.say("callgrind, %s: run %d of %d done" % (key[0], key[1] + 1, runs))
             annotated = bench.run(["callgrind_annotate", "--inclusive=no", "--threshold=100",
                                    out_file])
             counts.setdefault(key[0], []).append(split(annotated, own_object))

@@ -11,7 +11,7 @@ def measure(bench, runs, switches):
     """{'peak', 'growth', 'first', 'later', 'heap_growth'}: Figures in KiB.
     'first' is the growth of the first switch, 'later' that of the others."""
     lines = [fields(bench.run([bench.program("bench_memory"), str(switches)]))
-             for _ in range(runs)]
+             for _ in bench.runs("memory over %d switches" % switches, runs)]
     kib = [{key: int(value) for key, value in line.items()} for line in lines]
     return {
         "peak": Figure(k["peak"] for k in kib),

@@ -33,10 +33,11 @@ def measure(bench, runs, frames):
     results = {}
     with tempfile.TemporaryDirectory(prefix="glarescope-traces-") as directory:
         for scenario, _ in SCENARIOS:
+            bench.say("replay, %s: recording" % scenario)
             short = record(bench, scenario, 1, directory)
             long = record(bench, scenario, 1 + frames, directory)
             per_frame = []
-            for _ in range(runs):
+            for _ in bench.runs("replay, %s" % scenario, runs):
                 extra = replay_seconds(bench, long) - replay_seconds(bench, short)
                 per_frame.append(extra * 1000.0 / frames)
             results[scenario] = Figure(per_frame)

@@ -14,7 +14,7 @@ from common import ROOT, Figure, fields
 def measure(bench, runs):
     """Figure of milliseconds."""
     values = []
-    for _ in range(runs):
+    for _ in bench.runs("start-up", runs):
         started = time.monotonic_ns()
         process = subprocess.run([bench.program("bench_startup")], cwd=ROOT, env=bench.env,
                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,

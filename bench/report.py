@@ -1,6 +1,8 @@
 """The table of figures, the goals met or missed, and README.md's
 Performance section, of which the part between the two markers is rewritten."""
 
+from common import ALLOCATION_FRAMES
+
 BEGIN = "<!-- bench:begin (written by make bench) -->"
 END = "<!-- bench:end -->"
 
@@ -102,7 +104,7 @@ def render_table(results, scenarios):
         "Instructions per frame: callgrind, `LP_NUM_THREADS=0`, %d frames per run; own code is "
         "the program's, below is GL, GLU, SDL, libc, Mesa and its compiled shaders. "
         "Allocations: every operator new and malloc of %d steady-state frames."
-        % (settings["callgrind_frames"], 500),
+        % (settings["callgrind_frames"], ALLOCATION_FRAMES),
         "",
     ]
     lines += cost_rows(results, scenarios)

@@ -23,7 +23,7 @@ import measure_instructions  # noqa: E402
 import measure_memory  # noqa: E402
 import measure_replay  # noqa: E402
 import measure_startup  # noqa: E402
-from common import ROOT, SCENARIOS, Bench  # noqa: E402
+from common import ALLOCATION_FRAMES, ROOT, SCENARIOS, Bench  # noqa: E402
 from report import render_table, update_readme  # noqa: E402
 
 
@@ -60,30 +60,27 @@ def machine_description():
         package_version("valgrind"))
 
 
-def step(text):
-    print("bench: " + text, file=sys.stderr, flush=True)
-
-
 def main():
     args = parse_args()
     results = {"settings": vars(args)}
     with display.Xvfb() as display_env:
         bench = Bench(args.build, display_env)
-        step("frame time and floor, %d runs of %d frames per scenario" % (args.runs, args.frames))
+        bench.say("frame time and floor, %d runs of %d frames per scenario"
+                  % (args.runs, args.frames))
         results["frames"] = measure_frames.measure(bench, args.runs, args.frames)
-        step("start-up to first frame, %d runs" % (2 * args.runs))
+        bench.say("start-up to first frame, %d runs" % (2 * args.runs))
         results["startup"] = measure_startup.measure(bench, 2 * args.runs)
-        step("memory over %d F1 switches, %d runs" % (args.switches, args.runs))
+        bench.say("memory over %d F1 switches, %d runs" % (args.switches, args.runs))
         results["memory"] = measure_memory.measure(bench, args.runs, args.switches)
-        step("apitrace record and glretrace --benchmark replay, %d frames, %d replays"
+        bench.say("apitrace record and glretrace --benchmark replay, %d frames, %d replays"
              % (args.replay_frames, args.runs))
         results["replay"] = measure_replay.measure(bench, args.runs, args.replay_frames)
-        step("callgrind, %d runs of %d frames per scenario"
+        bench.say("callgrind, %d runs of %d frames per scenario"
              % (args.callgrind_runs, args.callgrind_frames))
         results["instructions"] = measure_instructions.measure(
             bench, args.callgrind_runs, args.callgrind_frames)
-        step("allocations per frame")
-        results["allocations"] = measure_allocations.measure(bench, args.runs, 500)
+        bench.say("allocations per frame, %d runs of %d frames" % (args.runs, ALLOCATION_FRAMES))
+        results["allocations"] = measure_allocations.measure(bench, args.runs, ALLOCATION_FRAMES)
     results["when"] = datetime.date.today().isoformat()
     results["machine"] = machine_description()
     results["display"] = display.DESCRIPTION
@@ -91,7 +88,7 @@ def main():
     print(table)
     if not args.no_readme:
         update_readme(args.readme, table)
-        step("wrote the table into %s" % os.path.relpath(args.readme, ROOT))
+        bench.say("wrote the table into %s" % os.path.relpath(args.readme, ROOT))
     return 0
 
 

@@ -5,12 +5,10 @@ start-up question with No, saves a screenshot and ends the demo with Escape.
 """
 
 import argparse
-import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from glarescope_session import GlarescopeSession  # noqa: E402
+from xsession import GlarescopeSession, Interrupted
 
 
 def main():
@@ -24,8 +22,8 @@ def main():
     with GlarescopeSession() as session:
         for key in args.keys.split():
             session.key_down(key)
-        time.sleep(args.seconds)
-        session.screenshot(args.output)
+        time.sleep(args.seconds)  # how long the user asked the demo to run
+        session.watch(lambda shot: not shot.uniform()).save_png(args.output)
         for key in args.keys.split():
             session.key_up(key)
         status = session.quit()
@@ -35,4 +33,8 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except Interrupted as signal:  # the session has ended everything it started
+        print("Stopped by %s." % signal, file=sys.stderr)
+        sys.exit(1)

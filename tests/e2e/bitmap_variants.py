@@ -5,10 +5,15 @@
     data = palette_bmp(picture, rle=True)    # the same picture, RLE8-compressed
 """
 
+import os
 import random
 import struct
+import sys
 import zlib
 from collections import Counter
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from bmpfile import BI_RLE8, bitmap_file, info_header, padded, row_size  # noqa: E402
 
 
 class Picture:
@@ -32,7 +37,7 @@ def read_bmp(path):
     width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
     if bits != 24 or height <= 0:
         raise ValueError("%s: expected a 24-bit bottom-up bitmap" % path)
-    stride = (width * 3 + 3) & ~3
+    stride = row_size(width, 24)
     rows = []
     for y in range(height - 1, -1, -1):
         start = offset + y * stride
@@ -41,22 +46,16 @@ def read_bmp(path):
 
 
 def _file(width, height, bits, pixels, palette=b"", compression=0, top_down=False):
-    header_size = 14 + 40 + len(palette)
-    info = struct.pack("<IiiHHIIiiII", 40, width, -height if top_down else height, 1, bits,
-                       compression, len(pixels), 2835, 2835, len(palette) // 4, 0)
-    head = struct.pack("<2sIHHI", b"BM", header_size + len(pixels), 0, 0, header_size)
-    return head + info + palette + pixels
-
-
-def _padded(row):
-    return row + b"\0" * (-len(row) % 4)
+    header = info_header(width, height, bits, compression, len(pixels), len(palette) // 4,
+                         top_down)
+    return bitmap_file(header, pixels, palette)
 
 
 def direct_bmp(picture, bits=24, top_down=False):
     """An uncompressed 24- or 32-bit file of the picture."""
     order = picture.rows if top_down else picture.rows[::-1]
     extra = b"\0" if bits == 32 else b""
-    pixels = b"".join(_padded(b"".join(bytes(p) + extra for p in row)) for row in order)
+    pixels = b"".join(padded(b"".join(bytes(p) + extra for p in row)) for row in order)
     return _file(picture.width, picture.height, bits, pixels, top_down=top_down)
 
 
@@ -92,8 +91,8 @@ def palette_bmp(picture, rle=False):
     rows = [[index[p] for p in row] for row in picture.rows[::-1]]
     if rle:
         pixels = b"".join(_rle8_row(row) for row in rows)[:-2] + b"\0\1"  # end of bitmap
-        return _file(picture.width, picture.height, 8, pixels, table, compression=1)
-    pixels = b"".join(_padded(bytes(row)) for row in rows)
+        return _file(picture.width, picture.height, 8, pixels, table, compression=BI_RLE8)
+    pixels = b"".join(padded(bytes(row)) for row in rows)
     return _file(picture.width, picture.height, 8, pixels, table)
 
 

@@ -20,8 +20,8 @@ import time
 from contextlib import contextmanager
 from dataclasses import dataclass, field
 
-from glarescope_session import (ROOT, SWITCH_TITLE, GlarescopeSession, _run, sanitized,
-                                sanitized_binary, sanitizer_reports)
+from glarescope_session import (ROOT, GlarescopeSession, sanitized, sanitized_binary,
+                                sanitizer_reports, shot_path)
 
 KEYS = ["w", "s", "a", "d", "z", "c", "x", "1", "2", "5", "space"]
 SIZES = [(640, 480), (1, 1), (800, 1), (1, 600), (1024, 700), (320, 200), (800, 600)]
@@ -32,6 +32,12 @@ OWN_CODE = [ROOT + os.sep, "libSDL2", "libGLU"]
 SWITCH_EVERY = (3.0, 6.0)
 MINIMISE_EVERY = (5.0, 9.0)
 RESIZE_EVERY = (2.0, 4.0)
+# Frames drawn after a change before the soak goes on, so that the driver has
+# met it; after the shrink to one pixel, enough to replace the full-size bins.
+FRAMES_SEEN = 5
+ONE_PIXEL_FRAMES = 20
+# Seconds the checkpoints may turn the camera to get the light out of view.
+TURN_TIMEOUT = 20.0
 
 
 def flare_shown(image):
@@ -74,7 +80,7 @@ class Soak:
         self.maze_hidden = False  # key 5 flips the maze mode at each release
 
     def after(self, interval):
-        return time.time() + self.rng.uniform(*interval)
+        return time.monotonic() + self.rng.uniform(*interval)
 
     def alive(self):
         if self.s.process.poll() is not None:
@@ -99,17 +105,15 @@ class Soak:
 
     def switch(self):
         """F1, then Yes to the offer of windowed mode: a new window."""
-        self.s.press("F1")
-        self.s.answer_box("Korvel GL", "Return")
-        self.s.use_window(SWITCH_TITLE)
+        self.s.switch_mode("Yes")
 
     @contextmanager
     def minimised(self):
-        _run(["xdotool", "windowunmap", "--sync", self.s.window], self.s.env)
+        self.s.xdo("windowunmap", "--sync", self.s.window)
         try:
             yield
         finally:
-            _run(["xdotool", "windowmap", "--sync", self.s.window], self.s.env)
+            self.s.xdo("windowmap", "--sync", self.s.window)
             self.s.focus(self.s.window)
 
     def minimise(self):
@@ -118,8 +122,8 @@ class Soak:
 
     def resize(self):
         width, height = self.rng.choice(SIZES)
-        _run(["xdotool", "windowsize", self.s.window, str(width), str(height)], self.s.env)
-        time.sleep(0.2)
+        self.s.xdo("windowsize", self.s.window, str(width), str(height))
+        self.s.wait_frames(FRAMES_SEEN)
 
     def own_kib(self):
         """KiB of live allocations made by the program's own code, SDL or GLU;
@@ -132,39 +136,49 @@ class Soak:
     def at_rest(self):
         """(heap, own, resident) in KiB while minimised, when no frame is drawn."""
         with self.minimised():
-            time.sleep(0.8)  # the last frame ends and the probe writes anew
+            self.s.wait_idle()
             figures = self.s.heap_kib(), self.own_kib(), self.s.rss_kib()
-        time.sleep(0.3)
+        self.s.wait_frames(FRAMES_SEEN)
         return figures
 
     def checkpoint(self):
         """at_rest() in a state that two checkpoints share. The GL
         driver's working memory follows what the last frames drew (the overlay
         alone holds ~35 MB of it, the maze ~1.5 MB), so each checkpoint makes a
-        new window (F1), shows the overlay once and hides it, shows the maze,
-        turns the camera until the light is out of view, and measures while
-        minimised after frames in one pixel."""
+        new window (F1), hides the maze, shows the overlay once and hides it,
+        turns the camera until the light is out of view, shows the maze, and
+        measures while minimised after frames in one pixel. The maze is hidden
+        during the turn: its lines can be as white as the flare's core."""
         self.switch()
-        if self.maze_hidden:
-            self.s.press("5")
-            self.maze_hidden = False
+        self.show_maze(False)
         self.s.press("1")
-        time.sleep(0.3)
+        self.s.wait_frames(FRAMES_SEEN)
         self.s.press("2")
-        for _ in range(40):
-            if not flare_shown(self.s.screenshot()):
-                return self.at_rest_in_one_pixel()
-            self.s.hold("a", 0.5)
-        raise RuntimeError("the light stayed in view")
+        deadline = time.monotonic() + TURN_TIMEOUT
+        while flare_shown(self.s.screenshot()):
+            if time.monotonic() > deadline:
+                path = shot_path("glarescope-soak-light-in-view.png")
+                self.s.screenshot(path)
+                raise RuntimeError("the light stayed in view (%s)" % path)
+            self.s.press("a")  # a press of its own each time: one that is missed costs one turn
+        self.show_maze(True)
+        return self.at_rest_in_one_pixel()
+
+    def show_maze(self, shown):
+        """Key 5 when the maze mode is not as wanted."""
+        if self.maze_hidden == shown:
+            self.s.press("5")
+            self.maze_hidden = not shown
+            self.s.wait_frames(FRAMES_SEEN)
 
     def at_rest_in_one_pixel(self):
         """at_rest() after frames in a 1 x 1 window: the driver keeps the
         blocks it bins the last frames' triangles in (1.5 MB and more at full
         size), and in one pixel there are hardly any."""
-        _run(["xdotool", "windowsize", self.s.window, "1", "1"], self.s.env)
-        time.sleep(0.5)
+        self.s.xdo("windowsize", self.s.window, "1", "1")
+        self.s.wait_frames(ONE_PIXEL_FRAMES)
         figures = self.at_rest()
-        _run(["xdotool", "windowsize", self.s.window, "800", "600"], self.s.env)
+        self.s.xdo("windowsize", self.s.window, "800", "600")
         return figures
 
     # ---- the session --------------------------------------------------------
@@ -174,18 +188,18 @@ class Soak:
         (and made what it keeps for it) before the first checkpoint."""
         for key in KEYS + ["5"]:
             self.s.press(key)
-            time.sleep(0.2)
+            self.s.wait_frames(FRAMES_SEEN)
 
     def run(self, seconds):
         """The random session between two checkpoints; returns both."""
         self.warm_up()
         first = self.checkpoint()
-        deadline = time.time() + seconds
+        deadline = time.monotonic() + seconds
         next_switch, next_minimise, next_resize = (
             self.after(SWITCH_EVERY), self.after(MINIMISE_EVERY), self.after(RESIZE_EVERY))
-        while time.time() < deadline:
+        while time.monotonic() < deadline:
             self.alive()
-            now = time.time()
+            now = time.monotonic()
             if now >= next_switch:
                 self.switch()
                 next_switch = self.after(SWITCH_EVERY)

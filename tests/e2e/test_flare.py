@@ -6,14 +6,15 @@ press follows the frame rate; the test therefore turns in short presses and
 looks after each one instead of timing a hold."""
 
 import os
-import time
 import unittest
 
 from glarescope_session import GlarescopeSession
+from pictures import maze_hidden
 
 CENTRE_X = 400
 BRIGHT = 600        # r + g + b of the flare's white core; the blue cylinder stays far below
 MAX_PRESSES = 80
+TURN_SEEN = 1.0  # seconds to wait for a tap's turn to show; a tap can be missed
 
 
 def flare_centre(shot):
@@ -29,16 +30,15 @@ class FlareTest(unittest.TestCase):
         dump = os.environ.get("GLARESCOPE_DUMP_DIR")
         with GlarescopeSession() as s:
             # Maze mode off, so that only the flare scene is on the screen.
-            s.hold("5", 0.2)
-            time.sleep(0.3)
+            s.press("5")
+            shot = s.watch(maze_hidden)
 
             sightings = []  # x of the flare's bright core after each press
             gone = None
             for press in range(MAX_PRESSES):
-                s.key_down("d")
-                s.key_up("d")
-                time.sleep(0.1)
-                shot = s.screenshot()
+                last = flare_centre(shot)
+                s.tap("d")
+                shot = s.watch(lambda shot: flare_centre(shot) != last, TURN_SEEN)
                 found = flare_centre(shot)
                 if found:
                     sightings.append(found[0])

@@ -3,15 +3,15 @@ sanitizer build of the real program: a kind that can be converted loads (the
 font's text then reads as with the original art); anything else shows the
 file's own message, after which a missing font leaves the program running
 without text, and a missing flare bitmap ends it with "Initialization Failed."
-and status 0. Never a crash, a hang or a sanitizer report."""
+and status 1. Never a crash, a hang or a sanitizer report."""
 
 import os
-import shutil
 import unittest
+from contextlib import contextmanager
 
 from bitmap_variants import (direct_bmp, huge_header, palette_bmp, png_file, random_bytes,
                              read_bmp)
-from glarescope_session import (FIRST_TITLE, ROOT, GlarescopeSession, art_copy, sanitized,
+from glarescope_session import (FIRST_TITLE, ROOT, GlarescopeSession, art_folder, sanitized,
                                 sanitizer_reports)
 
 FLARE_FILES = ["HardGlow2.bmp", "BigGlow3.bmp", "Halo3.bmp", "Streaks4.bmp"]
@@ -52,23 +52,16 @@ def text_mask(image):
             if min(r, g, b) >= 160 and counted(x, y)}
 
 
-class Run:
-    """One start of the sanitizer build in a copy of Art/ with one file changed."""
-
-    def __init__(self, name, data):
-        self.directory = (art_copy(remove=[name]) if data is None
-                          else art_copy(replace={name: data}))
-        binary, env = sanitized()
-        self.session = GlarescopeSession(answer="No", cwd=self.directory, binary=binary,
-                                         env=env, probe=True, wait_for_title=None)
-
-    def __enter__(self):
-        return self.session.__enter__()
-
-    def __exit__(self, *exc):
-        self.session.__exit__(*exc)
-        shutil.rmtree(self.directory)
-        return False
+@contextmanager
+def started(name, data):
+    """The sanitizer build started in a copy of Art/ with one file changed
+    (None: removed); the session, its start-up question answered."""
+    binary, env = sanitized()
+    art = dict(remove=[name]) if data is None else dict(replace={name: data})
+    with art_folder(binary=binary, **art) as (directory, copy), \
+            GlarescopeSession(answer="No", cwd=directory, binary=copy, env=env, probe=True,
+                              wait_for_title=None) as session:
+        yield session
 
 
 def shown_text(session):
@@ -87,15 +80,15 @@ class HostileArt(unittest.TestCase):
             with open(os.path.join(ROOT, "Art", name), "rb") as f:
                 cls.art[name] = f.read()
         cls.pictures = {name: read_bmp(os.path.join(ROOT, "Art", name)) for name in cls.art}
-        with Run(FONT_FILE, cls.art[FONT_FILE]) as s:
+        with started(FONT_FILE, cls.art[FONT_FILE]) as s:
             cls.original_text = shown_text(s)
             s.quit()
 
     def variant(self, name, make):
         return make(self.art[name], self.pictures[name])
 
-    def assert_clean_end(self, s, status):
-        self.assertEqual(status, 0)
+    def assert_clean_end(self, s, status, expected=0):
+        self.assertEqual(status, expected)
         self.assertEqual(sanitizer_reports(s.stderr()), [])
 
     def test_original_font_gives_text(self):
@@ -104,20 +97,19 @@ class HostileArt(unittest.TestCase):
     def test_flare_bitmaps(self):
         for name in FLARE_FILES:
             for case, make, loads in CASES:
-                with self.subTest(file=name, case=case), Run(name, self.variant(name, make)) as s:
+                with self.subTest(file=name, case=case), started(name, self.variant(name, make)) as s:
                     if loads:
                         s.use_window(FIRST_TITLE)
                         s.screenshot()
-                        status = s.quit()
+                        self.assert_clean_end(s, s.quit())
                     else:
                         s.answer_box("Error", "Return")
                         s.answer_box("ERROR", "Return")
-                        status = s.wait_exit()
-                    self.assert_clean_end(s, status)
+                        self.assert_clean_end(s, s.wait_exit(), expected=1)
 
     def test_font(self):
         for case, make, loads in CASES:
-            with self.subTest(case=case), Run(FONT_FILE, self.variant(FONT_FILE, make)) as s:
+            with self.subTest(case=case), started(FONT_FILE, self.variant(FONT_FILE, make)) as s:
                 if not loads:
                     s.answer_box("Error", "Return")
                 text = shown_text(s)

@@ -4,11 +4,10 @@ strobes, all there or gone; with key O it dims and brightens through levels
 in between. The mode and its overlay line stay after an F1 switch."""
 
 import math
-import os
 import time
 import unittest
 
-from glarescope_session import SWITCH_TITLE, GlarescopeSession
+from glarescope_session import GlarescopeSession, shot_path
 
 CENTRE = (400, 300)
 # A ring of the big glow and the streaks outside anything the cylinder covers
@@ -28,21 +27,24 @@ def ring_brightness(shot):
     return total / count
 
 
-def watch_one_crossing(session, dump=None, label=""):
+def watch_one_crossing(session, label):
     """Brightness of screenshots taken one after the other until the flare has
-    come and gone again (or the wait ends)."""
-    levels = []
+    come and gone again (or the wait ends). The shot nearest half the
+    brightest is saved as glarescope-soft-<label>.png."""
+    levels, shots = [], []
     seen = False
     deadline = time.monotonic() + CROSSING_WAIT
     while time.monotonic() < deadline:
         shot = session.screenshot()
         level = ring_brightness(shot)
         levels.append(level)
-        if dump:
-            shot.save_png(os.path.join(dump, "e2e_soft_%s_%02d.png" % (label, len(levels))))
+        shots.append(shot)
         seen = seen or level > 5
         if seen and level < 1:
             break
+    half = max(levels) / 2
+    nearest = min(range(len(levels)), key=lambda i: abs(levels[i] - half))
+    shots[nearest].save_png(shot_path("glarescope-soft-%s.png" % label))
     return levels
 
 
@@ -54,10 +56,9 @@ def soft_line_pixels(shot):
 
 class SoftOcclusion(unittest.TestCase):
     def test_the_flare_strobes_with_the_mode_off_and_dims_with_it_on(self):
-        dump = os.environ.get("GLARESCOPE_DUMP_DIR")
         with GlarescopeSession() as s:
             s.press("5")  # maze off: the flare scene fills the window
-            hard = watch_one_crossing(s, dump, "off")
+            hard = watch_one_crossing(s, "off")
             full = max(hard)
             self.assertGreater(full, 10, "the flare never showed: %r" % hard)
             between = [level for level in hard if 0.03 * full < level < 0.97 * full]
@@ -65,7 +66,7 @@ class SoftOcclusion(unittest.TestCase):
             self.assertLess(min(hard), 1, "the flare never went: %r" % hard)
 
             s.press("o")
-            soft = watch_one_crossing(s, dump, "on")
+            soft = watch_one_crossing(s, "on")
             tenths = {round(10 * level / full) for level in soft}
             self.assertGreaterEqual(len(tenths), 3, "too few levels: %r" % soft)
             self.assertTrue(any(0.1 * full < level < 0.9 * full for level in soft),
@@ -73,24 +74,14 @@ class SoftOcclusion(unittest.TestCase):
             self.assertLess(max(soft), 1.03 * full)
 
             # F1 keeps the mode; the overlay shows its line, and O takes it away.
-            s.press("F1")
-            s.answer_box("Korvel GL", "Return")
-            s.use_window(SWITCH_TITLE)
+            s.switch_mode()
             s.press("1")
-            self.assertTrue(self.wait_for(s, lambda shot: soft_line_pixels(shot) > 30),
-                            "no soft occlusion line after F1")
+            shown = s.watch(lambda shot: soft_line_pixels(shot) > 30)
+            self.assertGreater(soft_line_pixels(shown), 30, "no soft occlusion line after F1")
             s.press("o")
-            self.assertTrue(self.wait_for(s, lambda shot: soft_line_pixels(shot) == 0),
-                            "the soft occlusion line stayed after key O")
+            gone = s.watch(lambda shot: soft_line_pixels(shot) == 0)
+            self.assertEqual(soft_line_pixels(gone), 0, "the soft occlusion line stayed after key O")
             self.assertEqual(s.quit(), 0)
-
-    @staticmethod
-    def wait_for(session, condition, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if condition(session.screenshot()):
-                return True
-        return False
 
 
 if __name__ == "__main__":

@@ -12,9 +12,11 @@ import os
 import struct
 import sys
 
-WIDTH, HEIGHT = 7, 3
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from bmpfile import BI_BITFIELDS, BI_RGB, BI_RLE4, BI_RLE8, bitmap_file, padded  # noqa: E402
+import bmpfile  # noqa: E402
 
-BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS = 0, 1, 2, 3
+WIDTH, HEIGHT = 7, 3
 
 
 def colour_index(x, y, count):
@@ -35,10 +37,6 @@ def stored_rows(top_down=False):
     """Picture rows in file order: bottom row first unless top-down."""
     rows = range(HEIGHT) if top_down else reversed(range(HEIGHT))
     return list(rows)
-
-
-def pad4(row):
-    return row + b"\0" * (-len(row) % 4)
 
 
 def palette_index(x, y, count):
@@ -68,7 +66,7 @@ def pack_indices(indices, bits):
 
 def palette_pixels(bits, count):
     return b"".join(
-        pad4(pack_indices([palette_index(x, y, count) for x in range(WIDTH)], bits))
+        padded(pack_indices([palette_index(x, y, count) for x in range(WIDTH)], bits))
         for y in stored_rows())
 
 
@@ -99,7 +97,7 @@ def rle_pixels(bits):
 
 def direct_pixels(bits, pack, top_down=False):
     return b"".join(
-        pad4(b"".join(pack(*rgb(x, y)) for x in range(WIDTH))) for y in stored_rows(top_down))
+        padded(b"".join(pack(*rgb(x, y)) for x in range(WIDTH))) for y in stored_rows(top_down))
 
 
 def bgr24(r, g, b):
@@ -123,26 +121,18 @@ def rgb565(r, g, b):
 
 
 def info_header(bits, compression=BI_RGB, colours=0, image_size=0, top_down=False):
-    height = -HEIGHT if top_down else HEIGHT
-    return struct.pack("<IiiHHIIiiII", 40, WIDTH, height, 1, bits, compression, image_size,
-                       2835, 2835, colours, 0)
+    return bmpfile.info_header(WIDTH, HEIGHT, bits, compression, image_size, colours, top_down)
 
 
 def v4_header(bits, masks, image_size):
     """The 108-byte header: masks for red, green, blue and alpha, sRGB."""
-    fields = struct.pack("<IiiHHIIiiII", 108, WIDTH, HEIGHT, 1, bits, BI_BITFIELDS, image_size,
-                         2835, 2835, 0, 0)
+    fields = bmpfile.info_header(WIDTH, HEIGHT, bits, BI_BITFIELDS, image_size, size=108)
     return fields + struct.pack("<4I", *masks) + b"BGRs" + b"\0" * 48
 
 
 def core_header(bits):
     """The 12-byte OS/2 header with 16-bit sides."""
     return struct.pack("<IHHHH", 12, WIDTH, HEIGHT, 1, bits)
-
-
-def bitmap_file(header, pixels, between=b""):
-    offset = 14 + len(header) + len(between)
-    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + header + between + pixels
 
 
 def masks(*values):

@@ -1,0 +1,28 @@
+"""What the end-to-end tests read from a screenshot of the 800 x 600 window."""
+
+# Screenshot rectangles (left, top, right, bottom) of the maze's four quarters.
+FLAT, SPHERE, SQUARE, CYLINDER = (0, 0, 400, 300), (400, 0, 800, 300), (400, 300, 800, 600), \
+    (0, 300, 400, 600)
+QUARTERS = (FLAT, SPHERE, SQUARE, CYLINDER)
+
+# The flare (about 150 pixels across its streaks) and the tumbling cylinder
+# stay within this distance of the middle of the window; beyond it every
+# coloured pixel is the maze.
+FLARE_REACH = 200
+
+
+def maze_pixels(image, quarter):
+    """Coloured pixels of a quarter away from the flare, every other pixel."""
+    left, top, right, bottom = quarter
+    return sum(1 for x, y, (r, g, b) in image.pixels(left, top, right, bottom, 2)
+               if r + g + b > 150 and (x - 400) ** 2 + (y - 300) ** 2 > FLARE_REACH ** 2)
+
+
+def maze_hidden(image):
+    """Whether no quarter shows any maze."""
+    return all(maze_pixels(image, quarter) == 0 for quarter in QUARTERS)
+
+
+def white_pixels(image, left, top, right, bottom, step=2):
+    return sum(1 for _, _, (r, g, b) in image.pixels(left, top, right, bottom, step)
+               if min(r, g, b) > 200)
