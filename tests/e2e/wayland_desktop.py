@@ -16,19 +16,11 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
 from glarescope_session import Image
+from xsession import end, start, wait_until
 
 SWAY_CONFIG = "output HEADLESS-1 resolution 1024x768\n"
-
-
-def wait_until(condition, timeout, what):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise TimeoutError(what)
-        time.sleep(0.05)
 
 
 class WaylandDesktop:
@@ -64,12 +56,12 @@ class WaylandDesktop:
         sway_env = {"PATH": "/usr/bin:/bin", "HOME": self.runtime, "XDG_RUNTIME_DIR": self.runtime,
                     "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
                     "WLR_RENDERER": "pixman"}
-        sway = subprocess.Popen(as_user + ["sway", "-c", config], env=sway_env,
+        sway = start(as_user + ["sway", "-c", config], env=sway_env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self._stack.callback(_end, sway)
+        self._stack.callback(end, sway)
         socket = os.path.join(self.runtime, "wayland-1")
-        wait_until(lambda: os.path.exists(socket) or sway.poll() is not None, 20,
-                   "sway made no Wayland socket")
+        wait_until(lambda: os.path.exists(socket) or sway.poll() is not None,
+                   "sway's Wayland socket")
         if sway.poll() is not None:
             raise RuntimeError("sway ended at start (%s)" % sway.returncode)
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_VIDEODRIVER")}
@@ -78,8 +70,8 @@ class WaylandDesktop:
 
     def start(self, args, **popen):
         """Starts a client of this desktop; it is ended with the desktop."""
-        process = subprocess.Popen(args, env=self.env, **popen)
-        self._stack.callback(_end, process)
+        process = start(args, env=self.env, **popen)
+        self._stack.callback(end, process)
         return process
 
     def screenshot(self):
@@ -87,16 +79,12 @@ class WaylandDesktop:
         return Image(subprocess.run(["grim", "-t", "ppm", "-"], env=self.env, check=True,
                                     timeout=30, stdout=subprocess.PIPE).stdout)
 
-    def wait_for_screenshot(self, condition, timeout, what):
+    def wait_for_screenshot(self, condition, what):
         """Screenshots until one meets the condition; that one."""
-        deadline = time.monotonic() + timeout
-        while True:
+        def shown():
             shot = self.screenshot()
-            if condition(shot):
-                return shot
-            if time.monotonic() > deadline:
-                raise TimeoutError(what)
-            time.sleep(0.1)
+            return shot if condition(shot) else None
+        return wait_until(shown, what)
 
     def close_focused_window(self):
         """What the window's close control does: the compositor asks the
@@ -106,9 +94,3 @@ class WaylandDesktop:
         subprocess.run(["swaymsg", "-s", socket, "kill"], check=True, timeout=30,
                        stdout=subprocess.DEVNULL)
 
-
-
-def _end(process):
-    if process.poll() is None:
-        process.kill()
-    process.wait(timeout=10)
