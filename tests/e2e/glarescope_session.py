@@ -19,10 +19,23 @@ from contextlib import contextmanager
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from xsession import (ANSWER_KEYS, BINARY, FIRST_TITLE, KEY_HOLD, PROBE, ROOT,  # noqa: E402,F401
                       SCREEN, START_QUESTION, SWITCH_QUESTION, SWITCH_TITLE, TIMEOUT,
-                      GlarescopeSession, Image, Interrupted, end, end_on_signals, start,
-                      wait_until)
+                      GlarescopeSession, Image, Interrupted, end, end_on_signals, run,
+                      start, wait_until)
 
 SHOTS = os.environ.get("GLARESCOPE_SHOTS", "/tmp")
+
+
+# Frames with key D held: the camera turns 0.2 degrees a frame, so 60 degrees,
+# which takes the light and its streaks out of the view.
+TURN_FRAMES = 300
+
+
+def turn_light_out_of_view(session):
+    """Holds D for TURN_FRAMES frames (counted: a light hidden behind the
+    tumbling cylinder also shows no flare). The session needs probe=True."""
+    session.key_down("d")
+    session.wait_frames(TURN_FRAMES)
+    session.key_up("d")
 
 
 def shot_path(name):

@@ -26,3 +26,8 @@ def maze_hidden(image):
 def white_pixels(image, left, top, right, bottom, step=2):
     return sum(1 for _, _, (r, g, b) in image.pixels(left, top, right, bottom, step)
                if min(r, g, b) > 200)
+
+
+def text_column(image):
+    """White pixels in the overlay's column of text on the left."""
+    return white_pixels(image, 0, 15, 380, 490)

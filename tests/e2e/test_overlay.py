@@ -3,23 +3,16 @@ text on the left, key 2 takes it away again."""
 
 import unittest
 
-from glarescope_session import GlarescopeSession, shot_path
-from pictures import maze_hidden, white_pixels
+from glarescope_session import GlarescopeSession, shot_path, turn_light_out_of_view
+from pictures import maze_hidden, text_column, white_pixels
 
 UNIT = 600 / 768  # the overlay's 1024 x 768 screen on the 800 x 600 window
 TEXT_PIXELS = 400  # white pixels the text adds to the left column, at least
-# Frames with key D held: the camera turns 0.2 degrees a frame, so 60 degrees,
-# which takes the light and its streaks out of the view.
-TURN_FRAMES = 300
 
 
 def row_band(y):
     """The pixel rows (top origin) of the text line printed at font height y."""
     return int(600 - (y + 16) * UNIT), int(600 - y * UNIT) + 1
-
-
-def left_column(image):
-    return white_pixels(image, 0, 15, 380, 490)
 
 
 def no_flare(image):
@@ -34,17 +27,15 @@ class Overlay(unittest.TestCase):
             # counted: a light hidden behind the tumbling cylinder also shows no flare.
             s.press("5")
             self.assertTrue(maze_hidden(s.watch(maze_hidden)), "key 5 left the maze on")
-            s.key_down("d")
-            s.wait_frames(TURN_FRAMES)
-            s.key_up("d")
+            turn_light_out_of_view(s)
             turned = s.watch(no_flare)
             self.assertTrue(no_flare(turned), "the light is still in view")
-            before = left_column(turned)
+            before = text_column(turned)
 
             s.press("1")
-            shown = s.watch(lambda shot: left_column(shot) > before + TEXT_PIXELS)
+            shown = s.watch(lambda shot: text_column(shot) > before + TEXT_PIXELS)
             shown.save_png(shot_path("glarescope-overlay.png"))
-            self.assertGreater(left_column(shown), before + TEXT_PIXELS,
+            self.assertGreater(text_column(shown), before + TEXT_PIXELS,
                                "no text in the left column")
             for y in (720, 580, 320, 160):  # first row, two titles, the frame rate
                 top, bottom = row_band(y)
@@ -53,9 +44,9 @@ class Overlay(unittest.TestCase):
             self.assertLess(white_pixels(shown, 560, 0, 800, 600), 50, "text right of the column")
 
             s.press("2")
-            hidden = s.watch(lambda shot: left_column(shot) < before + 100)
+            hidden = s.watch(lambda shot: text_column(shot) < before + 100)
             hidden.save_png(shot_path("glarescope-overlay-hidden.png"))
-            self.assertLess(left_column(hidden), before + 100, "the text stayed after key 2")
+            self.assertLess(text_column(hidden), before + 100, "the text stayed after key 2")
             self.assertEqual(s.quit(), 0)
 
 
