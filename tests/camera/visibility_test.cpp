@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "tests/support/gl_matrices.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/points.h"
 
@@ -33,11 +34,7 @@ class VisibleFraction : public testing::TestWithParam<FractionCase> {
   void SetUp() override {
     ASSERT_TRUE(m_Window.ok());
     glViewport(0, 0, 800, 600);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 800, 0, 600, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    UseProjection([] { glOrtho(0, 800, 0, 600, -1, 1); });
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
   }
@@ -133,11 +130,7 @@ TEST(VisibleFractionSmallWindow, SamplesBeyondTheDrawableAreVisible) {
   TestGlWindow window(400, 300);
   ASSERT_TRUE(window.ok());
   glViewport(0, 0, 800, 600);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, 800, 0, 600, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  UseProjection([] { glOrtho(0, 800, 0, 600, -1, 1); });
   glClearDepth(0.0);
   glClear(GL_DEPTH_BUFFER_BIT);
   glClearDepth(1.0);
