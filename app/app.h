@@ -8,6 +8,10 @@ extern bool g_Keys[256];   // held keys, by virtual-key code
 extern bool g_Active;      // the window is not minimised
 extern bool g_Fullscreen;  // the mode asked for, then the mode in force
 
+// For keys that act on release: true at the first call that sees `key` up
+// after a call saw it down. `latch` is 1 from that press until the release.
+bool KeyReleasedAfterPress(int key, int& latch);
+
 // Null while no window exists.
 extern bool g_hInstance;  // the video subsystem is up (the window class on Win32)
 extern PlatformWindow* g_hWnd;

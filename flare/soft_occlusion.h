@@ -32,4 +32,3 @@ FlareFade MeasuredFade(const FlareFade& fade, float fraction, uint32_t now);
 // intensity decays towards it from where it was. Before the first measured
 // frame there is nothing to decay.
 FlareFade UnseenFade(const FlareFade& fade, uint32_t now);
-

@@ -98,13 +98,8 @@ void StepOnce() {
 
 // Key 5 flips the mode at the first call that sees it up after a press.
 void HandleToggleKey() {
-  const bool down = g_Keys[kMazeKey];
-  if (g_MazeToggleLatch && !down) {
+  if (KeyReleasedAfterPress(kMazeKey, g_MazeToggleLatch)) {
     g_MazeMode = !g_MazeMode;
-    g_MazeToggleLatch = 0;
-  }
-  if (down && !g_MazeToggleLatch) {
-    g_MazeToggleLatch = 1;
   }
 }
 

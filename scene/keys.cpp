@@ -38,14 +38,9 @@ constexpr int kSoftOcclusionKey = 'O';
 // Key O flips soft occlusion at the first call that sees it up after a press;
 // the fade then starts anew from the next measured frame.
 void HandleSoftOcclusionKey() {
-  const bool down = g_Keys[kSoftOcclusionKey];
-  if (g_SoftOcclusionLatch && !down) {
+  if (KeyReleasedAfterPress(kSoftOcclusionKey, g_SoftOcclusionLatch)) {
     g_SoftOcclusion = !g_SoftOcclusion;
     g_FlareFade = FlareFade{};
-    g_SoftOcclusionLatch = 0;
-  }
-  if (down && !g_SoftOcclusionLatch) {
-    g_SoftOcclusionLatch = 1;
   }
 }
 

@@ -22,8 +22,8 @@ extern int g_SoftOcclusionLatch;         // key O is down and its release not ye
 std::string FindArtFile(const char* path, const std::string& executableDirectory);
 
 // Generates a texture name into `texture` (even on failure), then uploads the
-// bitmap file at FindArtFile(path, the executable's folder) into it. True when the picture is in the texture,
-// which is then the one bound.
+// bitmap file at FindArtFile(path, the executable's folder) into it. True when
+// the picture is in the texture, which is then the one bound.
 bool LoadBitmapTexture(const char* path, uint32_t& texture);
 
 // Fixed GL state, font, camera start values, flare textures, cylinder list and

@@ -17,12 +17,7 @@ class Occlusion : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_Window.ok());
     UseWindowProjection();
-    ClearDepth(1.0);
-  }
-
-  static void ClearDepth(double depth) {
-    glClearDepth(depth);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    FillDepth(1.0);
   }
 
   // A square of half-width `half` across the view axis at eye depth z, drawn
@@ -86,12 +81,11 @@ TEST_F(Occlusion, OnTheFarPlaneOfAClearedBufferIsNotOccluded) {
 
 // Pixels are found by truncating toward zero: (-0.7, 5.9) reads pixel (0, 5).
 TEST_F(Occlusion, WindowCoordinatesAreTruncatedTowardZero) {
-  UseProjection([] { glOrtho(0, 800, 0, 600, -1, 1); });
+  UsePixelProjection();
   glEnable(GL_SCISSOR_TEST);
   glScissor(0, 5, 1, 1);
-  ClearDepth(0.0);  // only pixel (0, 5) holds something in front of everything
+  FillDepth(0.0);  // only pixel (0, 5) holds something in front of everything
   glDisable(GL_SCISSOR_TEST);
-  glClearDepth(1.0);
   EXPECT_TRUE(m_Camera.IsOccluded(P(-0.7f, 5.9f, 0)));
   EXPECT_TRUE(m_Camera.IsOccluded(P(0.9f, 5.1f, 0)));
   EXPECT_FALSE(m_Camera.IsOccluded(P(1.1f, 5.5f, 0)));
@@ -108,8 +102,8 @@ struct OutsideCase {
 class OcclusionOutside : public Occlusion, public testing::WithParamInterface<OutsideCase> {};
 
 TEST_P(OcclusionOutside, IsNotOccluded) {
-  UseProjection([] { glOrtho(0, 800, 0, 600, -1, 1); });
-  ClearDepth(0.0);  // every pixel of the window is in front of the point
+  UsePixelProjection();
+  FillDepth(0.0);  // every pixel of the window is in front of the point
   ASSERT_TRUE(m_Camera.IsOccluded(P(400, 300, 0)));
   EXPECT_FALSE(m_Camera.IsOccluded(P(GetParam().x, GetParam().y, 0)));
 }
@@ -129,11 +123,11 @@ INSTANTIATE_TEST_SUITE_P(Occlusion, OcclusionOutside,
 TEST_F(Occlusion, PointBeyondTheViewportButInsideTheWindowReadsItsDepth) {
   UseProjection([] { glOrtho(0, 400, 0, 300, -1, 1); });
   glViewport(0, 0, 400, 300);
-  ClearDepth(0.0);
+  FillDepth(0.0);
   EXPECT_TRUE(m_Camera.IsOccluded(P(200, 150, 0)));
   EXPECT_TRUE(m_Camera.IsOccluded(P(500, 150, 0)));
   EXPECT_TRUE(m_Camera.IsOccluded(P(200, 450, 0)));
-  ClearDepth(1.0);
+  FillDepth(1.0);
   EXPECT_FALSE(m_Camera.IsOccluded(P(500, 150, 0)));
 }
 
@@ -142,11 +136,8 @@ TEST_F(Occlusion, PointBeyondTheViewportButInsideTheWindowReadsItsDepth) {
 TEST(OcclusionSmallWindow, PointInTheViewportButBeyondTheDrawableIsNotOccluded) {
   TestGlWindow window(400, 300);
   ASSERT_TRUE(window.ok());
-  glViewport(0, 0, 800, 600);
-  UseProjection([] { glOrtho(0, 800, 0, 600, -1, 1); });
-  glClearDepth(0.0);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glClearDepth(1.0);
+  UsePixelProjection();
+  FillDepth(0.0);
   const Camera camera;
   EXPECT_TRUE(camera.IsOccluded(P(200, 150, 0)));
   EXPECT_FALSE(camera.IsOccluded(P(600, 150, 0)));

@@ -2,13 +2,13 @@
 // around the point's pixel, nearer depths hiding, pixels off the drawable
 // counting as visible.
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "camera/camera.h"
 #include "tests/support/gl_matrices.h"
+#include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/points.h"
 
@@ -33,18 +33,14 @@ class VisibleFraction : public testing::TestWithParam<FractionCase> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_Window.ok());
-    glViewport(0, 0, 800, 600);
-    UseProjection([] { glOrtho(0, 800, 0, 600, -1, 1); });
-    glClearDepth(1.0);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    UsePixelProjection();
+    FillDepth(1.0);
   }
 
   static void Draw(const Cover& cover) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(cover.x, cover.y, cover.width, cover.height);
-    glClearDepth(0.25);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glClearDepth(1.0);
+    FillDepth(0.25);
     glDisable(GL_SCISSOR_TEST);
   }
 
@@ -87,14 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VisibleFractionInPerspective, ASurfaceOverHalfTheSquare) {
   TestGlWindow window;
   ASSERT_TRUE(window.ok());
-  glViewport(0, 0, 800, 600);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45.0, 800.0 / 600.0, 1.0, 1000.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glClearDepth(1.0);
-  glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+  UseWindowProjection();
+  FillDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   // From far left up to x = 0 at eye depth 20, over the light 50 units ahead.
@@ -113,13 +104,8 @@ TEST(VisibleFractionInPerspective, ASurfaceOverHalfTheSquare) {
 TEST(VisibleFractionInPerspective, PointThatCannotBeProjectedGivesZero) {
   TestGlWindow window;
   ASSERT_TRUE(window.ok());
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45.0, 800.0 / 600.0, 1.0, 1000.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glClearDepth(1.0);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  UseWindowProjection();
+  FillDepth(1.0);
   const Camera camera;
   EXPECT_EQ(camera.VisibleFraction(P(1, 1, 0)), 0.0f);
 }
@@ -129,11 +115,8 @@ TEST(VisibleFractionInPerspective, PointThatCannotBeProjectedGivesZero) {
 TEST(VisibleFractionSmallWindow, SamplesBeyondTheDrawableAreVisible) {
   TestGlWindow window(400, 300);
   ASSERT_TRUE(window.ok());
-  glViewport(0, 0, 800, 600);
-  UseProjection([] { glOrtho(0, 800, 0, 600, -1, 1); });
-  glClearDepth(0.0);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glClearDepth(1.0);
+  UsePixelProjection();
+  FillDepth(0.0);
   const Camera camera;
   EXPECT_EQ(camera.VisibleFraction(P(200.5f, 150.5f, 0)), 0.0f);
   EXPECT_EQ(camera.VisibleFraction(P(400.5f, 150.5f, 0)), 0.5f);  // columns 392 to 407

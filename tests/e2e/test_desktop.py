@@ -175,18 +175,9 @@ class FrenchLayout(unittest.TestCase):
             self.assertEqual(s.quit(), 0)
 
 
-@contextlib.contextmanager
-def scratch_folder():
-    folder = tempfile.mkdtemp(prefix="glarescope-desktop-")
-    try:
-        yield folder
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-
-
 class Installed(unittest.TestCase):
     def test_started_from_the_root_folder_with_a_clean_environment(self):
-        with scratch_folder() as prefix:
+        with tempfile.TemporaryDirectory(prefix="glarescope-prefix-") as prefix:
             subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True,
                            stdout=subprocess.DEVNULL, timeout=120)
             entry = os.path.join(prefix, "share", "applications", "glarescope.desktop")
@@ -212,7 +203,7 @@ class NoMessageBoxes(unittest.TestCase):
             self.assertEqual(s.quit(), 0)
 
     def test_without_its_art_it_ends_with_status_1(self):
-        with scratch_folder() as folder:
+        with tempfile.TemporaryDirectory(prefix="glarescope-no-art-") as folder:
             os.mkdir(os.path.join(folder, "bin"))
             binary = os.path.join(folder, "bin", "glarescope")
             shutil.copy(BINARY, binary)

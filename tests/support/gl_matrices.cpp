@@ -19,6 +19,11 @@ void UseWindowProjection() {
   UseProjection([] { gluPerspective(45.0, 800.0 / 600.0, 1.0, 1000.0); });
 }
 
+void UsePixelProjection() {
+  glViewport(0, 0, 800, 600);
+  UseProjection([] { glOrtho(0, 800, 0, 600, -1, 1); });
+}
+
 GlMatrix ReadMatrix(unsigned name) {
   GlMatrix matrix{};
   glGetDoublev(name, matrix.data());

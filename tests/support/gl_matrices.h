@@ -14,6 +14,10 @@ void UseProjection(const std::function<void()>& projection);
 // aspect of 800 / 600 from 1 to 1000, and an identity model-view.
 void UseWindowProjection();
 
+// An 800 x 600 viewport and glOrtho(0, 800, 0, 600, -1, 1): a point's x and y
+// are its window coordinates. Identity model-view.
+void UsePixelProjection();
+
 // A matrix of GL state (glGetDoublev), column after column, e.g.
 // ReadMatrix(GL_PROJECTION_MATRIX).
 using GlMatrix = std::array<double, 16>;

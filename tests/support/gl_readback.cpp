@@ -14,6 +14,12 @@ float ReadDepth(int x, int y) {
   return depth;
 }
 
+void FillDepth(double depth) {
+  glClearDepth(depth);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glClearDepth(1.0);
+}
+
 BackBuffer ReadBackBuffer(int width, int height) {
   BackBuffer buffer;
   buffer.width = width;

@@ -1,5 +1,5 @@
 // Test support: what GL holds, read back: pixels and depths of the back
-// buffer, texture images and integers of state.
+// buffer, texture images and integers of state; and the depth buffer filled.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,9 @@ struct Rgb {
 Rgb ReadPixel(int x, int y);
 // The depth buffer's value at pixel (x, y), 0 (near) to 1 (far).
 float ReadDepth(int x, int y);
+// Clears the depth buffer (within the scissor box, when that test is on) to
+// `depth`, then leaves the clear depth at 1.
+void FillDepth(double depth);
 
 // The back buffer's colours, 3 bytes (red, green, blue) a pixel, the bottom
 // row first, no row padding.
