@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "tests/support/gl_feedback.h"
+#include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
 
 GLTextureName MakeSpotTexture(float red, float green, float blue) {
@@ -36,6 +37,20 @@ GLTextureName MakeSpotTexture(float red, float green, float blue) {
                texels.data());
   glBindTexture(GL_TEXTURE_2D, 0);
   return name;
+}
+
+void UseFlareTestState(Camera& camera) {
+  UseWindowProjection();
+  glClearColor(0, 0, 0, 0);
+  glClearDepth(1.0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  camera.m_MaxHeadingStep = 1.0f;
+  camera.m_MaxPitchStep = 1.0f;
+  for (GLTextureName* texture : {&camera.m_HardGlowTexture, &camera.m_BigGlowTexture,
+                                 &camera.m_HaloTexture, &camera.m_StreaksTexture}) {
+    *texture = MakeSpotTexture(1, 1, 1);
+  }
 }
 
 namespace {
@@ -119,6 +134,12 @@ void ViewAndFlare(Camera& camera) {
 void FlareFrame(Camera& camera, const std::function<void()>& scene) {
   DrawFlareScene(camera, scene);
   ViewAndFlare(camera);
+}
+
+std::vector<ScreenSprite> CaptureFlareFrame(Camera& camera, const std::function<void()>& scene) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawFlareScene(camera, scene);
+  return CaptureSprites([&] { ViewAndFlare(camera); });
 }
 
 void DumpBackBuffer(const std::string& name) {

@@ -22,6 +22,11 @@ struct ScreenSprite {
   bool axisAligned;  // the four vertices form an axis-aligned rectangle
 };
 
+// The flare tests' starting state: the program window's projection, a black
+// clear colour, the depth test on with GL_LEQUAL, heading and pitch steps of
+// one degree, and a white spot texture for each of the four sprites.
+void UseFlareTestState(Camera& camera);
+
 // Runs `draw` in GL feedback mode and groups the triangles it sends in pairs,
 // one pair per sprite. Nothing reaches the frame buffer meanwhile.
 std::vector<ScreenSprite> CaptureSprites(const std::function<void()>& draw);
@@ -39,6 +44,10 @@ WindowPoint Project(const Point3& p);
 void DrawFlareScene(Camera& camera, const std::function<void()>& scene);
 void ViewAndFlare(Camera& camera);
 void FlareFrame(Camera& camera, const std::function<void()>& scene = [] {});
+// A cleared frame's scene part, then its camera part in feedback mode: the
+// sprites the flare would draw.
+std::vector<ScreenSprite> CaptureFlareFrame(Camera& camera,
+                                            const std::function<void()>& scene = [] {});
 
 // Writes the back buffer as a binary PPM when GLARESCOPE_DUMP_DIR is set.
 void DumpBackBuffer(const std::string& name);

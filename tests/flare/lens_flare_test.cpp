@@ -9,7 +9,6 @@
 #include "camera/camera.h"
 #include "scene/scene.h"
 #include "tests/flare/flare_gl.h"
-#include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 
@@ -22,17 +21,7 @@ class LensFlare : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_Window.ok());
-    UseWindowProjection();
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    m_Camera.m_MaxHeadingStep = 1.0f;
-    m_Camera.m_MaxPitchStep = 1.0f;
-    m_Camera.m_HardGlowTexture = MakeSpotTexture(1, 1, 1);
-    m_Camera.m_BigGlowTexture = MakeSpotTexture(1, 1, 1);
-    m_Camera.m_HaloTexture = MakeSpotTexture(1, 1, 1);
-    m_Camera.m_StreaksTexture = MakeSpotTexture(1, 1, 1);
+    UseFlareTestState(m_Camera);
   }
 
   // Frames as the program draws them; the first one gives the planes that the
@@ -46,9 +35,7 @@ class LensFlare : public testing::Test {
 
   // One more frame, its flare in feedback mode: the sprites it would draw.
   std::vector<ScreenSprite> CaptureFrame(const std::function<void()>& scene = [] {}) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawFlareScene(m_Camera, scene);
-    return CaptureSprites([&] { ViewAndFlare(m_Camera); });
+    return CaptureFlareFrame(m_Camera, scene);
   }
 
   static int Brightness(int x, int y) {

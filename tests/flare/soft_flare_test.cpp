@@ -10,7 +10,6 @@
 #include "flare/soft_occlusion.h"
 #include "platform/platform_seam.h"
 #include "tests/flare/flare_gl.h"
-#include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 
@@ -26,16 +25,8 @@ class SoftFlare : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_Window.ok());
-    UseWindowProjection();
-    glClearColor(0, 0, 0, 0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    m_Camera.m_MaxHeadingStep = 1.0f;
+    UseFlareTestState(m_Camera);
     m_Camera.m_Heading = 10.0f;  // the light left of the centre, the chain across the view
-    m_Camera.m_HardGlowTexture = MakeSpotTexture(1, 1, 1);
-    m_Camera.m_BigGlowTexture = MakeSpotTexture(1, 1, 1);
-    m_Camera.m_HaloTexture = MakeSpotTexture(1, 1, 1);
-    m_Camera.m_StreaksTexture = MakeSpotTexture(1, 1, 1);
     PlatformTestSeam().milliseconds = [this] { return m_Now; };
     g_SoftOcclusion = true;
     FlareFrame(m_Camera);  // this frame's planes gate the next one
@@ -54,9 +45,7 @@ class SoftFlare : public testing::Test {
   }
 
   std::vector<ScreenSprite> CaptureFrame(const std::function<void()>& scene = [] {}) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawFlareScene(m_Camera, scene);
-    return CaptureSprites([&] { ViewAndFlare(m_Camera); });
+    return CaptureFlareFrame(m_Camera, scene);
   }
 
   TestGlWindow m_Window;
