@@ -136,6 +136,15 @@ void FlareFrame(Camera& camera, const std::function<void()>& scene) {
   ViewAndFlare(camera);
 }
 
+void DrawWallAhead() {
+  glBegin(GL_QUADS);
+  glVertex3f(-10, -10, -20);
+  glVertex3f(10, -10, -20);
+  glVertex3f(10, 10, -20);
+  glVertex3f(-10, 10, -20);
+  glEnd();
+}
+
 std::vector<ScreenSprite> CaptureFlareFrame(Camera& camera, const std::function<void()>& scene) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   DrawFlareScene(camera, scene);

@@ -44,6 +44,9 @@ WindowPoint Project(const Point3& p);
 void DrawFlareScene(Camera& camera, const std::function<void()>& scene);
 void ViewAndFlare(Camera& camera);
 void FlareFrame(Camera& camera, const std::function<void()>& scene = [] {});
+// A 20 x 20 wall 20 units ahead, across the view axis, for `scene`: it hides
+// the light 50 units ahead.
+void DrawWallAhead();
 // A cleared frame's scene part, then its camera part in feedback mode: the
 // sprites the flare would draw.
 std::vector<ScreenSprite> CaptureFlareFrame(Camera& camera,

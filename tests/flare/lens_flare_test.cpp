@@ -145,30 +145,20 @@ TEST_F(LensFlare, LookingStraightAtTheLightPutsEveryElementOnIt) {
   EXPECT_EQ(m_Camera.vLightSourceToIntersect.z, 0.0f);
 }
 
-// A wall 20 units ahead, drawn with the identity view as the cylinder is.
-void Wall() {
-  glBegin(GL_QUADS);
-  glVertex3f(-10, -10, -20);
-  glVertex3f(10, -10, -20);
-  glVertex3f(10, 10, -20);
-  glVertex3f(-10, 10, -20);
-  glEnd();
-}
-
 Point3 Sentinel() { return P(123, 456, 789); }
 
 TEST_F(LensFlare, OccludedLightDrawsNothingButRestoresTheFlareState) {
   m_Camera.m_Heading = 10.0f;
-  Frames(1, Wall);
+  Frames(1, DrawWallAhead);
   m_Camera.ptElement = Sentinel();
   m_Camera.ptIntersect = Sentinel();
   m_Camera.vLightSourceToCamera = Vector3();
 
-  const auto sprites = CaptureFrame(Wall);
+  const auto sprites = CaptureFrame(DrawWallAhead);
   EXPECT_TRUE(sprites.empty());
 
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  DrawFlareScene(m_Camera, Wall);
+  DrawFlareScene(m_Camera, DrawWallAhead);
   m_Camera.ApplyView();
   const std::vector<unsigned char> before = ReadBackBuffer().rgb;
   glEnable(GL_BLEND);

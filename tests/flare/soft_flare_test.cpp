@@ -105,22 +105,14 @@ TEST_F(SoftFlare, BelowOneStepOfColourNothingIsDrawnAndTheStateIsRestored) {
 // A wall over the light: the fraction is 0 and the intensity falls towards it
 // with the clock, drawing a fainter flare until it is gone.
 TEST_F(SoftFlare, CoveredLightFadesOutWithTheClock) {
-  const auto wall = [] {
-    glBegin(GL_QUADS);
-    glVertex3f(-10, -10, -20);
-    glVertex3f(10, -10, -20);
-    glVertex3f(10, 10, -20);
-    glVertex3f(-10, 10, -20);
-    glEnd();
-  };
   HoldIntensity(1.0f);
   m_Now += 100;
-  auto sprites = CaptureFrame(wall);
+  auto sprites = CaptureFrame(DrawWallAhead);
   EXPECT_EQ(g_FlareFade.fraction, 0.0f);
   ASSERT_EQ(sprites.size(), std::size(kTableAlphas));
   EXPECT_NEAR(sprites[0].alpha, 0.368f, 1e-3);  // 1/e of the way left after 100 ms
   m_Now += 500;
-  sprites = CaptureFrame(wall);
+  sprites = CaptureFrame(DrawWallAhead);
   EXPECT_TRUE(sprites.empty());  // e^-6 is below 1/255
 }
 
