@@ -1,4 +1,9 @@
 // The program takes no arguments; everything happens in WinMain.
 #include "app/app.h"
 
-int main() { return WinMain(); }
+int main() {
+  PlatformStartProgram();
+  const int status = WinMain();
+  PlatformEndProgram();
+  return status;
+}

@@ -34,6 +34,16 @@
 #include <cstdint>
 #include <vector>
 
+// ---- The program's lifetime ---------------------------------------------
+
+// The first call of the program. From then on SIGTERM, SIGINT and SIGHUP are
+// a Quit event at the next poll, or, while a message box is up, close the box
+// and end the program with status 0; and a broken connection to the display
+// ends the program at once with status 1 and a line on standard error.
+void PlatformStartProgram();
+// The last call of the program: the window system is let go.
+void PlatformEndProgram();
+
 // ---- Message boxes ------------------------------------------------------
 
 enum class BoxButtons { Ok, YesNo };  // YesNo has Yes as the default (Return) button

@@ -3,14 +3,13 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
-#include <thread>
 
 #include "platform/display_mode.h"
 #include "platform/keymap_sdl.h"
 #include "platform/platform.h"
 #include "platform/platform_seam.h"
+#include "platform/program_sdl.h"
 
 namespace {
 
@@ -66,7 +65,10 @@ BoxAnswer PlatformMessageBox(const char* text, const char* caption, BoxButtons b
   box.numbuttons = yesNo ? 2 : 1;
   box.buttons = yesNo ? kYesNoButtons : kOkButtons;
   int pressed = -1;
-  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+  BeginBox();
+  const int shown = SDL_ShowMessageBox(&box, &pressed);
+  EndBox();
+  if (shown != 0) {
     std::fprintf(stderr, "%s: %s\n(no message box: %s)\n", caption, text, SDL_GetError());
     return BoxAnswer::Failed;
   }
@@ -102,8 +104,8 @@ bool StartSdlVideo() {
 
 }  // namespace
 
-// SDL's video subsystem starts with the first window and stays up until the
-// process ends: quitting and restarting it at every windowed/fullscreen switch
+// SDL's video subsystem starts with the first window and stays up until
+// PlatformEndProgram: quitting and restarting it at every windowed/fullscreen switch
 // leaks in libGLX and makes the next start one more chance to fail.
 // Between windows the program still holds no window, surface or context.
 bool PlatformStartVideo() {
@@ -114,7 +116,6 @@ bool PlatformStartVideo() {
     if (!StartSdlVideo()) {
       return false;
     }
-    std::atexit(SDL_Quit);
   }
   SDL_DisableScreenSaver();
   return true;
@@ -336,6 +337,11 @@ bool PlatformPollEvent(PlatformEvent* event) {
     g_PendingEvent = PlatformEvent{};
     return true;
   }
+  if (TakeEndSignal()) {
+    *event = PlatformEvent{};
+    event->kind = EventKind::Quit;
+    return true;
+  }
   SDL_Event sdl;
   if (SDL_PollEvent(&sdl) == 0) {
     return false;
@@ -390,5 +396,5 @@ void PlatformSleep(uint32_t milliseconds) {
     g_Seam.sleep(milliseconds);
     return;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  SleepWatchingDisplay(milliseconds);
 }

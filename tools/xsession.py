@@ -4,7 +4,7 @@ seen through screenshots. The end-to-end tests, tools/snapshot.py and the
 bench's display all start their X server here.
 
     with GlarescopeSession() as s:      # answers the start-up question "No"
-        s.press("5")                    # held KEY_HOLD seconds: a frame sees it
+        s.hold_until("d", lambda: ..., "the turn")  # D held until it holds
         shot = s.watch(lambda shot: shot.brightest_centroid() is None)
         s.switch_mode()                 # F1, "Korvel GL" answered Yes, the new window
         status = s.quit()               # Escape, then the exit status
@@ -26,9 +26,10 @@ GlarescopeSession options, all keywords:
                    the program; the session waits until it manages windows.
   keyboard_layout  None, or an XKB layout such as "fr", set on the display
                    (setxkbmap) before the program starts.
-  probe            preload $GLARESCOPE_PROBE, which keeps the GL drivers
-                   loaded for LeakSanitizer and makes heap_kib() work.
   timeout          seconds a single wait may take (default TIMEOUT).
+
+The end-to-end tests extend the session with a probe preloaded into the
+program, which counts its frames (tests/e2e/glarescope_session.py).
 
 X tools: `display` is the ":N" string, env_for_tools() their environment.
 Windows: window_names(), find_window(), has_window(), geometry(),
@@ -61,18 +62,16 @@ ROOT = os.environ.get(
     "GLARESCOPE_ROOT",
     os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")))
 BINARY = os.environ.get("GLARESCOPE_BINARY", os.path.join(ROOT, "build", "glarescope"))
-PROBE = os.environ.get("GLARESCOPE_PROBE",
-                       os.path.join(ROOT, "build", "tests", "e2e", "libglarescope_probe.so"))
 SCREEN = "1024x768x24"
 START_QUESTION = "Start FullScreen?"
 SWITCH_QUESTION = "Korvel GL"
 FIRST_TITLE = "Glarescope"
 SWITCH_TITLE = "Korvel's OpenGL Framework"
 ANSWER_KEYS = {"Yes": "Return", "No": "Escape"}  # Yes is each box's default button
-TIMEOUT = 20.0
+# The one deadline of every wait, long enough for a loaded machine: a wait on a
+# condition that holds early costs nothing. GLARESCOPE_TIMEOUT overrides it.
+TIMEOUT = float(os.environ.get("GLARESCOPE_TIMEOUT", "90"))
 POLL = 0.05
-# Long enough for a frame to see a key held, short of the keyboard's auto-repeat.
-KEY_HOLD = 0.2
 
 
 # ---- processes ------------------------------------------------------------
@@ -121,15 +120,27 @@ def end(process, grace=5.0):
     process.wait()
 
 
+class ToolFailed(RuntimeError):
+    """An X tool failed: the message names the command, its status and its stderr."""
+
+
 def run(args, env, check=True):
-    """Runs a short command and returns its standard output as text."""
-    return subprocess.run(args, env=env, check=check, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=30).stdout.decode(errors="replace")
+    """Runs a short command and returns its standard output as text; with
+    `check`, a failure raises ToolFailed."""
+    try:
+        result = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=TIMEOUT)
+    except subprocess.TimeoutExpired as expired:
+        raise ToolFailed("%s took over %.0f s" % (" ".join(args), TIMEOUT)) from expired
+    if check and result.returncode != 0:
+        raise ToolFailed("%s returned %d: %s" % (" ".join(args), result.returncode,
+                                                 result.stderr.decode(errors="replace").strip()))
+    return result.stdout.decode(errors="replace")
 
 
-def wait_until(condition, what, timeout=TIMEOUT):
-    """Calls condition() until it returns something true, and returns that;
-    TimeoutError naming `what` after `timeout` seconds."""
+def wait_until(condition, what, timeout=TIMEOUT, poll=POLL):
+    """Calls condition() every `poll` seconds until it returns something true,
+    and returns that; TimeoutError naming `what` after `timeout` seconds."""
     deadline = time.monotonic() + timeout
     while True:
         result = condition()
@@ -137,7 +148,7 @@ def wait_until(condition, what, timeout=TIMEOUT):
             return result
         if time.monotonic() > deadline:
             raise TimeoutError("waited %.0f s for %s" % (timeout, what))
-        time.sleep(POLL)
+        time.sleep(poll)
 
 
 # ---- the X server ---------------------------------------------------------
@@ -180,7 +191,8 @@ class Xvfb:
         read_fd, write_fd = os.pipe()
         command = ["Xvfb"] + ([":%d" % number] if number is not None else []) + [
             "-displayfd", str(write_fd), "-screen", "0", self.screen, "-nolisten", "tcp",
-            "-noreset", "+extension", "GLX"] + self.args
+            "-noreset", "+extension", "GLX",
+            "-r"] + self.args  # no auto-repeat: a key held for slow frames stays one press
         process = start(command, pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
                         stderr=subprocess.DEVNULL)
         os.close(write_fd)
@@ -200,7 +212,10 @@ def tool_env(display):
 
 
 class Openbox:
-    """openbox on a display, entered once it manages windows."""
+    """openbox on a display, entered once it manages windows: openbox runs its
+    --startup command when its event loop is about to run, which touches a
+    file. (It sets _NET_SUPPORTING_WM_CHECK earlier, and a window mapped in
+    between may never be managed.)"""
 
     def __init__(self, display, timeout=TIMEOUT):
         self.env = tool_env(display)
@@ -208,27 +223,70 @@ class Openbox:
         self.process = None
 
     def __enter__(self):
-        self.process = start(["openbox", "--sm-disable"], env=self.env,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            wait_until(self._managing, "openbox to manage windows", self.timeout)
-        except BaseException:
-            end(self.process)
-            raise
+        with tempfile.TemporaryDirectory(prefix="glarescope-openbox-") as scratch:
+            ready = os.path.join(scratch, "ready")
+            self.process = start(["openbox", "--sm-disable", "--startup", "touch " + ready],
+                                 env=self.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+            try:
+                wait_until(lambda: self._alive() and os.path.exists(ready),
+                           "openbox to manage windows", self.timeout)
+            except BaseException:
+                end(self.process)
+                raise
         return self
 
     def __exit__(self, *_):
         end(self.process)
         return False
 
-    def _managing(self):
+    def _alive(self):
         if self.process.poll() is not None:
             raise RuntimeError("openbox ended (%s)" % self.process.returncode)
-        check = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], self.env, check=False)
-        return "window id" in check
+        return True
 
 
 WINDOW_MANAGERS = {"openbox": Openbox}
+
+
+class Keyboard:
+    """Key presses and releases through the XTEST extension, on an X
+    connection of its own that stays open: a key goes down or up within a
+    millisecond, where starting xdotool takes a good part of a frame. Keys are
+    keysym names as xdotool takes them ("d", "F1", "Escape", "eacute")."""
+
+    def __init__(self, display):
+        self._x = ctypes.CDLL("libX11.so.6")
+        self._xtst = ctypes.CDLL("libXtst.so.6")
+        self._x.XOpenDisplay.restype = ctypes.c_void_p
+        self._x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self._x.XStringToKeysym.restype = ctypes.c_ulong
+        self._x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self._x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self._x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self._x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self._x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self._xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                 ctypes.c_ulong]
+        self._connection = self._x.XOpenDisplay(display.encode())
+        if not self._connection:
+            raise ToolFailed("no X connection to %s for the keyboard" % display)
+
+    def send(self, key, down):
+        """Presses (down) or releases a key; returns once the server has it."""
+        keysym = self._x.XStringToKeysym(key.encode())
+        keycode = self._x.XKeysymToKeycode(self._connection, keysym) if keysym else 0
+        if not keycode:
+            raise ToolFailed("no key %r on the keyboard" % key)
+        self._xtst.XTestFakeKeyEvent(self._connection, keycode, int(down), 0)
+        self._x.XSync(self._connection, 0)
+
+    def close(self, server_alive=True):
+        """Closes the connection; not when the server has gone, where Xlib
+        would end this process."""
+        if self._connection and server_alive:
+            self._x.XCloseDisplay(self._connection)
+        self._connection = None
 
 
 # ---- pictures -------------------------------------------------------------
@@ -281,7 +339,7 @@ class GlarescopeSession:
 
     def __init__(self, answer="No", cwd=ROOT, binary=BINARY, screen=SCREEN,
                  wait_for_title=FIRST_TITLE, env=None, clean_env=False, xvfb_args=(),
-                 window_manager=None, keyboard_layout=None, probe=False, timeout=TIMEOUT):
+                 window_manager=None, keyboard_layout=None, timeout=TIMEOUT):
         if answer not in (None, *ANSWER_KEYS):
             raise ValueError("answer must be 'Yes', 'No' or None")
         if window_manager not in (None, *WINDOW_MANAGERS):
@@ -291,10 +349,9 @@ class GlarescopeSession:
         self.wait_for_title, self.timeout = wait_for_title, timeout
         self.extra_env, self.clean_env = dict(env or {}), clean_env
         self.window_manager, self.keyboard_layout = window_manager, keyboard_layout
-        self.probe = probe
-        self.xvfb = self.wm = self.process = self.log = None
+        self.xvfb = self.wm = self.keyboard = self.process = self.log = None
         self.display = self.env = self.x_env = self.window = None
-        self.scratch = self.heap_file = None
+        self.scratch = None
         self._stack = None
 
     # ---- lifetime ---------------------------------------------------------
@@ -322,6 +379,8 @@ class GlarescopeSession:
         if self.window_manager:
             self.wm = stack.enter_context(
                 WINDOW_MANAGERS[self.window_manager](self.display, self.timeout))
+        self.keyboard = Keyboard(self.display)
+        stack.callback(lambda: self.keyboard.close(self.xvfb.process.poll() is None))
         self.env = self._program_env()
         self.log = stack.enter_context(tempfile.TemporaryFile())
         self.process = start([self.binary], cwd=self.cwd, env=self.env, stdout=self.log,
@@ -339,9 +398,6 @@ class GlarescopeSession:
             env = dict(os.environ)
             env.pop("SDL_VIDEODRIVER", None)
         env["DISPLAY"] = self.display
-        if self.probe:
-            self.heap_file = os.path.join(self.scratch, "heap")
-            env.update(LD_PRELOAD=PROBE, GLARESCOPE_HEAP_FILE=self.heap_file)
         env.update(self.extra_env)
         return env
 
@@ -359,7 +415,7 @@ class GlarescopeSession:
 
     # ---- waiting ----------------------------------------------------------
 
-    def wait_until(self, condition, what, timeout=None):
+    def wait_until(self, condition, what, timeout=None, poll=POLL):
         """wait_until() that also fails at once when the program has ended."""
         def holds():
             result = condition()
@@ -367,7 +423,7 @@ class GlarescopeSession:
                 raise RuntimeError("glarescope exited (%s) while waiting for %s: %s" %
                                    (self.process.returncode, what, self.stderr()[-3000:]))
             return result
-        return wait_until(holds, what, self.timeout if timeout is None else timeout)
+        return wait_until(holds, what, self.timeout if timeout is None else timeout, poll)
 
     def watch(self, shows, timeout=None):
         """Screenshots until shows(shot) is true; returns that screenshot, or
@@ -389,7 +445,7 @@ class GlarescopeSession:
         """{window id: name} of every named window on the display."""
         def tree():  # a window that goes during the walk fails it
             result = subprocess.run(["xwininfo", "-root", "-tree"], env=self.x_env,
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
             return result.returncode == 0 and result.stdout.decode(errors="replace")
         return {m.group(1): m.group(2)
                 for m in re.finditer(r'^\s*(0x[0-9a-f]+) "(.*?)":', wait_until(
@@ -462,39 +518,43 @@ class GlarescopeSession:
         returned), or None when no question is expected. Returns the new
         window's id, which the session uses from then on."""
         old = self.window
-        self.press("F1")
         if answer is not None:
+            self.hold_until("F1", lambda: self.has_window(SWITCH_QUESTION),
+                            "the question %r after F1" % SWITCH_QUESTION)
             self.answer_box(SWITCH_QUESTION, ANSWER_KEYS[answer])
             if answer == "No":
                 return None
+            return self.use_window(title, other_than=old)
+        self.hold_until("F1", lambda: [w for w in self.window_ids(title) if w != old],
+                        "a new window %r after F1" % title)
         return self.use_window(title, other_than=old)
 
     # ---- input ------------------------------------------------------------
 
     def key_down(self, key):
-        self.xdo("keydown", key)
+        self.keyboard.send(key, True)
 
     def key_up(self, key):
-        self.xdo("keyup", key)
+        self.keyboard.send(key, False)
 
-    def tap(self, key):
-        """Press and release at once. The program handles one event per loop
-        iteration and reads keys once per frame, so it may miss a tap."""
-        self.xdo("key", key)
-
-    def press(self, key):
-        """A key press as a person makes it: held KEY_HOLD seconds."""
-        self.hold(key, KEY_HOLD)
-
-    def hold(self, key, seconds):
+    def hold_until(self, key, condition, what, timeout=None):
+        """Holds `key` down until condition() is true (returned), then lets it
+        go, on every path. The program reads keys once a frame, so a key is
+        held until its effect is seen, never for a length of time."""
         self.key_down(key)
-        time.sleep(seconds)
-        self.key_up(key)
+        try:
+            return self.wait_until(condition, what, timeout)
+        finally:
+            self.key_up(key)
 
     def quit(self, timeout=None):
-        """Presses Escape and returns the exit status."""
-        self.press("Escape")
-        return self.wait_exit(timeout)
+        """Holds Escape until the program has ended; its exit status."""
+        self.key_down("Escape")
+        try:
+            return self.wait_exit(timeout)
+        finally:
+            if self.xvfb.process.poll() is None:
+                self.key_up("Escape")
 
     # ---- output -----------------------------------------------------------
 
@@ -502,7 +562,7 @@ class GlarescopeSession:
         """A screenshot of any window, or None when it cannot be taken."""
         result = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"],
                                 env=self.x_env, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, timeout=30)
+                                stderr=subprocess.DEVNULL, timeout=TIMEOUT)
         return Image(result.stdout) if result.returncode == 0 else None
 
     def screenshot(self, path=None):
@@ -522,51 +582,3 @@ class GlarescopeSession:
     def rss_kib(self):
         with open("/proc/%d/status" % self.pid) as status:
             return int(re.search(r"VmRSS:\s+(\d+)", status.read()).group(1))
-
-    def heap_kib(self):
-        """The KiB the program holds in its heap, as the probe last wrote them
-        (at most 0.1 s old): live allocations, without what the allocator keeps."""
-        with open(self.heap_file) as figure:
-            return int(figure.read()) // 1024
-
-    def frames(self):
-        """The frames (buffer swaps) the program had drawn when the probe last
-        wrote, at most 0.1 s ago; 0 before its first write."""
-        try:
-            with open(self.heap_file + ".swaps") as count:
-                return int(count.read() or 0)
-        except FileNotFoundError:
-            return 0
-
-    def wait_frames(self, count, timeout=None):
-        """Waits until the program has drawn `count` frames more than now."""
-        goal = self.frames() + count
-        self.wait_until(lambda: self.frames() >= goal, "%d more frames" % count, timeout)
-
-    def wait_idle(self, timeout=None):
-        """Waits until two of the probe's writes in a row count the same
-        frames: none is being drawn, and the heap figure is from after the last."""
-        writes = []  # (time of the probe's write, frames), one per write seen
-
-        def idle():
-            try:
-                write = os.stat(self.heap_file + ".swaps").st_mtime_ns, self.frames()
-            except FileNotFoundError:
-                return False
-            if not writes or writes[-1][0] != write[0]:
-                writes.append(write)
-            return len(writes) >= 2 and writes[-1][1] == writes[-2][1]
-        self.wait_until(idle, "frames to stop", timeout)
-
-    def heap_profile(self, timeout=60.0):
-        """The sanitizer build's live allocations: a list of (bytes, call stack
-        text), as the probe has AddressSanitizer print them."""
-        start_at = len(self.stderr())
-        answer = self.heap_file + ".profiled"
-        if os.path.exists(answer):
-            os.remove(answer)
-        open(self.heap_file + ".profile", "w").close()
-        self.wait_until(lambda: os.path.exists(answer), "the probe's heap profile", timeout)
-        return [(int(m.group(1)), m.group(2)) for m in re.finditer(
-            r"(\d+) byte\(s\) \(\d+%\) in \d+ allocation\(s\)\n(.*?)(?:\n\n|\Z)",
-            self.stderr()[start_at:], re.S)]

@@ -1,11 +1,14 @@
-"""What the end-to-end tests share. The session itself (GlarescopeSession,
-its options and Image) lives in tools/xsession.py, which tools/snapshot.py
-and the bench use too; it is re-exported here. Beside it: where screenshots
-go, the sanitizer build, and copies of Art/ with files changed.
+"""What the end-to-end tests share. The X session (display, window manager,
+program, windows, screenshots) lives in tools/xsession.py, which
+tools/snapshot.py and the bench use too. Here it gains the probe preloaded
+into the program, which counts its frames and its heap, so that keys are held
+for counted frames; beside it: where screenshots go, the sanitizer build, and
+copies of Art/ with files changed.
 
-Environment: GLARESCOPE_BINARY, GLARESCOPE_ROOT, GLARESCOPE_PROBE and
-GLARESCOPE_DISPLAYS (see tools/xsession.py); GLARESCOPE_SANITIZED_BINARY (see
-sanitized()); GLARESCOPE_SHOTS, the folder screenshots are saved in.
+Environment: GLARESCOPE_BINARY, GLARESCOPE_ROOT, GLARESCOPE_TIMEOUT and
+GLARESCOPE_DISPLAYS (see tools/xsession.py); GLARESCOPE_PROBE, the probe
+library; GLARESCOPE_SANITIZED_BINARY (see sanitized()); GLARESCOPE_SHOTS, the
+folder screenshots are saved in.
 """
 
 import os
@@ -17,12 +20,108 @@ import tempfile
 from contextlib import contextmanager
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from xsession import (ANSWER_KEYS, BINARY, FIRST_TITLE, KEY_HOLD, PROBE, ROOT,  # noqa: E402,F401
-                      SCREEN, START_QUESTION, SWITCH_QUESTION, SWITCH_TITLE, TIMEOUT,
-                      GlarescopeSession, Image, Interrupted, end, end_on_signals, run,
-                      start, wait_until)
+import xsession  # noqa: E402
+from xsession import (ANSWER_KEYS, BINARY, FIRST_TITLE, ROOT, SCREEN,  # noqa: E402,F401
+                      START_QUESTION, SWITCH_QUESTION, SWITCH_TITLE, TIMEOUT, Image,
+                      Interrupted, ToolFailed, end, end_on_signals, run, start, wait_until)
 
-SHOTS = os.environ.get("GLARESCOPE_SHOTS", "/tmp")
+SHOTS = os.environ.get("GLARESCOPE_SHOTS", tempfile.gettempdir())
+PROBE = os.environ.get("GLARESCOPE_PROBE",
+                       os.path.join(ROOT, "build", "tests", "e2e", "libglarescope_probe.so"))
+# Frames a press lasts: the second whole frame after the key went down has
+# surely read it.
+PRESS_FRAMES = 2
+# How often a wait for frames looks at the count: a fast frame takes a millisecond.
+FRAME_POLL = 0.001
+
+
+class GlarescopeSession(xsession.GlarescopeSession):
+    """The X session with the probe preloaded into the program (probe=False
+    leaves it out): the program keeps its GL drivers loaded for
+    LeakSanitizer, and frames(), press(), hold_frames() and the heap figures
+    work."""
+
+    def __init__(self, probe=True, **options):
+        super().__init__(**options)
+        self.probe = probe
+        self.heap_file = None
+
+    def _program_env(self):
+        env = super()._program_env()
+        if self.probe:
+            self.heap_file = os.path.join(self.scratch, "heap")
+            env.update(LD_PRELOAD=PROBE, GLARESCOPE_HEAP_FILE=self.heap_file)
+        return env
+
+    # ---- keys held for counted frames -------------------------------------
+
+    def press(self, key):
+        """A key press that the program sees once: held for PRESS_FRAMES frames."""
+        self.hold_frames(key, PRESS_FRAMES)
+
+    def hold_frames(self, key, count):
+        """Holds `key` until the program has drawn `count` whole frames with it
+        down, and returns once a frame drawn after its release is on the screen
+        (keys that act on release have acted)."""
+        self.key_down(key)
+        try:
+            self.wait_frames(count)
+        finally:
+            self.key_up(key)
+        self.wait_frames(PRESS_FRAMES)
+
+    # ---- what the probe counts ---------------------------------------------
+
+    def heap_kib(self):
+        """The KiB the program holds in its heap, as the probe last wrote them
+        (at most 0.1 s old): live allocations, without what the allocator keeps."""
+        with open(self.heap_file) as figure:
+            return int(figure.read()) // 1024
+
+    def frames(self):
+        """The frames (buffer swaps) the program has drawn so far, counted live
+        by the probe; 0 before its first."""
+        try:
+            with open(self.heap_file + ".frames", "rb") as count:
+                return int.from_bytes(count.read(8), sys.byteorder)
+        except FileNotFoundError:
+            return 0
+
+    def wait_frames(self, count, timeout=None):
+        """Waits until the program has drawn `count` frames more than now."""
+        goal = self.frames() + count
+        self.wait_until(lambda: self.frames() >= goal, "%d more frames" % count, timeout,
+                        poll=FRAME_POLL)
+
+    def wait_idle(self, timeout=None):
+        """Waits until two of the probe's writes in a row count the same
+        frames: none is being drawn, and the heap figure is from after the last."""
+        writes = []  # (time of the probe's write, frames it wrote), one per write seen
+
+        def idle():
+            try:
+                path = self.heap_file + ".swaps"
+                with open(path) as count:
+                    write = os.stat(path).st_mtime_ns, int(count.read() or 0)
+            except (FileNotFoundError, ValueError):
+                return False
+            if not writes or writes[-1][0] != write[0]:
+                writes.append(write)
+            return len(writes) >= 2 and writes[-1][1] == writes[-2][1]
+        self.wait_until(idle, "frames to stop", timeout)
+
+    def heap_profile(self, timeout=None):
+        """The sanitizer build's live allocations: a list of (bytes, call stack
+        text), as the probe has AddressSanitizer print them."""
+        start_at = len(self.stderr())
+        answer = self.heap_file + ".profiled"
+        if os.path.exists(answer):
+            os.remove(answer)
+        open(self.heap_file + ".profile", "w").close()
+        self.wait_until(lambda: os.path.exists(answer), "the probe's heap profile", timeout)
+        return [(int(m.group(1)), m.group(2)) for m in re.finditer(
+            r"(\d+) byte\(s\) \(\d+%\) in \d+ allocation\(s\)\n(.*?)(?:\n\n|\Z)",
+            self.stderr()[start_at:], re.S)]
 
 
 # Frames with key D held: the camera turns 0.2 degrees a frame, so 60 degrees,
@@ -32,10 +131,8 @@ TURN_FRAMES = 300
 
 def turn_light_out_of_view(session):
     """Holds D for TURN_FRAMES frames (counted: a light hidden behind the
-    tumbling cylinder also shows no flare). The session needs probe=True."""
-    session.key_down("d")
-    session.wait_frames(TURN_FRAMES)
-    session.key_up("d")
+    tumbling cylinder also shows no flare)."""
+    session.hold_frames("d", TURN_FRAMES)
 
 
 def shot_path(name):
@@ -55,7 +152,7 @@ def sanitized():
     """(binary, env) for a session of the sanitizer build: the binary from
     GLARESCOPE_SANITIZED_BINARY (the plain build when it is not given), and
     leak checking on with only the system libraries' leaks suppressed. Run it
-    with probe=True, so that the drivers' leaks stay named."""
+    with the probe (the default), so that the drivers' leaks stay named."""
     binary = os.environ.get("GLARESCOPE_SANITIZED_BINARY") or BINARY
     env = {
         "ASAN_OPTIONS": "detect_leaks=1:verify_asan_link_order=0",

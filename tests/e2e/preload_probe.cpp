@@ -11,10 +11,13 @@
 //   allocation with its call stack on standard error; "<that file>.profiled"
 //   appears when they are written.
 // - counts the program's buffer swaps, its frames, and writes the count to
-//   "<that file>.swaps" with each heap figure.
+//   "<that file>.swaps" with each heap figure; and keeps the count live in
+//   "<that file>.frames", an 8-byte native integer in a shared mapping, so
+//   that a test reads it at any moment.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,6 +44,19 @@ size_t HeapInUse() {
 }
 
 std::atomic<unsigned long> g_Swaps{0};
+unsigned long* g_LiveSwaps = nullptr;  // in "<heap file>.frames", shared with readers
+
+void MapLiveCount(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || ftruncate(fd, sizeof *g_LiveSwaps) != 0) {
+    return;
+  }
+  void* mapped = mmap(nullptr, sizeof *g_LiveSwaps, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  if (mapped != MAP_FAILED) {
+    g_LiveSwaps = static_cast<unsigned long*>(mapped);
+  }
+}
 
 // Written to a scratch file and renamed, so a reader never sees half a number.
 void WriteFigure(const std::string& path, const std::string& scratch, size_t figure) {
@@ -86,13 +102,17 @@ void ReportHeapForever(std::string path) {
 extern "C" void SDL_GL_SwapWindow(void* window) {
   using Swap = void (*)(void*);
   static const auto swap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
-  ++g_Swaps;
+  const unsigned long count = ++g_Swaps;
+  if (g_LiveSwaps != nullptr) {
+    __atomic_store_n(g_LiveSwaps, count, __ATOMIC_RELAXED);
+  }
   swap(window);
 }
 
 __attribute__((constructor)) static void StartProbe() {
   PinGlDrivers();
   if (const char* path = std::getenv("GLARESCOPE_HEAP_FILE")) {
+    MapLiveCount(std::string(path) + ".frames");
     std::thread(ReportHeapForever, std::string(path)).detach();
   }
 }

@@ -221,7 +221,7 @@ def run_soak(seconds, seed):
     `seconds` of random input; returns a SoakResult."""
     result = SoakResult(seed=seed)
     binary, env = sanitized()
-    with GlarescopeSession(answer="No", binary=binary, env=env, probe=True) as session:
+    with GlarescopeSession(answer="No", binary=binary, env=env) as session:
         soak = Soak(session, random.Random(seed), profiled=sanitized_binary(binary))
         first, end = soak.run(seconds)
         result.actions = soak.actions

@@ -62,7 +62,7 @@ def cylinder_drawn(shot):
 
 class UnderAWindowManager(unittest.TestCase):
     def session(self, **options):
-        return GlarescopeSession(window_manager="openbox", probe=True, **options)
+        return GlarescopeSession(window_manager="openbox", **options)
 
     def test_the_window_is_framed_and_can_be_resized_and_maximised(self):
         with self.session() as s:
@@ -159,7 +159,7 @@ class Fullscreen(unittest.TestCase):
 class FrenchLayout(unittest.TestCase):
     def test_the_keys_where_1_2_and_5_are_work(self):
         # On a French keyboard those keys give &, e-acute and ( without Shift.
-        with GlarescopeSession(keyboard_layout="fr", probe=True) as s:
+        with GlarescopeSession(keyboard_layout="fr") as s:
             s.press("parenleft")
             self.assertTrue(maze_hidden(s.watch(maze_hidden)), "the key of 5 kept the maze")
             turn_light_out_of_view(s)  # so that the text column is all text

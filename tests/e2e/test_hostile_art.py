@@ -59,7 +59,7 @@ def started(name, data):
     binary, env = sanitized()
     art = dict(remove=[name]) if data is None else dict(replace={name: data})
     with art_folder(binary=binary, **art) as (directory, copy), \
-            GlarescopeSession(answer="No", cwd=directory, binary=copy, env=env, probe=True,
+            GlarescopeSession(answer="No", cwd=directory, binary=copy, env=env,
                               wait_for_title=None) as session:
         yield session
 

@@ -21,7 +21,7 @@ def no_flare(image):
 
 class Overlay(unittest.TestCase):
     def test_key_1_shows_the_text_and_key_2_hides_it(self):
-        with GlarescopeSession(answer="No", probe=True) as s:
+        with GlarescopeSession(answer="No") as s:
             # Only the flare scene beneath, with the light turned out of view,
             # so that no white flare comes and goes in the column. Frames are
             # counted: a light hidden behind the tumbling cylinder also shows no flare.
