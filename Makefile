@@ -1,8 +1,9 @@
 # The two commands a newcomer needs:
 #   make run    installs what is missing, builds, and runs the demo
 #   make test   installs what is missing, builds, and runs every test
-# (make bench measures frame costs, make soak runs a minute of random input
-# and make fuzz fuzzes the bitmap reader; none of them is part of make test.)
+# (make bench measures frame costs, make soak runs a minute of random input,
+# make stress runs the end-to-end tests on a loaded machine and make fuzz
+# fuzzes the bitmap reader; none of them is part of make test.)
 
 # xfonts-base: SDL's X11 message boxes need a core X font, and the list is
 # installed without recommends. openbox, wmctrl and x11-xkb-utils give the
@@ -28,7 +29,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS := 600
 JOBS := $(shell nproc)
 
-.PHONY: run test deps build sanitize-build soak bench fuzz
+.PHONY: run test deps build sanitize-build soak stress bench fuzz
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -62,6 +63,13 @@ test: build sanitize-build
 # sanitizer build. GLARESCOPE_SOAK_SEED=<n> replays the seed a run printed.
 soak: build sanitize-build
 	GLARESCOPE_SOAK_SECONDS=60 ctest --test-dir $(BUILD) -R e2e_test_soak --output-on-failure
+
+# The end-to-end tests STRESS_RUNS times over while STRESS_LOOPS busy loops
+# (one per CPU by default) load the machine; prints each run and the total.
+STRESS_RUNS := 10
+STRESS_LOOPS := $(JOBS)
+stress: build sanitize-build
+	python3 tools/stress.py --build $(BUILD) --runs $(STRESS_RUNS) --loops $(STRESS_LOOPS)
 
 # Frame costs in a Release build of its own, printed as a table and written
 # into README.md's Performance section. Takes about a quarter of an hour.
