@@ -3,20 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
-
-extern bool g_Keys[256];   // held keys, by virtual-key code
-extern bool g_Active;      // the window is not minimised
-extern bool g_Fullscreen;  // the mode asked for, then the mode in force
-
-// For keys that act on release: true at the first call that sees `key` up
-// after a call saw it down. `latch` is 1 from that press until the release.
-bool KeyReleasedAfterPress(int key, int& latch);
-
-// Null while no window exists.
-extern bool g_hInstance;  // the video subsystem is up (the window class on Win32)
-extern PlatformWindow* g_hWnd;
-extern PlatformDeviceContext* g_hDC;
-extern PlatformGLContext* g_hRC;
+#include "state/state.h"
 
 // Asks for the mode, creates the window, runs the loop and shuts down.
 // Returns the exit status: 0 when the user ended the demo (Escape, a close
@@ -37,6 +24,11 @@ bool IdleIteration(bool* done);
 // size changes, a close request.
 void MainWindowProc(const PlatformEvent& event);
 
+// Makes the window and its context, hidden and without the scene: the steps
+// of CreateMainWindow up to a current context. On false the failure has been
+// shown and (except when the video subsystem or the display mode failed)
+// everything released.
+bool OpenMainWindow(const char* title, int width, int height, int colourBits, bool fullscreen);
 // Makes the window, its context and the scene. True when the scene is ready
 // and the context current; on false the failure has been shown and (except
 // when the video subsystem or the display mode failed) everything released.

@@ -6,11 +6,6 @@
 #include "app/app.h"
 #include "scene/scene.h"
 
-bool g_hInstance = false;
-PlatformWindow* g_hWnd = nullptr;
-PlatformDeviceContext* g_hDC = nullptr;
-PlatformGLContext* g_hRC = nullptr;
-
 namespace {
 
 struct WindowRequest {
@@ -95,7 +90,7 @@ bool FailCreation(const char* message) {
 
 }  // namespace
 
-bool CreateMainWindow(const char* title, int width, int height, int colourBits, bool fullscreen) {
+bool OpenMainWindow(const char* title, int width, int height, int colourBits, bool fullscreen) {
   g_Request = {title, width, height, colourBits};
   g_Fullscreen = fullscreen;
   g_hInstance = PlatformStartVideo();
@@ -113,6 +108,13 @@ bool CreateMainWindow(const char* title, int width, int height, int colourBits, 
     if (!step.run()) {
       return FailCreation(step.failure);
     }
+  }
+  return true;
+}
+
+bool CreateMainWindow(const char* title, int width, int height, int colourBits, bool fullscreen) {
+  if (!OpenMainWindow(title, width, height, colourBits, fullscreen)) {
+    return false;
   }
   PlatformShowWindow(g_hWnd);
   ResizeScene(width, height);

@@ -6,10 +6,6 @@
 #include "maze/maze.h"
 #include "scene/scene.h"
 
-bool g_Keys[256] = {};
-bool g_Active = true;
-bool g_Fullscreen = true;
-
 namespace {
 
 const char* const kFirstTitle = "Glarescope";

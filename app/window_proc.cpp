@@ -21,10 +21,3 @@ void MainWindowProc(const PlatformEvent& event) {
       break;
   }
 }
-
-bool KeyReleasedAfterPress(int key, int& latch) {
-  const bool down = g_Keys[key];
-  const bool released = latch && !down;
-  latch = down ? 1 : 0;
-  return released;
-}

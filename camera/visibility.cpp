@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app.h"
 #include "camera/camera.h"
 #include "camera/window_projection.h"
+#include "state/state.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "camera/camera.h"
 #include "flare/soft_occlusion.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-bool g_SoftOcclusion = false;
 FlareFade g_FlareFade = {};
 
 namespace {

@@ -19,7 +19,6 @@ struct FlareFade {
   uint32_t lastTime;  // the clock at the last step
 };
 
-extern bool g_SoftOcclusion;  // the mode: off at start, key O toggles it on release
 extern FlareFade g_FlareFade;  // the mode's fade; reset whenever the mode is toggled
 
 // A frame whose fraction was measured. The first one since the mode went on

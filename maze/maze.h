@@ -9,7 +9,6 @@ struct GLUquadric;
 constexpr int kMazeSide = 128;
 constexpr int kMazeImageBytes = kMazeSide * kMazeSide * 3;
 
-extern int g_MazeMode;             // starts on; key 5 toggles it on release
 extern uint8_t* g_MazeImage;       // cell (x, y) at byte (x + 128 y) * 3: red, green, blue
 extern int g_MazeX;                // the walker's room: both even, 0 to 126
 extern int g_MazeY;

@@ -5,11 +5,10 @@
 #include <new>
 #include <random>
 
-#include "app/app.h"
 #include "maze/maze.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
-int g_MazeMode = 1;
 uint8_t* g_MazeImage = nullptr;
 int g_MazeX = 0;
 int g_MazeY = 0;

@@ -3,9 +3,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "app/app.h"
 #include "maze/maze.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
 GLUquadric* g_MazeQuadric = nullptr;
 

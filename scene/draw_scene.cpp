@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "scene/scene.h"
 #include "text/overlay.h"
+#include "state/state.h"
 
 namespace {
 

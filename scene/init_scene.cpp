@@ -8,10 +8,10 @@
 #include "platform/platform.h"
 #include "scene/scene.h"
 #include "text/bitmap_font.h"
+#include "state/state.h"
 
 uint32_t g_CylinderList = 0;
 GLUquadric* g_CylinderQuadric = nullptr;
-uint32_t g_LastFpsTime = 0;
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The keys that steer the camera and switch the overlay and the flare's mode.
-#include "app/app.h"
 #include "camera/camera.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
+#include "state/state.h"
 
 bool g_ShowInfo = false;
-int g_SoftOcclusionLatch = 0;
+bool g_SoftOcclusionLatch = false;
 
 namespace {
 

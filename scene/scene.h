@@ -9,9 +9,8 @@ struct GLUquadric;
 
 extern uint32_t g_CylinderList;          // display list of the tumbling cylinder
 extern GLUquadric* g_CylinderQuadric;    // the quadric that built it
-extern uint32_t g_LastFpsTime;           // start of the current frame-rate window
 extern bool g_ShowInfo;                  // the diagnostic overlay is shown
-extern int g_SoftOcclusionLatch;         // key O is down and its release not yet seen
+extern bool g_SoftOcclusionLatch;        // key O is down and its release not yet seen
 
 // The file an art path names relative to the working directory ("Art/Font.bmp"):
 // the path itself when the file is there; else the same path in

@@ -9,7 +9,7 @@
 #include "camera/camera.h"
 #include "flare/soft_occlusion.h"
 #include "platform/platform.h"
-#include "scene/scene.h"
+#include "state/state.h"
 #include "text/bitmap_font.h"
 
 int32_t g_FpsFrameCount = 0;

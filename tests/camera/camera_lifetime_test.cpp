@@ -9,7 +9,7 @@
 #include <set>
 #include <type_traits>
 
-#include "app/app.h"
+#include "state/state.h"
 #include "camera/camera.h"
 #include "platform/platform.h"
 #include "tests/support/gl_window.h"

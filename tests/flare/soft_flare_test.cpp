@@ -12,6 +12,7 @@
 #include "tests/flare/flare_gl.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
+#include "state/state.h"
 
 namespace {
 

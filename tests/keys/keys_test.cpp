@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/app.h"
+#include "state/state.h"
 #include "camera/camera.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "state/state.h"
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "scene/scene.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "state/state.h"
 #include "maze/maze.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/maze_support.h"

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "app/app.h"
+#include "state/state.h"
 #include "maze/maze.h"
 #include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"

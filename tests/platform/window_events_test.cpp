@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "state/state.h"
 #include "tests/support/gl_window.h"
 
 namespace {
@@ -33,7 +34,6 @@ class WindowEventsTest : public ::testing::Test {
     ASSERT_TRUE(m_Window.ok());
     PendingEvents();
   }
-  void TearDown() override { g_Active = true; }
   TestGlWindow m_Window{640, 480};
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "state/state.h"
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "platform/platform_seam.h"
@@ -100,7 +101,6 @@ class FarFlight : public ::testing::Test {
     ShutdownMazeView();
     DestroyMainWindow();
     g_ShowInfo = false;
-    g_MazeMode = 1;
     g_Camera = Camera{};  // as the program starts
     EXPECT_TRUE(m_Boxes.boxes().empty());
   }

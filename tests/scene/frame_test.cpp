@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include "app/app.h"
+#include "state/state.h"
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
@@ -18,7 +19,6 @@ class DrawSceneTest : public testing::Test {
   void SetUp() override { g_MazeMode = 0; }
   void TearDown() override {
     DestroyMainWindow();
-    g_MazeMode = 1;
   }
   BoxRecorder m_Boxes;  // resets the seam when it goes
 };

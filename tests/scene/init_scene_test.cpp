@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include "app/app.h"
+#include "state/state.h"
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
@@ -22,9 +23,7 @@ class InitSceneTest : public testing::Test {
   }
   void TearDown() override {
     DestroyMainWindow();
-    g_MazeMode = 1;
     g_Camera = Camera{};
-    g_LastFpsTime = 0;
   }
   BoxRecorder m_Boxes;  // also resets the seam afterwards
 };

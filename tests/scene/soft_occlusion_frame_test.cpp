@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "state/state.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "platform/platform_seam.h"
@@ -26,9 +27,7 @@ class SoftOcclusionFrames : public testing::TestWithParam<uint32_t> {
  protected:
   void SetUp() override {
     g_MazeMode = 0;
-    g_SoftOcclusion = false;
-    g_SoftOcclusionLatch = 0;
-    std::fill(std::begin(g_Keys), std::end(g_Keys), false);
+    g_SoftOcclusionLatch = false;
     const uint32_t now = GetParam();
     PlatformTestSeam().milliseconds = [now] { return now; };
     ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
@@ -37,11 +36,8 @@ class SoftOcclusionFrames : public testing::TestWithParam<uint32_t> {
   void TearDown() override {
     DestroyMainWindow();
     PlatformTestSeam() = PlatformSeam{};
-    std::fill(std::begin(g_Keys), std::end(g_Keys), false);
-    g_SoftOcclusion = false;
-    g_SoftOcclusionLatch = 0;
+    g_SoftOcclusionLatch = false;
     g_FlareFade = FlareFade{};
-    g_MazeMode = 1;
   }
 
   // Draws `count` frames and returns the last one's pixels.

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "state/state.h"
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "platform/platform_seam.h"
@@ -89,7 +90,6 @@ class CylinderAngle : public ::testing::Test {
   void TearDown() override {
     PlatformTestSeam() = PlatformSeam{};
     g_CylinderList = 0;
-    g_MazeMode = 1;
     g_Camera = Camera{};
   }
 
@@ -156,7 +156,6 @@ class UptimeFrameRate : public ::testing::Test {
   void TearDown() override {
     DestroyMainWindow();
     g_ShowInfo = false;
-    g_MazeMode = 1;
     g_FpsFrameCount = 0;
     g_Fps = 0.0f;
   }

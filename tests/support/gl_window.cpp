@@ -5,15 +5,7 @@
 #include "app/app.h"
 
 TestGlWindow::TestGlWindow(int width, int height, int colourBits) {
-  g_hInstance = PlatformStartVideo();
-  g_Fullscreen = false;
-  if (!g_hInstance || !PlatformChoosePixelFormat(colourBits)) {
-    return;
-  }
-  g_hWnd = PlatformCreateWindow("test", width, height, false);
-  g_hDC = g_hWnd ? PlatformGetDeviceContext(g_hWnd) : nullptr;
-  g_hRC = g_hDC ? PlatformCreateContext(g_hDC) : nullptr;
-  m_Ok = g_hRC != nullptr && PlatformMakeCurrent(g_hDC, g_hRC);
+  m_Ok = OpenMainWindow("test", width, height, colourBits, false);
   if (m_Ok) {
     glViewport(0, 0, width, height);
   }

@@ -8,8 +8,9 @@
 #include "platform/platform_seam.h"
 
 // An 800 x 600 window with a current GL context on the offscreen driver, made
-// with the program's own window steps but without the scene set-up. It is the
-// program's window while it lives (g_hWnd, g_hDC, g_hRC).
+// by the program's own OpenMainWindow (so without the scene set-up), its
+// viewport the whole window. It is the program's window while it lives
+// (g_hWnd, g_hDC, g_hRC).
 class TestGlWindow {
  public:
   explicit TestGlWindow(int width = 800, int height = 600, int colourBits = 32);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app.h"
+#include "state/state.h"
 #include "platform/platform_seam.h"
 #include "tests/support/gl_readback.h"
 
@@ -54,17 +54,17 @@ MazeSeam::MazeSeam(uint32_t startTick) : tick(startTick) {
     sleeps.push_back(milliseconds);
     titlesAtSleep.push_back(PlatformGetWindowTitle(g_hWnd));
   };
-  std::fill(std::begin(g_Keys), std::end(g_Keys), false);
-  g_MazeMode = 1;
-  g_MazeToggleLatch = 0;
-  g_MazeResetLatch = 0;
-  g_AngleX = g_AngleY = g_AngleZ = 0.0f;
+  ResetMazeControls();
 }
 
 MazeSeam::~MazeSeam() {
   PlatformTestSeam() = PlatformSeam{};
-  std::fill(std::begin(g_Keys), std::end(g_Keys), false);
-  g_MazeMode = 1;
+  ResetMazeControls();
+}
+
+void ResetMazeControls() {
+  ResetProgramState();
   g_MazeToggleLatch = 0;
   g_MazeResetLatch = 0;
+  g_AngleX = g_AngleY = g_AngleZ = 0.0f;
 }

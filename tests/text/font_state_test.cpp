@@ -2,7 +2,7 @@
 // ownership of its texture and lists.
 #include <GL/gl.h>
 
-#include "app/app.h"
+#include "state/state.h"
 #include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
 #include "tests/text/font_fixture.h"

@@ -8,6 +8,7 @@
 #include "platform/platform_seam.h"
 #include "scene/scene.h"
 #include "text/overlay.h"
+#include "state/state.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ class FrameRate : public ::testing::Test {
   void SetUp() override {
     g_FpsFrameCount = 0;
     g_Fps = 0.0f;
-    g_LastFpsTime = 0;
     PlatformTestSeam().milliseconds = [this] {
       ++m_ClockReads;
       return m_Now;
@@ -26,7 +26,6 @@ class FrameRate : public ::testing::Test {
     PlatformTestSeam() = PlatformSeam{};
     g_FpsFrameCount = 0;
     g_Fps = 0.0f;
-    g_LastFpsTime = 0;
   }
 
   void CountFrames(int frames) {

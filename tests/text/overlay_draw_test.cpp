@@ -17,6 +17,7 @@
 #include "tests/text/font_test_support.h"
 #include "text/bitmap_font.h"
 #include "text/overlay.h"
+#include "state/state.h"
 
 namespace {
 

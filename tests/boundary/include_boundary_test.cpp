@@ -1,0 +1,165 @@
+// The house's rules, checked on the source files themselves:
+// - SDL stays behind the platform layer: no source file outside platform/
+//   includes an SDL header. The one other place allowed is tests/platform/,
+//   whose tests feed SDL events to the layer and check what it makes of them.
+//   tests/support needs no SDL: it picks the offscreen driver through the
+//   environment and makes its window through the platform layer.
+// - The application shell stands on top: nothing of the program outside app/
+//   includes app/app.h. What drives the shell may: the bench, the tools that
+//   run the main loop, and the tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct IncludeRule {
+  const char* what;                      // for the failure message
+  bool (*names)(const std::string& header);  // the headers the rule is about
+  std::vector<const char*> allowedFolders;   // where they may be included
+};
+const std::set<std::string> kSourceExtensions = {".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp"};
+
+// Skips blanks from `at`.
+size_t SkipBlanks(const std::string& line, size_t at) {
+  return std::min(line.find_first_not_of(" \t", at), line.size());
+}
+
+// Skips blanks from `at`, then takes `word` if it comes next.
+bool Take(const std::string& line, size_t& at, const std::string& word) {
+  at = SkipBlanks(line, at);
+  if (line.compare(at, word.size(), word) != 0) {
+    return false;
+  }
+  at += word.size();
+  return true;
+}
+
+// The header an include directive names, "" for any other line.
+std::string IncludedHeader(const std::string& line) {
+  size_t at = 0;
+  if (!Take(line, at, "#") || !Take(line, at, "include")) {
+    return "";
+  }
+  const size_t open = SkipBlanks(line, at);
+  if (open == line.size() || (line[open] != '<' && line[open] != '"')) {
+    return "";
+  }
+  const size_t close = line.find(line[open] == '<' ? '>' : '"', open + 1);
+  return close == std::string::npos ? "" : line.substr(open + 1, close - open - 1);
+}
+
+// An SDL header: <SDL.h>, "SDL_video.h", <SDL2/...>.
+bool IsSdlHeader(const std::string& header) {
+  for (const char* start : {"SDL2/", "SDL.", "SDL_"}) {
+    if (header.compare(0, std::strlen(start), start) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsAppHeader(const std::string& header) { return header == "app/app.h"; }
+
+bool IncludesSdl(const std::string& line) { return IsSdlHeader(IncludedHeader(line)); }
+
+const IncludeRule kSdlRule = {"an SDL header", IsSdlHeader, {"platform/", "tests/platform/"}};
+const IncludeRule kAppRule = {"app/app.h", IsAppHeader, {"app/", "bench/", "tools/", "tests/"}};
+
+bool FileIncludes(const fs::path& path, const IncludeRule& rule) {
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (rule.names(IncludedHeader(line))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Hidden folders and build trees (a folder holding CMakeCache.txt) are not sources.
+bool IsSkippedFolder(const fs::path& folder) {
+  return folder.filename().string().rfind('.', 0) == 0 || fs::exists(folder / "CMakeCache.txt");
+}
+
+// The source files under root that include a header of the rule's, relative to root.
+std::vector<std::string> FilesIncluding(const fs::path& root, const IncludeRule& rule) {
+  std::vector<std::string> files;
+  for (auto entry = fs::recursive_directory_iterator(root); entry != fs::end(entry); ++entry) {
+    if (entry->is_directory()) {
+      if (IsSkippedFolder(entry->path())) {
+        entry.disable_recursion_pending();
+      }
+    } else if (kSourceExtensions.count(entry->path().extension().string()) != 0 &&
+               FileIncludes(entry->path(), rule)) {
+      files.push_back(fs::relative(entry->path(), root).generic_string());
+    }
+  }
+  return files;
+}
+
+bool InAllowedFolder(const std::string& file, const IncludeRule& rule) {
+  for (const char* folder : rule.allowedFolders) {
+    if (file.rfind(folder, 0) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Fails for a file outside the rule's folders; `expectedIncluder` shows that
+// the scan finds what it should.
+void ExpectRuleHolds(const IncludeRule& rule, const char* expectedIncluder) {
+  const std::vector<std::string> files = FilesIncluding(GLARESCOPE_SOURCE_DIR, rule);
+  EXPECT_NE(std::find(files.begin(), files.end(), expectedIncluder), files.end());
+  for (const std::string& file : files) {
+    EXPECT_TRUE(InAllowedFolder(file, rule)) << file << " includes " << rule.what;
+  }
+}
+
+TEST(SdlBoundary, NoFileOutsideThePlatformLayerIncludesSdl) {
+  ExpectRuleHolds(kSdlRule, "platform/platform_sdl.cpp");
+}
+
+TEST(AppBoundary, NothingOfTheProgramBelowTheShellIncludesIt) {
+  ExpectRuleHolds(kAppRule, "app/main.cpp");
+}
+
+struct LineCase {
+  const char* line;
+  bool includesSdl;
+};
+
+TEST(SdlBoundary, TellsSdlIncludesFromOtherLines) {
+  const LineCase cases[] = {
+      {"#include <SDL2/SDL.h>", true},
+      {"#include \"SDL.h\"", true},
+      {"  #  include <SDL_video.h>", true},
+      {"#include \"SDL2/SDL_opengl.h\"", true},
+      {"#include \"platform/keymap_sdl.h\"", false},
+      {"#include <GL/gl.h>", false},
+      {"// #include <SDL2/SDL.h>", false},
+      {"const char* kName = \"SDL.h\";", false},
+      {"#include<SDL.h>", true},
+  };
+  for (const LineCase& c : cases) {
+    EXPECT_EQ(IncludesSdl(c.line), c.includesSdl) << c.line;
+  }
+}
+
+TEST(AppBoundary, TellsTheShellsHeaderFromOthers) {
+  EXPECT_TRUE(IsAppHeader(IncludedHeader("#include \"app/app.h\"")));
+  EXPECT_TRUE(IsAppHeader(IncludedHeader("  # include <app/app.h>")));
+  EXPECT_FALSE(IsAppHeader(IncludedHeader("#include \"state/state.h\"")));
+  EXPECT_FALSE(IsAppHeader(IncludedHeader("// #include \"app/app.h\"")));
+}
+
+}  // namespace
