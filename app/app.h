@@ -11,6 +11,13 @@
 int WinMain();
 
 // The main loop's parts, which the benchmarks drive too.
+extern const char* const kStartQuestionCaption;
+// The start-up question: true for Yes. A question nobody could see counts as
+// No, so that the demo then runs in a window.
+bool AskFullscreen();
+// Takes one pending event: Quit sets *done, any other goes to MainWindowProc.
+// False when none was pending.
+bool HandlePendingEvent(bool* done);
 // The first window: the program's title, 800 x 600, 32 colour bits.
 bool OpenFirstWindow(bool fullscreen);
 // F1: the window and context go, and come back in the other mode with 16

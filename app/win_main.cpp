@@ -15,15 +15,29 @@ const char* const kSwitchTitle = "Korvel's OpenGL Framework";
 constexpr int kExitEnded = 0;
 constexpr int kExitFailed = 1;
 
-// A question nobody could see counts as No: the demo then runs in a window.
+}  // namespace
+
+const char* const kStartQuestionCaption = "Start FullScreen?";
+
 bool AskFullscreen() {
   const BoxAnswer answer =
-      PlatformMessageBox("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+      PlatformMessageBox("Would You Like To Run In Fullscreen Mode?", kStartQuestionCaption,
                          BoxButtons::YesNo, BoxIcon::Question);
   return answer != BoxAnswer::No && answer != BoxAnswer::Failed;
 }
 
-}  // namespace
+bool HandlePendingEvent(bool* done) {
+  PlatformEvent event;
+  if (!PlatformPollEvent(&event)) {
+    return false;
+  }
+  if (event.kind == EventKind::Quit) {
+    *done = true;
+  } else {
+    MainWindowProc(event);
+  }
+  return true;
+}
 
 bool OpenFirstWindow(bool fullscreen) {
   return CreateMainWindow(kFirstTitle, 800, 600, 32, fullscreen);
@@ -68,14 +82,7 @@ int WinMain() {
   }
   bool done = false;
   while (!done) {
-    PlatformEvent event;
-    if (PlatformPollEvent(&event)) {
-      if (event.kind == EventKind::Quit) {
-        done = true;
-      } else {
-        MainWindowProc(event);
-      }
-    } else if (!IdleIteration(&done)) {
+    if (!HandlePendingEvent(&done) && !IdleIteration(&done)) {
       return kExitFailed;
     }
   }

@@ -43,15 +43,13 @@ BoxAnswer AnswerBox(const char* text, const char* caption, BoxButtons buttons, B
     return BoxAnswer::Ok;
   }
   // The start-up question asks for fullscreen; every other question offers windowed mode.
-  return std::strcmp(caption, "Start FullScreen?") == 0 ? BoxAnswer::No : BoxAnswer::Yes;
+  return std::strcmp(caption, kStartQuestionCaption) == 0 ? BoxAnswer::No : BoxAnswer::Yes;
 }
 
+// Nothing here quits: a Quit event is taken and has no effect.
 void DispatchPendingEvents() {
-  PlatformEvent event;
-  while (PlatformPollEvent(&event)) {
-    if (event.kind != EventKind::Quit) {
-      MainWindowProc(event);
-    }
+  bool quit = false;
+  while (HandlePendingEvent(&quit)) {
   }
 }
 

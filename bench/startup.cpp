@@ -25,9 +25,7 @@ long long MonotonicNanoseconds() {
 
 int main() {
   InstallBenchSeam(Scenario::MazeFlare);
-  if (PlatformMessageBox("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
-                         BoxButtons::YesNo, BoxIcon::Question) != BoxAnswer::No ||
-      !OpenProgramWindow()) {
+  if (AskFullscreen() || !OpenProgramWindow()) {
     return 1;
   }
   DrawProgramFrame();

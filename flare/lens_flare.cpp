@@ -62,6 +62,47 @@ float FlareIntensity(const Camera& camera) {
   return g_FlareFade.intensity;
 }
 
+// The axis from the light to the point on the line of sight at the light's
+// distance: sets the camera's flare vectors and returns the axis's length.
+float MeasureFlareAxis(Camera& camera) {
+  camera.vLightSourceToCamera = camera.m_Position - camera.m_LightSourcePos;
+  const float lightDistance = camera.vLightSourceToCamera.Magnitude();
+  camera.ptIntersect = camera.m_DirectionVector * lightDistance;
+  camera.ptIntersect += camera.m_Position;
+
+  camera.vLightSourceToIntersect = camera.ptIntersect - camera.m_LightSourcePos;
+  const float axisLength = camera.vLightSourceToIntersect.Magnitude();
+  camera.vLightSourceToIntersect.Normalize();  // stays zero when the length is 0
+  return axisLength;
+}
+
+// Additive, textured and over everything: the sprites add light to the frame.
+void BeginAdditiveSprites() {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+}
+
+void EndAdditiveSprites() {
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+}
+
+// The sprites on the light, then the chain along the axis.
+void DrawFlareSprites(Camera& camera, float axisLength, float intensity) {
+  for (const Sprite& sprite : kLightSprites) {
+    Draw(camera, sprite, camera.m_LightSourcePos, intensity);
+  }
+  for (const ChainElement& element : kChain) {
+    const float along = axisLength * element.factor;
+    camera.ptElement = camera.vLightSourceToIntersect * along;
+    camera.ptElement += camera.m_LightSourcePos;
+    Draw(camera, element.sprite, camera.ptElement, intensity);
+  }
+}
+
 }  // namespace
 
 void Camera::RenderLensFlare() {
@@ -73,35 +114,11 @@ void Camera::RenderLensFlare() {
     }
     return;
   }
-
-  vLightSourceToCamera = m_Position - m_LightSourcePos;
-  const float lightDistance = vLightSourceToCamera.Magnitude();
-  ptIntersect = m_DirectionVector * lightDistance;
-  ptIntersect += m_Position;
-
-  vLightSourceToIntersect = ptIntersect - m_LightSourcePos;
-  const float chainLength = vLightSourceToIntersect.Magnitude();
-  vLightSourceToIntersect.Normalize();  // stays zero when the length is 0
-
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
-
+  const float axisLength = MeasureFlareAxis(*this);
+  BeginAdditiveSprites();
   const float intensity = FlareIntensity(*this);
   if (intensity >= kFaintestIntensity) {
-    for (const Sprite& sprite : kLightSprites) {
-      Draw(*this, sprite, m_LightSourcePos, intensity);
-    }
-    for (const ChainElement& element : kChain) {
-      const float along = chainLength * element.factor;
-      ptElement = vLightSourceToIntersect * along;
-      ptElement += m_LightSourcePos;
-      Draw(*this, element.sprite, ptElement, intensity);
-    }
+    DrawFlareSprites(*this, axisLength, intensity);
   }
-
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
+  EndAdditiveSprites();
 }

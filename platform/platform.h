@@ -1,31 +1,15 @@
 // What Glarescope needs from the operating system: message boxes, one window
 // with an OpenGL context, display modes, input events, clocks and bitmap files.
-// platform_sdl.cpp implements it on SDL2; nothing outside platform/ sees SDL.
+// platform_sdl.cpp implements it on SDL2, program_sdl.cpp the program's
+// lifetime (signals, a lost display); nothing outside platform/ sees SDL.
 //
-// The window is made in the steps a Win32 program takes, so that each step can
-// fail on its own and be reported with its own message:
-//
-//   Win32 step                 here                         SDL2 underneath
-//   RegisterClassA             PlatformStartVideo           SDL_InitSubSystem(VIDEO), once
-//   ChangeDisplaySettingsA     PlatformChangeDisplayMode    a mode of that size in SDL_GetDisplayMode's
-//                                                           list, the depth as near as it has
-//   ShowCursor                 PlatformShowCursor           SDL_ShowCursor
-//   ChoosePixelFormat          PlatformChoosePixelFormat    SDL_GL_SetAttribute (SDL applies the
-//                                                           request when the window is made, so
-//                                                           this step comes before the window)
-//   CreateWindowExA            PlatformCreateWindow         SDL_CreateWindow(OPENGL, RESIZABLE when
-//                                                           windowed)
-//   GetDC                      PlatformGetDeviceContext     SDL_GetWindowPixelFormat is known
-//   SetPixelFormat             PlatformSetPixelFormat       the window carries a GL visual
-//   wglCreateContext           PlatformCreateContext        SDL_GL_CreateContext
-//   wglMakeCurrent             PlatformMakeCurrent          SDL_GL_MakeCurrent
-//   wglMakeCurrent(0, 0)       PlatformReleaseCurrent       SDL_GL_MakeCurrent(window, NULL)
-//   wglDeleteContext           PlatformDeleteContext        SDL_GL_DeleteContext
-//   ReleaseDC                  PlatformReleaseDeviceContext nothing to release
-//   DestroyWindow              PlatformDestroyWindow        SDL_DestroyWindow
-//   UnregisterClassA           PlatformStopVideo            nothing: SDL's video stays up until exit
-//   ChangeDisplaySettingsA(0)  PlatformRestoreDisplayMode   the desktop mode comes back with the
-//                                                           fullscreen window's destruction
+// The window is made in small steps, each of which can fail on its own and be
+// reported with its own message: start the video subsystem, pick the display
+// mode, choose the pixel format (before the window, which is made with it),
+// create the window, take its drawing surface, check that the surface carries
+// a GL visual, create the context and make it current. It goes in the reverse
+// steps. A fullscreen window takes the mode PlatformChangeDisplayMode found,
+// and the desktop's mode comes back when it goes.
 //
 // All calls belong to the one thread that runs the program.
 #pragma once
@@ -111,7 +95,7 @@ void PlatformGetClientSize(PlatformWindow* window, int* width, int* height);
 
 enum class EventKind {
   Other,     // anything the program does not handle
-  Quit,      // the end of the loop (WM_QUIT)
+  Quit,      // the end of the main loop (PlatformPostQuit, or a termination signal)
   Close,     // the user asked to close the window (close box, window manager)
   KeyDown,   // key holds a virtual-key code below 256; auto-repeat included
   KeyUp,
@@ -138,7 +122,6 @@ enum VirtualKey : int {
   VK_SPACE = 32,
   VK_ESCAPE = 27,
   VK_F1 = 112,
-  VK_F10 = 121,
   VK_NUMPAD0 = 96,
 };
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -95,16 +96,20 @@ std::string ArtFileTestName(const testing::TestParamInfo<ArtFile>& param) {
 class ArtRegeneration : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/glarescope_art_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    s_OutDir = pattern;
+    s_Folder = new ScratchFolder("glarescope-art");
+    s_OutDir = s_Folder->path();
     s_Status = RunArtgen("\"" + s_OutDir.string() + "\"");
   }
-  static void TearDownTestSuite() { fs::remove_all(s_OutDir); }
+  static void TearDownTestSuite() {
+    delete s_Folder;
+    s_Folder = nullptr;
+  }
 
+  static ScratchFolder* s_Folder;
   static fs::path s_OutDir;
   static int s_Status;
 };
+ScratchFolder* ArtRegeneration::s_Folder = nullptr;
 fs::path ArtRegeneration::s_OutDir;
 int ArtRegeneration::s_Status = -1;
 

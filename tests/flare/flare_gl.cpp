@@ -12,6 +12,8 @@
 #include "tests/support/gl_feedback.h"
 #include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
+#include "tests/support/scratch.h"
+#include "tools/bmp_writer/back_buffer_bmp.h"
 
 GLTextureName MakeSpotTexture(float red, float green, float blue) {
   constexpr int kSide = 64;
@@ -152,21 +154,10 @@ std::vector<ScreenSprite> CaptureFlareFrame(Camera& camera, const std::function<
 }
 
 void DumpBackBuffer(const std::string& name) {
-  const char* directory = std::getenv("GLARESCOPE_DUMP_DIR");
-  if (directory == nullptr) {
-    return;
-  }
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
-  const BackBuffer picture = ReadBackBuffer(viewport[2], viewport[3]);
-  const std::string path = std::string(directory) + "/" + name + ".ppm";
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    return;
+  const std::string path = ShotsFolder() + "/" + name + ".bmp";
+  if (!SaveBackBufferBmp(path, viewport[2], viewport[3])) {
+    std::fprintf(stderr, "could not write %s\n", path.c_str());
   }
-  std::fprintf(file, "P6\n%d %d\n255\n", picture.width, picture.height);
-  for (int row = picture.height - 1; row >= 0; --row) {  // PPM runs top to bottom
-    std::fwrite(picture.at(0, row), 1, static_cast<size_t>(picture.width) * 3, file);
-  }
-  std::fclose(file);
 }

@@ -52,5 +52,5 @@ void DrawWallAhead();
 std::vector<ScreenSprite> CaptureFlareFrame(Camera& camera,
                                             const std::function<void()>& scene = [] {});
 
-// Writes the back buffer as a binary PPM when GLARESCOPE_DUMP_DIR is set.
+// Saves the back buffer (its viewport) as <name>.bmp in the test pictures' folder.
 void DumpBackBuffer(const std::string& name);

@@ -12,22 +12,19 @@
 #include "platform/platform.h"
 #include "tests/support/bitmap_pixels.h"
 #include "tools/bmp_writer/bmp_writer.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
 class BitmapFile {
  public:
-  explicit BitmapFile(const std::string& bytes) {
-    char pattern[] = "/tmp/glarescope-bmp-XXXXXX";
-    const int fd = mkstemp(pattern);
-    close(fd);
-    m_Path = pattern;
+  explicit BitmapFile(const std::string& bytes) : m_Path(m_Folder.file("picture.bmp")) {
     std::ofstream(m_Path, std::ios::binary) << bytes;
   }
-  ~BitmapFile() { std::remove(m_Path.c_str()); }
   const char* path() const { return m_Path.c_str(); }
 
  private:
+  ScratchFolder m_Folder{"glarescope-bmp"};
   std::string m_Path;
 };
 

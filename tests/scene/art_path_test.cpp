@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/scene.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ namespace fs = std::filesystem;
 class ArtPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/glarescope-art-path-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_Root = pattern;
+    m_Root = m_Folder.path();
     fs::create_directories(m_Root / "prefix" / "bin");
     fs::create_directories(m_Root / "work");
     m_Previous = fs::current_path();
@@ -29,7 +28,6 @@ class ArtPathTest : public ::testing::Test {
   }
   void TearDown() override {
     fs::current_path(m_Previous);
-    fs::remove_all(m_Root);
   }
   // Creates the file `relative` below the temporary root.
   void Touch(const std::string& relative) {
@@ -42,6 +40,7 @@ class ArtPathTest : public ::testing::Test {
   }
   std::string Under(const std::string& relative) { return (m_Root / relative).string(); }
 
+  ScratchFolder m_Folder{"glarescope-art-path"};
   fs::path m_Root;
   fs::path m_Previous;
 };

@@ -12,6 +12,7 @@
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 #include "tools/bmp_writer/bmp_writer.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -21,11 +22,10 @@ class TextureTest : public testing::Test {
 
   // Writes the bitmap to a file and loads it.
   bool Load(const BmpLayout& layout, const PixelColour& colour, uint32_t* texture) {
-    const std::string path = "/tmp/glarescope-texture-" + std::to_string(getpid()) + ".bmp";
+    ScratchFolder folder("glarescope-texture");
+    const std::string path = folder.file("picture.bmp");
     std::ofstream(path, std::ios::binary) << EncodeBmp(layout, colour);
-    const bool loaded = LoadBitmapTexture(path.c_str(), *texture);
-    std::remove(path.c_str());
-    return loaded;
+    return LoadBitmapTexture(path.c_str(), *texture);
   }
 
   TestGlWindow m_Window;

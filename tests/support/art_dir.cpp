@@ -1,8 +1,5 @@
 #include "tests/support/art_dir.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -10,9 +7,7 @@ namespace fs = std::filesystem;
 
 ArtDirectory::ArtDirectory(const std::vector<std::string>& removed,
                            const std::map<std::string, std::string>& replaced)
-    : m_Previous(fs::current_path().string()) {
-  char pattern[] = "/tmp/glarescope-art-XXXXXX";
-  m_Path = mkdtemp(pattern);
+    : m_Previous(fs::current_path().string()), m_Path(m_Folder.path()) {
   fs::copy(fs::path(m_Previous) / "Art", fs::path(m_Path) / "Art");
   for (const std::string& name : removed) {
     fs::remove(fs::path(m_Path) / "Art" / name);
@@ -24,6 +19,5 @@ ArtDirectory::ArtDirectory(const std::vector<std::string>& removed,
 }
 
 ArtDirectory::~ArtDirectory() {
-  fs::current_path(m_Previous);
-  fs::remove_all(m_Path);
+  fs::current_path(m_Previous);  // the folder itself goes with m_Folder
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
+
 class ArtDirectory {
  public:
   explicit ArtDirectory(const std::vector<std::string>& removed = {},
@@ -18,5 +20,6 @@ class ArtDirectory {
 
  private:
   std::string m_Previous;
+  ScratchFolder m_Folder{"glarescope-art"};
   std::string m_Path;
 };

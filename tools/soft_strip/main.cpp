@@ -20,7 +20,7 @@
 #include "maze/maze.h"
 #include "platform/platform_seam.h"
 #include "scene/scene.h"
-#include "tools/bmp_writer/bmp_writer.h"
+#include "tools/bmp_writer/back_buffer_bmp.h"
 
 namespace {
 
@@ -32,24 +32,6 @@ constexpr uint32_t kFrameMs = 10;
 const uint32_t kStripClock[] = {8550, 8650, 8750, 9000, 9250, 9350, 9450, 9550, 9650};
 
 uint32_t g_Clock = 0;
-
-// The back buffer as a BMP file at `path`; false when it could not be written.
-bool WriteFrame(const std::string& path) {
-  std::vector<unsigned char> rgb(kWidth * kHeight * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-  const auto colour = [&rgb](int x, int y) {  // y from the top; GL's rows run from the bottom
-    const unsigned char* p = &rgb[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
-    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-  };
-  const std::string bytes = EncodeBmp(BmpLayout{kWidth, kHeight, 24, false}, colour);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
-}
 
 // One pass over the strip's span in one mode; false when a file failed.
 bool DrawPass(const std::string& directory, bool soft) {
@@ -63,7 +45,7 @@ bool DrawPass(const std::string& directory, bool soft) {
       continue;
     }
     const std::string name = (soft ? "on-" : "off-") + std::to_string(g_Clock);
-    if (!WriteFrame(directory + "/" + name + ".bmp")) {
+    if (!SaveBackBufferBmp(directory + "/" + name + ".bmp", kWidth, kHeight)) {
       return false;
     }
     std::printf("%s %u\n", soft ? "on" : "off", g_Clock);
