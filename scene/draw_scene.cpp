@@ -24,6 +24,19 @@ void DrawTumblingCylinder() {
 
 }  // namespace
 
+void DrawFlareScene(Camera& camera, void (*drawOccluders)()) {
+  glLoadIdentity();
+  // The light keeps 50 units ahead of where the camera stood last frame.
+  camera.m_LightSourcePos.z = camera.m_Position.z - 50.0f;
+  drawOccluders();
+}
+
+void ViewAndFlare(Camera& camera) {
+  camera.ApplyView();
+  camera.RenderLensFlare();    // tested against last frame's planes
+  camera.UpdateFrustumFast();  // this frame's planes, for the next one
+}
+
 bool DrawScene() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_TEXTURE_2D);
@@ -34,14 +47,8 @@ bool DrawScene() {
   RefreshMazeTexture();
 
   glViewport(0, 0, 800, 600);
-  glLoadIdentity();
-  // The light keeps 50 units ahead of where the camera stood last frame.
-  g_Camera.m_LightSourcePos.z = g_Camera.m_Position.z - 50.0f;
-  DrawTumblingCylinder();
-
-  g_Camera.ApplyView();
-  g_Camera.RenderLensFlare();    // tested against last frame's planes
-  g_Camera.UpdateFrustumFast();  // this frame's planes, for the next one
+  DrawFlareScene(g_Camera, DrawTumblingCylinder);
+  ViewAndFlare(g_Camera);
   if (g_ShowInfo) {
     DrawInfoOverlay();
   }

@@ -30,6 +30,16 @@ bool LoadBitmapTexture(const char* path, uint32_t& texture);
 // file failed.
 bool InitScene();
 
+class Camera;
+
+// The flare scene's part of a frame, in the order the flare depends on. First
+// the light goes 50 units ahead of where the camera stood last frame, and the
+// occluders are drawn with the identity view (as the cylinder is); then the
+// camera's view, the lens flare tested against last frame's frustum planes,
+// and this frame's planes for the next one.
+void DrawFlareScene(Camera& camera, void (*drawOccluders)());
+void ViewAndFlare(Camera& camera);
+
 // Draws one frame into the back buffer and reads the keys. Always true.
 bool DrawScene();
 

@@ -110,30 +110,13 @@ std::vector<ScreenSprite> CaptureSprites(const std::function<void()>& draw) {
   return sprites;
 }
 
-WindowPoint Project(const Point3& p) {
-  GLint viewport[4];
-  GLdouble model[16], projection[16];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  glGetDoublev(GL_MODELVIEW_MATRIX, model);
-  glGetDoublev(GL_PROJECTION_MATRIX, projection);
-  WindowPoint w{};
-  gluProject(p.x, p.y, p.z, model, projection, viewport, &w.x, &w.y, &w.z);
-  return w;
+WindowPosition Project(const Point3& p) {
+  WindowPosition position{};
+  EXPECT_TRUE(ProjectToWindow(p, &position)) << "no window position";
+  return position;
 }
 
-void DrawFlareScene(Camera& camera, const std::function<void()>& scene) {
-  glLoadIdentity();
-  camera.m_LightSourcePos.z = camera.m_Position.z - 50.0f;
-  scene();
-}
-
-void ViewAndFlare(Camera& camera) {
-  camera.ApplyView();
-  camera.RenderLensFlare();
-  camera.UpdateFrustumFast();
-}
-
-void FlareFrame(Camera& camera, const std::function<void()>& scene) {
+void FlareFrame(Camera& camera, OccluderDrawing scene) {
   DrawFlareScene(camera, scene);
   ViewAndFlare(camera);
 }
@@ -147,7 +130,7 @@ void DrawWallAhead() {
   glEnd();
 }
 
-std::vector<ScreenSprite> CaptureFlareFrame(Camera& camera, const std::function<void()>& scene) {
+std::vector<ScreenSprite> CaptureFlareFrame(Camera& camera, OccluderDrawing scene) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   DrawFlareScene(camera, scene);
   return CaptureSprites([&] { ViewAndFlare(camera); });

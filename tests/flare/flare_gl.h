@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/window_projection.h"
+#include "scene/scene.h"
 #include "tests/support/points.h"
 
 // A square RGB texture, bright in the middle and black at the rim, of one tint.
@@ -31,26 +33,21 @@ void UseFlareTestState(Camera& camera);
 // one pair per sprite. Nothing reaches the frame buffer meanwhile.
 std::vector<ScreenSprite> CaptureSprites(const std::function<void()>& draw);
 
-// The window position of a world point under the matrices GL holds now.
-struct WindowPoint {
-  double x, y, z;
-};
-WindowPoint Project(const Point3& p);
+// The window position of a world point under the matrices GL holds now, by
+// the program's own ProjectToWindow; a point without one fails the test.
+WindowPosition Project(const Point3& p);
 
-// The frame's flare steps. The scene part: identity model-view, the light 50
-// units ahead of last frame's position, `scene` (drawn with the identity view,
-// like the cylinder). The camera part: ApplyView, RenderLensFlare,
-// UpdateFrustumFast.
-void DrawFlareScene(Camera& camera, const std::function<void()>& scene);
-void ViewAndFlare(Camera& camera);
-void FlareFrame(Camera& camera, const std::function<void()>& scene = [] {});
+// The frame's flare steps, the program's own DrawFlareScene and ViewAndFlare
+// (scene/scene.h), with `scene` as the occluders.
+using OccluderDrawing = void (*)();
+inline void NoOccluders() {}
+void FlareFrame(Camera& camera, OccluderDrawing scene = NoOccluders);
 // A 20 x 20 wall 20 units ahead, across the view axis, for `scene`: it hides
 // the light 50 units ahead.
 void DrawWallAhead();
 // A cleared frame's scene part, then its camera part in feedback mode: the
 // sprites the flare would draw.
-std::vector<ScreenSprite> CaptureFlareFrame(Camera& camera,
-                                            const std::function<void()>& scene = [] {});
+std::vector<ScreenSprite> CaptureFlareFrame(Camera& camera, OccluderDrawing scene = NoOccluders);
 
 // Saves the back buffer (its viewport) as <name>.bmp in the test pictures' folder.
 void DumpBackBuffer(const std::string& name);

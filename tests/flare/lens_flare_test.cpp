@@ -26,7 +26,7 @@ class LensFlare : public testing::Test {
 
   // Frames as the program draws them; the first one gives the planes that the
   // next one's frustum gate uses.
-  void Frames(int count, const std::function<void()>& scene = [] {}) {
+  void Frames(int count, OccluderDrawing scene = NoOccluders) {
     for (int i = 0; i < count; ++i) {
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       FlareFrame(m_Camera, scene);
@@ -34,7 +34,7 @@ class LensFlare : public testing::Test {
   }
 
   // One more frame, its flare in feedback mode: the sprites it would draw.
-  std::vector<ScreenSprite> CaptureFrame(const std::function<void()>& scene = [] {}) {
+  std::vector<ScreenSprite> CaptureFrame(OccluderDrawing scene = NoOccluders) {
     return CaptureFlareFrame(m_Camera, scene);
   }
 
@@ -53,7 +53,7 @@ TEST_F(LensFlare, ThreeSpritesOnTheLightAndAChainToTheCentreOfTheView) {
   m_Camera.m_Heading = 10.0f;
   Frames(1);
   const auto sprites = CaptureFrame();
-  const WindowPoint light = Project(m_Camera.m_LightSourcePos);
+  const WindowPosition light = Project(m_Camera.m_LightSourcePos);
   ASSERT_LT(light.x, 390);
   ASSERT_EQ(sprites.size(), static_cast<size_t>(kSprites));
 
@@ -105,7 +105,7 @@ TEST_F(LensFlare, AddsLightAroundTheLightAndAlongTheChainWithoutWritingDepth) {
   glClearColor(0.2f, 0.2f, 0.2f, 0);
   Frames(2);
   DumpBackBuffer("flare_spot_textures");
-  const WindowPoint light = Project(m_Camera.m_LightSourcePos);
+  const WindowPosition light = Project(m_Camera.m_LightSourcePos);
   const int lightX = static_cast<int>(light.x), lightY = static_cast<int>(light.y);
   const int background = 3 * 51;
 
@@ -219,7 +219,7 @@ TEST_F(LensFlare, LightOutsideTheFrustumTouchesNeitherGlNorTheFields) {
   m_Camera.ptElement = Sentinel();
 
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  DrawFlareScene(m_Camera, [] {});
+  DrawFlareScene(m_Camera, NoOccluders);
   m_Camera.ApplyView();
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ZERO);
@@ -263,7 +263,7 @@ TEST_F(LensFlare, DrawsWithTheProgramsArt) {
   m_Camera.m_Pitch = -8.0f;
   Frames(2);
   DumpBackBuffer("flare_art");
-  const WindowPoint light = Project(m_Camera.m_LightSourcePos);
+  const WindowPosition light = Project(m_Camera.m_LightSourcePos);
   EXPECT_GT(Brightness(static_cast<int>(light.x), static_cast<int>(light.y)), 300);
   EXPECT_EQ(Brightness(790, 10), 0);
 }

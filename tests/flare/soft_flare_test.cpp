@@ -45,7 +45,7 @@ class SoftFlare : public testing::Test {
     g_FlareFade = FlareFade{true, 1.0f, intensity, kNow};
   }
 
-  std::vector<ScreenSprite> CaptureFrame(const std::function<void()>& scene = [] {}) {
+  std::vector<ScreenSprite> CaptureFrame(OccluderDrawing scene = NoOccluders) {
     return CaptureFlareFrame(m_Camera, scene);
   }
 
@@ -70,7 +70,7 @@ TEST_F(SoftFlare, DimmerFlareAddsProportionallyLessLight) {
   HoldIntensity(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   FlareFrame(m_Camera);
-  const WindowPoint light = Project(m_Camera.m_LightSourcePos);
+  const WindowPosition light = Project(m_Camera.m_LightSourcePos);
   const int x = static_cast<int>(light.x) - 120, y = static_cast<int>(light.y);  // off the chain
   const Rgb full = ReadPixel(x, y);
   HoldIntensity(0.5f);
@@ -88,7 +88,7 @@ TEST_F(SoftFlare, BelowOneStepOfColourNothingIsDrawnAndTheStateIsRestored) {
   EXPECT_TRUE(CaptureFrame().empty());
 
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  DrawFlareScene(m_Camera, [] {});
+  DrawFlareScene(m_Camera, NoOccluders);
   m_Camera.ApplyView();
   m_Camera.ptElement = P(1, 2, 3);
   glEnable(GL_BLEND);

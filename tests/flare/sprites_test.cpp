@@ -51,7 +51,7 @@ TEST_P(Sprites, CoversTheEyeSpaceSquareAndKeepsTheModelView) {
   glTranslatef(0.25f, -0.5f, 0.0f);  // some view on the stack
   float before[16], after[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, before);
-  const WindowPoint lowerLeft = Project(P(-1, -1, -10)), upperRight = Project(P(1, 1, -10));
+  const WindowPosition lowerLeft = Project(P(-1, -1, -10)), upperRight = Project(P(1, 1, -10));
 
   const auto sprites = CaptureSprites([&] { Draw(0.2f, 0.4f, 0.6f, 0.8f, P(0, 0, -10), 1.0f); });
 
