@@ -77,7 +77,7 @@ bench: PACKAGES += $(BENCH_PACKAGES)
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLARESCOPE_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
-	python3 bench/run_bench.py --build $(BENCH_BUILD)
+	PYTHONPATH=$(CURDIR)/tools python3 bench/run_bench.py --build $(BENCH_BUILD)
 
 # Fuzzes the bitmap reader for FUZZ_SECONDS (ten minutes by default) in a clang
 # build of its own with ASan and UBSan. New inputs go to build-fuzz/corpus,

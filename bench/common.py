@@ -8,8 +8,7 @@ import sys
 import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-import xsession  # noqa: E402
+import xsession
 # Frames counted by the allocation measurement, after its settling frames.
 ALLOCATION_FRAMES = 500
 

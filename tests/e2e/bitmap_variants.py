@@ -8,12 +8,10 @@
 import os
 import random
 import struct
-import sys
 import zlib
 from collections import Counter
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from bmpfile import BI_RLE8, bitmap_file, info_header, padded, row_size  # noqa: E402
+from bmpfile import BI_RLE8, bitmap_file, info_header, padded, row_size
 
 
 class Picture:

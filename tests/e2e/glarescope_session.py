@@ -5,6 +5,9 @@ into the program, which counts its frames and its heap, so that keys are held
 for counted frames; beside it: where screenshots go, the sanitizer build, and
 copies of Art/ with files changed.
 
+The X session module is found on PYTHONPATH, which CTest sets to tools/; by
+hand: PYTHONPATH=tools python3 -m unittest discover tests/e2e (after a build).
+
 Environment: GLARESCOPE_BINARY, GLARESCOPE_ROOT, GLARESCOPE_TIMEOUT and
 GLARESCOPE_DISPLAYS (see tools/xsession.py); GLARESCOPE_PROBE, the probe
 library; GLARESCOPE_SANITIZED_BINARY (see sanitized()); GLARESCOPE_SHOTS, the
@@ -19,9 +22,8 @@ import sys
 import tempfile
 from contextlib import contextmanager
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-import xsession  # noqa: E402
-from xsession import (ANSWER_KEYS, BINARY, FIRST_TITLE, ROOT, SCREEN,  # noqa: E402,F401
+import xsession
+from xsession import (ANSWER_KEYS, BINARY, FIRST_TITLE, ROOT, SCREEN,  # noqa: F401
                       START_QUESTION, SWITCH_QUESTION, SWITCH_TITLE, TIMEOUT, Image,
                       Interrupted, ToolFailed, end, end_on_signals, run, start, wait_until)
 

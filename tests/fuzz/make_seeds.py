@@ -6,15 +6,14 @@ the eight corners of the RGB cube (n = 2 for the 1-bit file), so the replay
 test can check each kind's conversion against one formula. Palettes are stored
 in reverse order, so that a reader ignoring the palette gets wrong colours.
 
-    python3 tests/fuzz/make_seeds.py [output directory]
+    PYTHONPATH=tools python3 tests/fuzz/make_seeds.py [output directory]
 """
 import os
 import struct
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from bmpfile import BI_BITFIELDS, BI_RGB, BI_RLE4, BI_RLE8, bitmap_file, padded  # noqa: E402
-import bmpfile  # noqa: E402
+from bmpfile import BI_BITFIELDS, BI_RGB, BI_RLE4, BI_RLE8, bitmap_file, padded
+import bmpfile
 
 WIDTH, HEIGHT = 7, 3
 
