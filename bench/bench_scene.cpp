@@ -10,7 +10,7 @@
 #include "camera/camera.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
-#include "platform/platform_seam.h"
+#include "platform/platform_script.h"
 #include "scene/scene.h"
 
 namespace {
@@ -82,7 +82,7 @@ bool ParseScenario(const char* name, Scenario* scenario) {
 
 void InstallBenchSeam(Scenario scenario) {
   const uint32_t clock = FrozenClock(scenario);
-  PlatformSeam& seam = PlatformTestSeam();
+  PlatformScript& seam = ScriptedPlatform();
   seam.milliseconds = [clock] { return clock; };
   seam.tickCount = [] { return kMazeSeed; };
   seam.sleep = [](uint32_t) {};

@@ -4,7 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/platform.h"
-#include "platform/platform_seam.h"
+#include "platform/platform_script.h"
 
 namespace {
 

@@ -8,19 +8,19 @@
 #include "platform/display_mode.h"
 #include "platform/keymap_sdl.h"
 #include "platform/platform.h"
-#include "platform/platform_seam.h"
+#include "platform/platform_script.h"
 #include "platform/program_sdl.h"
 
 namespace {
 
-PlatformSeam g_Seam;
+PlatformScript g_Script;
 
 // The mode found by PlatformChangeDisplayMode, used by the next fullscreen
 // window, and that window, whose leaving fullscreen restores the desktop.
 SDL_DisplayMode g_FullscreenMode = {};
 SDL_Window* g_FullscreenWindow = nullptr;
 
-bool Fails(PlatformStep step) { return g_Seam.failingStep == step; }
+bool Fails(PlatformStep step) { return g_Script.failingStep == step; }
 
 SDL_Window* ToSdl(PlatformWindow* window) { return reinterpret_cast<SDL_Window*>(window); }
 SDL_Window* ToSdl(PlatformDeviceContext* dc) { return reinterpret_cast<SDL_Window*>(dc); }
@@ -48,14 +48,14 @@ const SDL_MessageBoxButtonData kYesNoButtons[] = {
 
 }  // namespace
 
-PlatformSeam& PlatformTestSeam() { return g_Seam; }
+PlatformScript& ScriptedPlatform() { return g_Script; }
 
 // ---- Message boxes ---------------------------------------------------------
 
 BoxAnswer PlatformMessageBox(const char* text, const char* caption, BoxButtons buttons,
                              BoxIcon icon) {
-  if (g_Seam.messageBox) {
-    return g_Seam.messageBox(text, caption, buttons, icon);
+  if (g_Script.messageBox) {
+    return g_Script.messageBox(text, caption, buttons, icon);
   }
   const bool yesNo = buttons == BoxButtons::YesNo;
   SDL_MessageBoxData box = {};
@@ -386,14 +386,14 @@ uint32_t SystemMilliseconds() {
 }  // namespace
 
 uint32_t PlatformMilliseconds() {
-  return g_Seam.milliseconds ? g_Seam.milliseconds() : SystemMilliseconds();
+  return g_Script.milliseconds ? g_Script.milliseconds() : SystemMilliseconds();
 }
 
-uint32_t PlatformTickCount() { return g_Seam.tickCount ? g_Seam.tickCount() : SystemMilliseconds(); }
+uint32_t PlatformTickCount() { return g_Script.tickCount ? g_Script.tickCount() : SystemMilliseconds(); }
 
 void PlatformSleep(uint32_t milliseconds) {
-  if (g_Seam.sleep) {
-    g_Seam.sleep(milliseconds);
+  if (g_Script.sleep) {
+    g_Script.sleep(milliseconds);
     return;
   }
   SleepWatchingDisplay(milliseconds);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "tests/support/box_recorder.h"
 #include "tests/support/art_dir.h"
 #include "tests/support/gl_window.h"
 
@@ -38,7 +39,7 @@ TEST(CreateMainWindow, EachFailingStepShowsItsErrorAndReleasesEverything) {
   for (const StepFailure& row : kCreationFailures) {
     SCOPED_TRACE(row.message);
     BoxRecorder boxes;
-    PlatformTestSeam().failingStep = row.step;
+    ScriptedPlatform().failingStep = row.step;
     EXPECT_FALSE(CreateMainWindow("Glarescope", 800, 600, 32, false));
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, row.message);
@@ -51,7 +52,7 @@ TEST(CreateMainWindow, EachFailingStepShowsItsErrorAndReleasesEverything) {
 
 TEST(CreateMainWindow, VideoSubsystemFailureReleasesNothing) {
   BoxRecorder boxes;
-  PlatformTestSeam().failingStep = PlatformStep::StartVideo;
+  ScriptedPlatform().failingStep = PlatformStep::StartVideo;
   EXPECT_FALSE(CreateMainWindow("Glarescope", 800, 600, 32, false));
   EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Failed To Register The Window Class."});
   EXPECT_EQ(boxes.boxes()[0].caption, "ERROR");
@@ -124,7 +125,7 @@ TEST(DestroyMainWindow, EachFailingReleaseIsReportedAndTeardownGoesOn) {
     SCOPED_TRACE(row.message);
     BoxRecorder boxes;
     ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
-    PlatformTestSeam().failingStep = row.step;
+    ScriptedPlatform().failingStep = row.step;
     DestroyMainWindow();
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, row.message);

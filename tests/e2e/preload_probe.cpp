@@ -27,7 +27,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/gl_window.h"
+#include "tests/support/pin_gl_drivers.h"
 
 namespace {
 

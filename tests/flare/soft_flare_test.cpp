@@ -8,7 +8,7 @@
 
 #include "camera/camera.h"
 #include "flare/soft_occlusion.h"
-#include "platform/platform_seam.h"
+#include "platform/platform_script.h"
 #include "tests/flare/flare_gl.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
@@ -28,7 +28,7 @@ class SoftFlare : public testing::Test {
     ASSERT_TRUE(m_Window.ok());
     UseFlareTestState(m_Camera);
     m_Camera.m_Heading = 10.0f;  // the light left of the centre, the chain across the view
-    PlatformTestSeam().milliseconds = [this] { return m_Now; };
+    ScriptedPlatform().milliseconds = [this] { return m_Now; };
     g_SoftOcclusion = true;
     FlareFrame(m_Camera);  // this frame's planes gate the next one
   }
@@ -36,7 +36,7 @@ class SoftFlare : public testing::Test {
   void TearDown() override {
     g_SoftOcclusion = false;
     g_FlareFade = FlareFade{};
-    PlatformTestSeam() = PlatformSeam{};
+    ScriptedPlatform() = PlatformScript{};
   }
 
   // A fade already at `intensity` whose clock stands still: the next frame

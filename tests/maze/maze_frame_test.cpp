@@ -13,6 +13,7 @@
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
+#include "tests/support/box_recorder.h"
 #include "tests/support/bitmap_pixels.h"
 #include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"

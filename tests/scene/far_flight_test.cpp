@@ -16,8 +16,9 @@
 #include "state/state.h"
 #include "camera/camera.h"
 #include "maze/maze.h"
-#include "platform/platform_seam.h"
+#include "platform/platform_script.h"
 #include "scene/scene.h"
+#include "tests/support/box_recorder.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 #include "text/overlay.h"
@@ -91,9 +92,9 @@ void ResetCamera() {
 class FarFlight : public ::testing::Test {
  protected:
   void SetUp() override {
-    PlatformTestSeam().milliseconds = [] { return kSideOnMilliseconds; };
-    PlatformTestSeam().tickCount = [] { return 1000u; };
-    PlatformTestSeam().sleep = [](uint32_t) {};
+    ScriptedPlatform().milliseconds = [] { return kSideOnMilliseconds; };
+    ScriptedPlatform().tickCount = [] { return 1000u; };
+    ScriptedPlatform().sleep = [](uint32_t) {};
     g_Camera = Camera{};
     g_ShowInfo = true;
   }

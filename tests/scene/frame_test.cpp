@@ -9,6 +9,7 @@
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
+#include "tests/support/box_recorder.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 
@@ -25,7 +26,7 @@ class DrawSceneTest : public testing::Test {
 
 TEST_F(DrawSceneTest, CylinderLiesAcrossTheCentreWhenTurnedSideOn) {
   // At 4500 ms both turns are 90 degrees: the cylinder lies along x.
-  PlatformTestSeam().milliseconds = [] { return 4500u; };
+  ScriptedPlatform().milliseconds = [] { return 4500u; };
   ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
   DrawScene();
 

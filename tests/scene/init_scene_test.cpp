@@ -9,6 +9,7 @@
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
+#include "tests/support/box_recorder.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 
@@ -18,7 +19,7 @@ class InitSceneTest : public testing::Test {
  protected:
   void SetUp() override {
     g_MazeMode = 0;
-    PlatformTestSeam().milliseconds = [] { return 123456u; };
+    ScriptedPlatform().milliseconds = [] { return 123456u; };
     ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
   }
   void TearDown() override {

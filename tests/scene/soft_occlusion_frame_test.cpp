@@ -10,8 +10,9 @@
 #include "state/state.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
-#include "platform/platform_seam.h"
+#include "platform/platform_script.h"
 #include "scene/scene.h"
+#include "tests/support/box_recorder.h"
 #include "tests/support/gl_window.h"
 
 namespace {
@@ -29,13 +30,13 @@ class SoftOcclusionFrames : public testing::TestWithParam<uint32_t> {
     g_MazeMode = 0;
     g_SoftOcclusionLatch = false;
     const uint32_t now = GetParam();
-    PlatformTestSeam().milliseconds = [now] { return now; };
+    ScriptedPlatform().milliseconds = [now] { return now; };
     ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
   }
 
   void TearDown() override {
     DestroyMainWindow();
-    PlatformTestSeam() = PlatformSeam{};
+    ScriptedPlatform() = PlatformScript{};
     g_SoftOcclusionLatch = false;
     g_FlareFade = FlareFade{};
   }

@@ -14,8 +14,9 @@
 #include "state/state.h"
 #include "camera/camera.h"
 #include "maze/maze.h"
-#include "platform/platform_seam.h"
+#include "platform/platform_script.h"
 #include "scene/scene.h"
+#include "tests/support/box_recorder.h"
 #include "tests/support/gl_feedback.h"
 #include "tests/support/gl_window.h"
 #include "text/overlay.h"
@@ -85,10 +86,10 @@ class CylinderAngle : public ::testing::Test {
     g_CylinderList = m_Marker;
     g_MazeMode = 0;
     g_ShowInfo = false;
-    PlatformTestSeam().milliseconds = [this] { return m_Readings[m_Reads++ == 0 ? 0 : 1]; };
+    ScriptedPlatform().milliseconds = [this] { return m_Readings[m_Reads++ == 0 ? 0 : 1]; };
   }
   void TearDown() override {
-    PlatformTestSeam() = PlatformSeam{};
+    ScriptedPlatform() = PlatformScript{};
     g_CylinderList = 0;
     g_Camera = Camera{};
   }
@@ -167,7 +168,7 @@ class UptimeFrameRate : public ::testing::Test {
 TEST_F(UptimeFrameRate, AWindowAcrossTheWrapIsMeasuredOnItsElapsedTime) {
   constexpr uint32_t kSetUp = 0xFFFFFF00u;
   m_Now = kSetUp;
-  PlatformTestSeam().milliseconds = [this] { return m_Now; };
+  ScriptedPlatform().milliseconds = [this] { return m_Now; };
   ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
   g_ShowInfo = true;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "state/state.h"
-#include "platform/platform_seam.h"
+#include "platform/platform_script.h"
 #include "tests/support/gl_readback.h"
 
 MazeImage CopyMazeImage() { return MazeImage(g_MazeImage, g_MazeImage + kMazeImageBytes); }
@@ -45,12 +45,12 @@ void SetCell(MazeImage& image, int x, int y) {
 void FillMazeImage(uint8_t value) { std::memset(g_MazeImage, value, kMazeImageBytes); }
 
 MazeSeam::MazeSeam(uint32_t startTick) : tick(startTick) {
-  PlatformTestSeam() = PlatformSeam{};
-  PlatformTestSeam().tickCount = [this] {
+  ScriptedPlatform() = PlatformScript{};
+  ScriptedPlatform().tickCount = [this] {
     ++tickReads;
     return tick;
   };
-  PlatformTestSeam().sleep = [this](uint32_t milliseconds) {
+  ScriptedPlatform().sleep = [this](uint32_t milliseconds) {
     sleeps.push_back(milliseconds);
     titlesAtSleep.push_back(PlatformGetWindowTitle(g_hWnd));
   };
@@ -58,7 +58,7 @@ MazeSeam::MazeSeam(uint32_t startTick) : tick(startTick) {
 }
 
 MazeSeam::~MazeSeam() {
-  PlatformTestSeam() = PlatformSeam{};
+  ScriptedPlatform() = PlatformScript{};
   ResetMazeControls();
 }
 

@@ -5,7 +5,7 @@
 #include <dlfcn.h>
 #include <glob.h>
 
-#include "tests/support/gl_window.h"
+#include "tests/support/pin_gl_drivers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "state/state.h"
-#include "tests/support/gl_window.h"
+#include "tests/support/pin_gl_drivers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform_seam.h"
+#include "platform/platform_script.h"
 #include "scene/scene.h"
 #include "text/overlay.h"
 #include "state/state.h"
@@ -17,13 +17,13 @@ class FrameRate : public ::testing::Test {
   void SetUp() override {
     g_FpsFrameCount = 0;
     g_Fps = 0.0f;
-    PlatformTestSeam().milliseconds = [this] {
+    ScriptedPlatform().milliseconds = [this] {
       ++m_ClockReads;
       return m_Now;
     };
   }
   void TearDown() override {
-    PlatformTestSeam() = PlatformSeam{};
+    ScriptedPlatform() = PlatformScript{};
     g_FpsFrameCount = 0;
     g_Fps = 0.0f;
   }

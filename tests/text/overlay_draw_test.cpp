@@ -9,7 +9,7 @@
 
 #include "camera/camera.h"
 #include "flare/soft_occlusion.h"
-#include "platform/platform_seam.h"
+#include "platform/platform_script.h"
 #include "scene/scene.h"
 #include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
@@ -37,10 +37,10 @@ class OverlayOnGl : public ::testing::Test {
     g_Font.BuildFont(1.0f);
     g_FpsFrameCount = 0;
     g_Fps = 0.0f;
-    PlatformTestSeam().milliseconds = [] { return 0u; };
+    ScriptedPlatform().milliseconds = [] { return 0u; };
   }
   void TearDown() override {
-    PlatformTestSeam() = PlatformSeam{};
+    ScriptedPlatform() = PlatformScript{};
     g_Font.m_Texture = 0;  // the names die with the test's context
     g_Font.m_ListBase = 0;
     g_FpsFrameCount = 0;

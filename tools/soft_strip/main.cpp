@@ -18,7 +18,7 @@
 #include "app/app.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
-#include "platform/platform_seam.h"
+#include "platform/platform_script.h"
 #include "scene/scene.h"
 #include "tools/bmp_writer/back_buffer_bmp.h"
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: soft_strip_frames OUTPUT_DIR\n");
     return 2;
   }
-  PlatformSeam& seam = PlatformTestSeam();
+  PlatformScript& seam = ScriptedPlatform();
   seam.milliseconds = [] { return g_Clock; };
   seam.messageBox = [](const char* text, const char*, BoxButtons, BoxIcon) {
     std::fprintf(stderr, "%s\n", text);

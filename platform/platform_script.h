@@ -1,7 +1,9 @@
-// Test seam of the platform layer: answers message boxes, makes one window or
-// context step fail, and stands in for the clocks, so that the program's logic
-// can be driven without a display. The program itself never touches it; with
-// the seam at its defaults every call goes to the real service.
+// A scripted driver for the platform layer: answers message boxes, makes one
+// window or context step fail, and stands in for the clocks and the pause, so
+// that the program's logic runs without a person or the real clock. The tests,
+// the bench and tools/soft_strip drive the program through it; the program
+// itself never touches it, and with the script at its defaults every call goes
+// to the real service.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,7 @@ enum class PlatformStep {
   StopVideo,
 };
 
-struct PlatformSeam {
+struct PlatformScript {
   // Replaces the box on screen; receives what would have been shown.
   std::function<BoxAnswer(const char* text, const char* caption, BoxButtons, BoxIcon)> messageBox;
   // This step reports failure. A creating step then creates nothing; a
@@ -37,8 +39,8 @@ struct PlatformSeam {
   std::function<void(uint32_t)> sleep;
 };
 
-// The seam in force; tests assign to it and reset it with `= PlatformSeam{}`.
-PlatformSeam& PlatformTestSeam();
+// The script in force; assign to it, and reset it with `= PlatformScript{}`.
+PlatformScript& ScriptedPlatform();
 
 // The virtual-key code for the key at the position of SDL scancode name
 // `positionName` (where a US keyboard has that key: "Q", "1", "Keypad 5")
