@@ -1,18 +1,21 @@
-// Peak resident size and its growth over repeated F1 switches.
+// Resident size and C heap over repeated F1 switches.
 //
-//   bench_memory SWITCHES
+//   bench_memory CHECKPOINT...     e.g. bench_memory 50 200 500
 //
-// Opens the program's window and settles, then makes SWITCHES switches with
-// the main loop's own F1 switch and draws 10 frames after each. The
+// Opens the program's window and settles, then switches with the main loop's
+// own F1 switch, drawing 10 frames after each, up to the last checkpoint. The
 // display offers no 800 x 600 mode, so every fullscreen request is refused
-// and the seam answers "Yes" to going on windowed. Prints, in KiB:
-//   rss_before=... rss_after_first=... rss_after=... peak=...
-//   heap_before=... heap_after=...   (in use in the C heap, mallinfo2)
+// and the script answers "Yes" to going on windowed. Prints, in KiB, the
+// resident size and what is in use in the C heap (mallinfo2) before the first
+// switch and after each checkpoint's number of switches, and the peak:
+//   rss_0=... heap_0=... rss_50=... heap_50=... ... peak=...
 #include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+#include <algorithm>
 
 #include "app/app.h"
 #include "bench/bench_scene.h"
@@ -55,10 +58,18 @@ bool SwitchAndSettle() {
 
 }  // namespace
 
+void PrintFigures(int switches) {
+  std::printf("rss_%d=%ld heap_%d=%ld ", switches, StatusKib("VmRSS"), switches, HeapKib());
+}
+
 int main(int argc, char** argv) {
-  const int switches = argc >= 2 ? std::atoi(argv[1]) : 0;
-  if (switches <= 0) {
-    std::fprintf(stderr, "usage: bench_memory SWITCHES\n");
+  std::vector<int> checkpoints;
+  for (int i = 1; i < argc; ++i) {
+    checkpoints.push_back(std::atoi(argv[i]));
+  }
+  if (checkpoints.empty() || !std::is_sorted(checkpoints.begin(), checkpoints.end()) ||
+      checkpoints.front() <= 0) {
+    std::fprintf(stderr, "usage: bench_memory CHECKPOINT... (rising switch counts)\n");
     return 2;
   }
   InstallBenchSeam(Scenario::MazeFlare);
@@ -66,21 +77,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   SettleProgram(100);
-  const long rssBefore = StatusKib("VmRSS");
-  const long heapBefore = HeapKib();
-  long rssAfterFirst = 0;
-  for (int i = 0; i < switches; ++i) {
-    if (!SwitchAndSettle()) {
-      return 1;
+  PrintFigures(0);
+  int done = 0;
+  for (const int checkpoint : checkpoints) {
+    for (; done < checkpoint; ++done) {
+      if (!SwitchAndSettle()) {
+        return 1;
+      }
     }
-    if (i == 0) {
-      rssAfterFirst = StatusKib("VmRSS");
-    }
+    PrintFigures(checkpoint);
   }
-  std::printf("rss_before=%ld rss_after_first=%ld rss_after=%ld peak=%ld heap_before=%ld "
-              "heap_after=%ld\n",
-              rssBefore, rssAfterFirst, StatusKib("VmRSS"), StatusKib("VmHWM"), heapBefore,
-              HeapKib());
+  std::printf("peak=%ld\n", StatusKib("VmHWM"));
   DestroyMainWindow();
   return 0;
 }

@@ -9,7 +9,9 @@ END = "<!-- bench:end -->"
 GOAL_OWN_SHARE = 1.0        # percent of a frame's instructions
 GOAL_REPLAY_RATIO = 1.10    # frame time / replay time
 GOAL_STARTUP_MS = 150.0
-GOAL_GROWTH_KIB = 256
+# The resident size moves by whole pages and the allocator's arenas; below
+# this, a growth counts as noise whatever the runs' spread.
+NOISE_FLOOR_KIB = 64
 
 
 def verdict(met):
@@ -51,7 +53,6 @@ def goal_lines(results, scenarios):
               for n in names}
     worst = max(ratios, key=ratios.get)
     startup = results["startup"].median
-    growth = results["memory"]["growth"].median
     return [
         "- Own-code instructions ≤ %g %% of a frame: %s (at most %.3f %%)."
         % (GOAL_OWN_SHARE, verdict(share <= GOAL_OWN_SHARE), share),
@@ -63,10 +64,28 @@ def goal_lines(results, scenarios):
            worst),
         "- Start-up to first frame ≤ %.0f ms: %s (%.1f ms)."
         % (GOAL_STARTUP_MS, verdict(startup <= GOAL_STARTUP_MS), startup),
-        "- Resident-size growth over %d F1 switches ≤ %d KiB: %s (%.0f KiB)."
-        % (results["settings"]["switches"], GOAL_GROWTH_KIB,
-           verdict(growth <= GOAL_GROWTH_KIB), growth),
+        bounded_line(results["memory"]),
     ]
+
+
+def within_noise(tail, level):
+    """Whether a growth (Figure over the runs) is within noise of zero: no more
+    than the runs' spread of the level it grew from, or the noise floor."""
+    noise = max(NOISE_FLOOR_KIB, level.max - level.min)
+    return tail.median <= noise, noise
+
+
+def bounded_line(memory):
+    """Resident size and C heap bounded: the growth between the last two
+    checkpoints within noise of zero."""
+    before, last = memory["checkpoints"][-2], memory["checkpoints"][-1]
+    rss_ok, rss_noise = within_noise(memory["rss_tail"], memory["rss"][before])
+    heap_ok, heap_noise = within_noise(memory["heap_tail"], memory["heap"][before])
+    return ("- Resident size and C heap bounded over F1 switches (growth from %d to %d "
+            "switches within noise of zero): %s (resident %+.0f KiB, noise %.0f; heap %+.0f KiB, "
+            "noise %.0f)." % (before, last, verdict(rss_ok and heap_ok),
+                              memory["rss_tail"].median, rss_noise,
+                              memory["heap_tail"].median, heap_noise))
 
 
 def soft_occlusion_lines(results):
@@ -114,11 +133,9 @@ def render_table(results, scenarios):
         "|---|---|",
         "| process start to first swapped frame | %s ms |" % results["startup"].format(1),
         "| peak resident size | %s KiB |" % memory["peak"].format_int(),
-        "| resident growth over %d F1 switches | %s KiB (first switch %s, the other %d %s) |"
-        % (settings["switches"], memory["growth"].format_int(), memory["first"].format_int(),
-           settings["switches"] - 1, memory["later"].format_int()),
-        "| C heap in use, growth over the same switches | %s KiB |"
-        % memory["heap_growth"].format_int(),
+        "| resident size before the first F1 switch, then after %s | %s KiB |"
+        % (" / ".join(map(str, memory["checkpoints"])), memory_series(memory, "rss")),
+        "| C heap in use at the same moments | %s KiB |" % memory_series(memory, "heap"),
         "",
         "Goals:",
         "",
@@ -126,6 +143,10 @@ def render_table(results, scenarios):
     lines += goal_lines(results, scenarios)
     lines += soft_occlusion_lines(results)
     return "\n".join(lines)
+
+
+def memory_series(memory, kind):
+    return " / ".join(memory[kind][n].format_int() for n in [0] + memory["checkpoints"])
 
 
 def update_readme(path, table):

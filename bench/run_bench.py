@@ -35,7 +35,8 @@ def parse_args():
     parser.add_argument("--replay-frames", type=int, default=1000)
     parser.add_argument("--callgrind-runs", type=int, default=3)
     parser.add_argument("--callgrind-frames", type=int, default=20)
-    parser.add_argument("--switches", type=int, default=50)
+    parser.add_argument("--switches", type=int, nargs="+", default=[50, 200, 500],
+                        help="the F1 switch counts at which memory is read")
     parser.add_argument("--readme", default=os.path.join(ROOT, "README.md"))
     parser.add_argument("--no-readme", action="store_true")
     return parser.parse_args()
@@ -70,7 +71,8 @@ def main():
         results["frames"] = measure_frames.measure(bench, args.runs, args.frames)
         bench.say("start-up to first frame, %d runs" % (2 * args.runs))
         results["startup"] = measure_startup.measure(bench, 2 * args.runs)
-        bench.say("memory over %d F1 switches, %d runs" % (args.switches, args.runs))
+        bench.say("memory over %s F1 switches, %d runs"
+                  % ("/".join(map(str, args.switches)), args.runs))
         results["memory"] = measure_memory.measure(bench, args.runs, args.switches)
         bench.say("apitrace record and glretrace --benchmark replay, %d frames, %d replays"
              % (args.replay_frames, args.runs))
