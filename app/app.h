@@ -2,13 +2,15 @@
 // window with its rendering context.
 #pragma once
 
+#include "app/command_line.h"
 #include "platform/platform.h"
 #include "state/state.h"
 
-// Asks for the mode, creates the window, runs the loop and shuts down.
+// Asks for the mode (unless the command line answered), creates the window,
+// runs the loop and shuts down.
 // Returns the exit status: 0 when the user ended the demo (Escape, a close
 // request, SIGINT or SIGTERM), 1 when its window or scene could not be made.
-int WinMain();
+int WinMain(StartAnswer startAnswer = StartAnswer::Ask);
 
 // The main loop's parts, which the benchmarks drive too.
 extern const char* const kStartQuestionCaption;

@@ -1,9 +1,25 @@
-// The program takes no arguments; everything happens in WinMain.
-#include "app/app.h"
+// The entry point: the command line, then everything happens in WinMain.
+#include <cstdio>
 
-int main() {
+#include "app/app.h"
+#include "app/command_line.h"
+
+int main(int argc, char** argv) {
+  const CommandLine line = ParseCommandLine(argc, argv);
+  if (line.action == CommandLine::Action::Help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (line.action == CommandLine::Action::Version) {
+    std::printf("glarescope %s\n", GLARESCOPE_VERSION);
+    return 0;
+  }
+  if (line.action == CommandLine::Action::Error) {
+    std::fprintf(stderr, "glarescope: %s\n%s", line.error.c_str(), UsageText().c_str());
+    return 2;
+  }
   PlatformStartProgram();
-  const int status = WinMain();
+  const int status = WinMain(line.startAnswer);
   PlatformEndProgram();
   return status;
 }

@@ -75,8 +75,8 @@ void Shutdown() {
 
 }  // namespace
 
-int WinMain() {
-  g_Fullscreen = AskFullscreen();
+int WinMain(StartAnswer startAnswer) {
+  g_Fullscreen = startAnswer == StartAnswer::Ask ? AskFullscreen() : startAnswer == StartAnswer::Yes;
   if (!OpenFirstWindow(g_Fullscreen)) {
     return kExitFailed;
   }

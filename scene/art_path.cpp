@@ -1,9 +1,11 @@
 // Where the art files are found when the program is not started from the
 // folder that holds Art/: from a build tree, by absolute path, or installed
 // and started by a launcher.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "scene/scene.h"
 
@@ -16,20 +18,34 @@ bool IsFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string FindArtFile(const char* path, const std::string& executableDirectory) {
+std::vector<std::string> ArtSearchPlaces(const char* path, const std::string& executableDirectory) {
   const std::filesystem::path name(path);
-  if (name.is_absolute() || IsFile(name) || executableDirectory.empty()) {
-    return path;
+  std::vector<std::string> places = {path};
+  if (name.is_absolute() || executableDirectory.empty()) {
+    return places;
   }
   const std::filesystem::path programFolder(executableDirectory);
-  const std::filesystem::path candidates[] = {
-      programFolder / name,
-      programFolder / ".." / "share" / "glarescope" / name,
-  };
-  for (const std::filesystem::path& candidate : candidates) {
-    if (IsFile(candidate)) {
-      return candidate.lexically_normal().string();
+  for (const std::filesystem::path& candidate : {
+           programFolder / name,
+           programFolder / ".." / "share" / "glarescope" / name,
+       }) {
+    places.push_back(candidate.lexically_normal().string());
+  }
+  return places;
+}
+
+std::string FindArtFile(const char* path, const std::string& executableDirectory) {
+  for (const std::string& place : ArtSearchPlaces(path, executableDirectory)) {
+    if (IsFile(place)) {
+      return place;
     }
   }
   return path;
+}
+
+void ReportArtNotFound(const char* path, const std::string& executableDirectory) {
+  std::fprintf(stderr, "glarescope: %s not found; looked in order at:\n", path);
+  for (const std::string& place : ArtSearchPlaces(path, executableDirectory)) {
+    std::fprintf(stderr, "  %s\n", place.c_str());
+  }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct GLUquadric;
 
@@ -19,6 +20,11 @@ extern bool g_SoftOcclusionLatch;        // key O is down and its release not ye
 // <prefix>/bin finds <prefix>/share/glarescope/Art). The path unchanged when
 // it is absolute or found nowhere, so that the error names what was asked for.
 std::string FindArtFile(const char* path, const std::string& executableDirectory);
+// The places FindArtFile tries, in its order: the path itself, then (for a
+// relative path and a known executableDirectory) the two copies beside the program.
+std::vector<std::string> ArtSearchPlaces(const char* path, const std::string& executableDirectory);
+// Tells standard error that the art file was found nowhere, naming every place tried.
+void ReportArtNotFound(const char* path, const std::string& executableDirectory);
 
 // Generates a texture name into `texture` (even on failure), then uploads the
 // bitmap file at FindArtFile(path, the executable's folder) into it. True when

@@ -1,13 +1,20 @@
 // One bitmap file into one OpenGL texture.
 #include <GL/gl.h>
 
+#include <filesystem>
+#include <string>
+
 #include "platform/platform.h"
 #include "scene/scene.h"
 
 bool LoadBitmapTexture(const char* path, uint32_t& texture) {
   glGenTextures(1, &texture);
   Bitmap bitmap;
-  if (!PlatformLoadBitmap(FindArtFile(path, PlatformExecutableDirectory()).c_str(), &bitmap)) {
+  const std::string found = FindArtFile(path, PlatformExecutableDirectory());
+  if (!PlatformLoadBitmap(found.c_str(), &bitmap)) {
+    if (!std::filesystem::exists(found)) {
+      ReportArtNotFound(path, PlatformExecutableDirectory());
+    }
     return false;
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // bitmap rows are padded to 4 bytes

@@ -15,6 +15,7 @@ GlarescopeSession options, all keywords:
   wait_for_title   the main window to wait for and use (default FIRST_TITLE),
                    or None.
   binary           the program (default $GLARESCOPE_BINARY, else build/glarescope).
+  args             its command-line arguments (default none).
   cwd              its working directory (default $GLARESCOPE_ROOT, else the
                    repository root).
   env              variables added to its environment.
@@ -337,14 +338,14 @@ class Image:
 class GlarescopeSession:
     """The program on an X display of its own; see the module's text for the options."""
 
-    def __init__(self, answer="No", cwd=ROOT, binary=BINARY, screen=SCREEN,
+    def __init__(self, answer="No", cwd=ROOT, binary=BINARY, args=(), screen=SCREEN,
                  wait_for_title=FIRST_TITLE, env=None, clean_env=False, xvfb_args=(),
                  window_manager=None, keyboard_layout=None, timeout=TIMEOUT):
         if answer not in (None, *ANSWER_KEYS):
             raise ValueError("answer must be 'Yes', 'No' or None")
         if window_manager not in (None, *WINDOW_MANAGERS):
             raise ValueError("unknown window manager %r" % window_manager)
-        self.answer, self.cwd, self.binary = answer, cwd, binary
+        self.answer, self.cwd, self.binary, self.args = answer, cwd, binary, list(args)
         self.screen, self.xvfb_args = screen, list(xvfb_args)
         self.wait_for_title, self.timeout = wait_for_title, timeout
         self.extra_env, self.clean_env = dict(env or {}), clean_env
@@ -383,7 +384,7 @@ class GlarescopeSession:
         stack.callback(lambda: self.keyboard.close(self.xvfb.process.poll() is None))
         self.env = self._program_env()
         self.log = stack.enter_context(tempfile.TemporaryFile())
-        self.process = start([self.binary], cwd=self.cwd, env=self.env, stdout=self.log,
+        self.process = start([self.binary] + self.args, cwd=self.cwd, env=self.env, stdout=self.log,
                              stderr=subprocess.STDOUT)
         stack.callback(end, self.process, 2.0)
         if self.answer is not None:

@@ -1,0 +1,84 @@
+#include "app/command_line.h"
+
+#include <cstring>
+
+namespace {
+
+struct Option {
+  const char* name;       // "--help"
+  const char* shortName;  // "-h", or null
+  const char* value;      // the value's name in the usage ("FILE"), or null for none
+  const char* help;
+  void (*apply)(CommandLine& line, const char* value);
+};
+
+const Option kOptions[] = {
+    {"--help", "-h", nullptr, "show this help and exit",
+     [](CommandLine& line, const char*) { line.action = CommandLine::Action::Help; }},
+    {"--version", nullptr, nullptr, "print the version and exit",
+     [](CommandLine& line, const char*) {
+       if (line.action != CommandLine::Action::Help) {
+         line.action = CommandLine::Action::Version;
+       }
+     }},
+    {"--windowed", nullptr, nullptr, "start in a window, without asking",
+     [](CommandLine& line, const char*) { line.startAnswer = StartAnswer::No; }},
+    {"--fullscreen", nullptr, nullptr, "start fullscreen, without asking",
+     [](CommandLine& line, const char*) { line.startAnswer = StartAnswer::Yes; }},
+};
+
+const Option* FindOption(const char* word) {
+  for (const Option& option : kOptions) {
+    if (std::strcmp(word, option.name) == 0 ||
+        (option.shortName != nullptr && std::strcmp(word, option.shortName) == 0)) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+CommandLine Failed(const std::string& error) {
+  CommandLine line;
+  line.action = CommandLine::Action::Error;
+  line.error = error;
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    const Option* option = FindOption(argv[i]);
+    if (option == nullptr) {
+      return Failed(argv[i][0] == '-' ? std::string("unknown option '") + argv[i] + "'"
+                                      : std::string("unexpected argument '") + argv[i] + "'");
+    }
+    const char* value = nullptr;
+    if (option->value != nullptr) {
+      if (i + 1 >= argc) {
+        return Failed(std::string("option '") + argv[i] + "' needs " + option->value);
+      }
+      value = argv[++i];
+    }
+    option->apply(line, value);
+  }
+  return line;
+}
+
+std::string UsageText() {
+  std::string text =
+      "Usage: glarescope [OPTION]...\n"
+      "A real-time lens-flare demo. Without options it asks whether to run fullscreen.\n\n";
+  for (const Option& option : kOptions) {
+    std::string names = option.shortName != nullptr ? std::string(option.shortName) + ", "
+                                                    : std::string("    ");
+    names += option.name;
+    if (option.value != nullptr) {
+      names += std::string(" ") + option.value;
+    }
+    text += "  " + names + std::string(names.size() < 20 ? 20 - names.size() : 1, ' ') +
+            option.help + "\n";
+  }
+  return text;
+}

@@ -1,0 +1,67 @@
+"""The command line as a user meets it: each argument list's exit status,
+where its text went, and whether a window or the start-up question came."""
+
+import subprocess
+import unittest
+
+from glarescope_session import (FIRST_TITLE, START_QUESTION, TIMEOUT, GlarescopeSession,
+                                wait_until)
+
+# Arguments that end the program at once: (args, status, text on stdout, text on stderr).
+AT_ONCE = [
+    (["--help"], 0, "Usage: glarescope", ""),
+    (["-h"], 0, "Usage: glarescope", ""),
+    (["--version"], 0, "glarescope 1.0.0\n", ""),
+    (["--bogus"], 2, "", "glarescope: unknown option '--bogus'\nUsage: glarescope"),
+    (["extra"], 2, "", "glarescope: unexpected argument 'extra'\nUsage: glarescope"),
+]
+
+
+def fullscreen(session):
+    return "_NET_WM_STATE_FULLSCREEN" in subprocess.run(
+        ["xprop", "-id", session.window, "_NET_WM_STATE"], env=session.env_for_tools(),
+        stdout=subprocess.PIPE).stdout.decode()
+
+
+class CommandLineTest(unittest.TestCase):
+    def test_arguments_that_end_the_program_at_once(self):
+        for args, status, out, err in AT_ONCE:
+            with self.subTest(args=args):
+                # answer=None, no window awaited: nothing is asked or shown.
+                with GlarescopeSession(args=args, answer=None, wait_for_title=None) as s:
+                    seen = set()
+
+                    def ended():
+                        seen.update(s.window_names().values())
+                        return s.process.poll() is not None
+                    wait_until(ended, "glarescope %s to end" % " ".join(args), TIMEOUT)
+                    self.assertEqual(s.process.returncode, status)
+                    self.assertFalse(seen & {START_QUESTION, FIRST_TITLE}, seen)
+                # the session's log mixes the two streams: run once more apart
+                result = subprocess.run([s.binary] + args, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, timeout=TIMEOUT)
+                self.assertEqual(result.returncode, status)
+                self.assertTrue(result.stdout.decode().startswith(out), result.stdout)
+                self.assertTrue(result.stderr.decode().startswith(err), result.stderr)
+
+    def test_no_arguments_asks_the_question(self):
+        with GlarescopeSession(answer="No") as s:  # the question is answered, then the window
+            self.assertFalse(fullscreen(s))
+            self.assertEqual(s.quit(), 0)
+
+    def test_windowed_and_fullscreen_answer_the_question_in_advance(self):
+        for args, screen, full in ((["--windowed"], "1024x768x24", False),
+                                   (["--fullscreen"], "800x600x24", True)):
+            with self.subTest(args=args):
+                with GlarescopeSession(args=args, answer=None, screen=screen) as s:
+                    self.assertFalse(s.has_window(START_QUESTION))
+                    if full:
+                        s.wait_until(lambda: fullscreen(s), "the fullscreen state")
+                    else:
+                        self.assertFalse(fullscreen(s))
+                    self.assertNotIn(START_QUESTION, s.stderr())
+                    self.assertEqual(s.quit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
