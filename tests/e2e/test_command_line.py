@@ -53,7 +53,8 @@ class CommandLineTest(unittest.TestCase):
         for args, screen, full in ((["--windowed"], "1024x768x24", False),
                                    (["--fullscreen"], "800x600x24", True)):
             with self.subTest(args=args):
-                with GlarescopeSession(args=args, answer=None, screen=screen) as s:
+                with GlarescopeSession(args=args, answer=None, screen=screen,
+                                       window_manager="openbox") as s:
                     self.assertFalse(s.has_window(START_QUESTION))
                     if full:
                         s.wait_until(lambda: fullscreen(s), "the fullscreen state")
