@@ -42,6 +42,9 @@ bool OpenMainWindow(const char* title, int width, int height, int colourBits, bo
 // and the context current; on false the failure has been shown and (except
 // when the video subsystem or the display mode failed) everything released.
 bool CreateMainWindow(const char* title, int width, int height, int colourBits, bool fullscreen);
+// The program's icon, from Art/Icon16.bmp to Art/Icon128.bmp (found as the
+// other art is); a size that cannot be read is left out, without a message.
+void SetProgramIcon(PlatformWindow* window);
 // Releases whatever exists, reporting each failed release; safe to repeat.
 void DestroyMainWindow();
 // Viewport and 45-degree projection for a client size, a side of 0 counting

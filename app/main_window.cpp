@@ -116,6 +116,7 @@ bool CreateMainWindow(const char* title, int width, int height, int colourBits, 
   if (!OpenMainWindow(title, width, height, colourBits, fullscreen)) {
     return false;
   }
+  SetProgramIcon(g_hWnd);
   PlatformShowWindow(g_hWnd);
   ResizeScene(width, height);
   if (!InitScene()) {

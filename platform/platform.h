@@ -156,6 +156,10 @@ constexpr size_t PaddedRowSize(int width, int bitsPerPixel = 24) {
 
 constexpr int kMaxBitmapSide = 16384;
 
+// The window's icon, every picture a size of it (window managers pick the one
+// they need). Nothing happens for a null window or no pictures.
+void PlatformSetWindowIcon(PlatformWindow* window, const std::vector<Bitmap>& pictures);
+
 // Reads any BMP file SDL understands and converts it to the layout above. False
 // for a missing, unreadable, truncated or non-bitmap file, for a side above
 // kMaxBitmapSide, for a compression other than none, RLE8, RLE4 and bit fields,

@@ -81,7 +81,8 @@ struct ArtFile {
 
 const ArtFile kArtFiles[] = {
     {"Font.bmp", 256},  {"HardGlow2.bmp", 128}, {"BigGlow3.bmp", 256},
-    {"Halo3.bmp", 128}, {"Streaks4.bmp", 256},
+    {"Halo3.bmp", 128}, {"Streaks4.bmp", 256}, {"Icon16.bmp", 16},
+    {"Icon32.bmp", 32}, {"Icon64.bmp", 64},   {"Icon128.bmp", 128},
 };
 
 void PrintTo(const ArtFile& file, std::ostream* out) { *out << file.name; }

@@ -1,8 +1,7 @@
-// glarescope_artgen <out-dir>: writes the five bitmaps the program reads from
-// Art/ (Font.bmp, HardGlow2.bmp, BigGlow3.bmp, Halo3.bmp, Streaks4.bmp) into
-// out-dir, creating it if needed. The output is the same byte for byte on
+// glarescope_artgen <out-dir>: writes the bitmaps the program reads from Art/
+// (Font.bmp, HardGlow2.bmp, BigGlow3.bmp, Halo3.bmp, Streaks4.bmp and the
+// icon at 16, 32, 64 and 128 pixels) into out-dir, creating it if needed. The output is the same byte for byte on
 // every run with the same fonts and FreeType.
-// glarescope_artgen --icon <file.bmp>: writes the program's icon instead.
 
 #include <cstdio>
 #include <filesystem>
@@ -33,12 +32,23 @@ bool MakeSprite(Picture& picture, std::string&) {
   return true;
 }
 
+// The program's icon at a size window managers and desktops ask for.
+template <int Side>
+bool MakeIconFile(Picture& picture, std::string&) {
+  picture = MakeIcon(Side);
+  return true;
+}
+
 const ArtFile kArtFiles[] = {
     {"Font.bmp", MakeFont},
     {"HardGlow2.bmp", MakeSprite<MakeHardGlow>},
     {"BigGlow3.bmp", MakeSprite<MakeBigGlow>},
     {"Halo3.bmp", MakeSprite<MakeHalo>},
     {"Streaks4.bmp", MakeSprite<MakeStreaks>},
+    {"Icon16.bmp", MakeIconFile<16>},
+    {"Icon32.bmp", MakeIconFile<32>},
+    {"Icon64.bmp", MakeIconFile<64>},
+    {"Icon128.bmp", MakeIconFile<128>},
 };
 
 bool WriteArtFile(const std::filesystem::path& directory, const ArtFile& file, std::string& error) {
@@ -47,23 +57,11 @@ bool WriteArtFile(const std::filesystem::path& directory, const ArtFile& file, s
          WriteBmpFile((directory / file.name).string(), picture, error);
 }
 
-int WriteIcon(const char* path) {
-  std::string error;
-  if (!WriteBmpFile(path, MakeIcon(), error)) {
-    std::fprintf(stderr, "glarescope_artgen: %s: %s\n", path, error.c_str());
-    return 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--icon") {
-    return WriteIcon(argv[2]);
-  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: glarescope_artgen <out-dir> | --icon <file.bmp>\n");
+    std::fprintf(stderr, "usage: glarescope_artgen <out-dir>\n");
     return 2;
   }
   const std::filesystem::path directory(argv[1]);

@@ -13,7 +13,6 @@ constexpr int kHardGlowSize = 128;
 constexpr int kBigGlowSize = 256;
 constexpr int kHaloSize = 128;
 constexpr int kStreaksSize = 256;
-constexpr int kIconSize = 64;
 constexpr double kPi = 3.14159265358979323846;
 
 double Radius(double x, double y) { return std::sqrt(x * x + y * y); }
@@ -108,9 +107,9 @@ Picture MakeHalo() { return RenderSprite(kHaloSize, HaloAt); }
 
 // The program's icon: the hard glow and the streaks in warm white inside a
 // cool halo, on black.
-Picture MakeIcon() {
+Picture MakeIcon(int side) {
   const std::vector<Ray> rays = MakeRays();
-  return RenderSprite(kIconSize, [&rays](double x, double y) {
+  return RenderSprite(side, [&rays](double x, double y) {
     const double glow = HardGlowAt(1.4 * x, 1.4 * y).red + 0.8 * StreaksAt(rays, x, y).red;
     const Colour halo = HaloAt(1.1 * x, 1.1 * y);
     return Colour{glow + 0.5 * halo.red, 0.9 * glow + 0.7 * halo.green, 0.7 * glow + halo.blue};

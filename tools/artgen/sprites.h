@@ -19,4 +19,4 @@ Picture MakeHalo();
 Picture MakeStreaks();
 
 // The program's 64 x 64 icon: a small flare on black.
-Picture MakeIcon();
+Picture MakeIcon(int side);
