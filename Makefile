@@ -12,7 +12,8 @@
 PACKAGES := g++ make cmake pkg-config python3 libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev \
             libgl1-mesa-dri libfreetype-dev fonts-dejavu-core libgtest-dev \
             xvfb xfonts-base xdotool x11-apps x11-utils x11-xkb-utils imagemagick \
-            openbox wmctrl desktop-file-utils sway grim
+            openbox wmctrl desktop-file-utils sway grim \
+            dpkg-dev lintian appstream man-db groff-base
 # What make bench needs on top: the recorder and replayer, and callgrind.
 BENCH_PACKAGES := apitrace valgrind
 # What make fuzz needs on top: clang and its runtime libraries, libFuzzer among them.
@@ -29,7 +30,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS := 600
 JOBS := $(shell nproc)
 
-.PHONY: run test deps build sanitize-build soak stress bench fuzz
+.PHONY: run test deps build sanitize-build deb soak stress bench fuzz
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -54,7 +55,17 @@ run: build
 	@if [ -n "$$DISPLAY" ]; then ./$(BUILD)/glarescope; \
 	else exec python3 tools/snapshot.py --output $(BUILD)/screenshot.png; fi
 
-test: build sanitize-build
+# The Debian package: a Release build installed under /usr, packaged by CPack
+# with its dependencies computed by dpkg-shlibdeps.
+DEB_BUILD := build-deb
+deb: deps
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLARESCOPE_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(DEB_BUILD) -j$(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	@ls $(DEB_BUILD)/glarescope_*.deb
+
+test: build sanitize-build deb
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --test-dir $(SANITIZE_BUILD) -L unit --output-on-failure -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)

@@ -31,3 +31,8 @@ def white_pixels(image, left, top, right, bottom, step=2):
 def text_column(image):
     """White pixels in the overlay's column of text on the left."""
     return white_pixels(image, 0, 15, 380, 490)
+
+
+def cylinder_drawn(shot):
+    """Whether the blue cylinder in the middle of the scene is on the picture."""
+    return sum(1 for _, _, (r, g, b) in shot.pixels(step=4) if b > 150 and r + g < 100) > 50

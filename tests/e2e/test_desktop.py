@@ -14,7 +14,7 @@ import unittest
 
 from glarescope_session import (BINARY, FIRST_TITLE, ROOT, SWITCH_QUESTION, GlarescopeSession,
                                 end, run, shot_path, start, turn_light_out_of_view)
-from pictures import maze_hidden, text_column
+from pictures import cylinder_drawn, maze_hidden, text_column
 from wayland_desktop import WaylandDesktop
 
 BUILD = os.path.dirname(BINARY)
@@ -53,11 +53,6 @@ def drawn_right_of(shot, x):
 
 def flare_in_view(shot):
     return shot.brightest_centroid(step=2) is not None
-
-
-def cylinder_drawn(shot):
-    """Whether the blue cylinder in the middle of the scene is on the picture."""
-    return sum(1 for _, _, (r, g, b) in shot.pixels(step=4) if b > 150 and r + g < 100) > 50
 
 
 class UnderAWindowManager(unittest.TestCase):
