@@ -72,8 +72,12 @@ test: build sanitize-build deb
 
 # A minute of random keys, F1 switches, minimising and resizing, in the
 # sanitizer build. GLARESCOPE_SOAK_SEED=<n> replays the seed a run printed.
+# The seed is printed at the end, pass or fail.
 soak: build sanitize-build
-	GLARESCOPE_SOAK_SECONDS=60 ctest --test-dir $(BUILD) -R e2e_test_soak --output-on-failure
+	@rm -f $(BUILD)/soak-seed
+	@GLARESCOPE_SOAK_SECONDS=60 GLARESCOPE_SOAK_SEED_FILE=$(CURDIR)/$(BUILD)/soak-seed \
+	  ctest --test-dir $(BUILD) -R e2e_test_soak --output-on-failure; status=$$?; \
+	  cat $(BUILD)/soak-seed 2>/dev/null; exit $$status
 
 # The end-to-end tests STRESS_RUNS times over while STRESS_LOOPS busy loops
 # (one per CPU by default) load the machine; prints each run and the total.

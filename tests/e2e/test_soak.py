@@ -19,7 +19,11 @@ class Soak(unittest.TestCase):
     def test_random_session_ends_cleanly_without_growth(self):
         seconds = float(os.environ.get("GLARESCOPE_SOAK_SECONDS", "15"))
         seed = new_seed()
-        print("soak seed %d (replay with GLARESCOPE_SOAK_SEED=%d)" % (seed, seed), flush=True)
+        line = "soak seed %d (replay with GLARESCOPE_SOAK_SEED=%d)" % (seed, seed)
+        print(line, flush=True)
+        if os.environ.get("GLARESCOPE_SOAK_SEED_FILE"):  # make soak shows it, pass or fail
+            with open(os.environ["GLARESCOPE_SOAK_SEED_FILE"], "w") as seed_file:
+                seed_file.write(line + "\n")
         result = run_soak(seconds, seed)
         print(result.summary(), flush=True)
         self.assertEqual(result.reports, [], "sanitizer reports (seed %d)" % seed)
