@@ -10,7 +10,7 @@
 # end-to-end tests a window manager and keyboard layouts; sway and grim a
 # headless Wayland desktop.
 PACKAGES := g++ make cmake pkg-config python3 libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev \
-            libgl1-mesa-dri libfreetype-dev fonts-dejavu-core libgtest-dev \
+            libgl1-mesa-dri libtomlplusplus-dev libfreetype-dev fonts-dejavu-core libgtest-dev \
             xvfb xfonts-base xdotool x11-apps x11-utils x11-xkb-utils imagemagick \
             openbox wmctrl desktop-file-utils sway grim \
             dpkg-dev lintian appstream man-db groff-base

@@ -26,7 +26,7 @@ bool OpenFirstWindow(bool fullscreen);
 // colour bits. False when the new window cannot be made.
 bool SwitchMode();
 // One iteration with nothing pending: a frame while not minimised (or *done
-// set when Escape is held), then F1. False when F1's window cannot be made.
+// set when Escape is held), a look at the watched flare file first, then F1. False when F1's window cannot be made.
 bool IdleIteration(bool* done);
 
 // Records what one event means for the program: keys, the minimised state,

@@ -21,6 +21,14 @@ const Option kOptions[] = {
          line.action = CommandLine::Action::Version;
        }
      }},
+    {"--flare", nullptr, "FILE", "draw the flare chain of FILE, read again when it changes",
+     [](CommandLine& line, const char* file) { line.flareFile = file; }},
+    {"--print-flare", nullptr, nullptr, "print the built-in flare chain as a flare file and exit",
+     [](CommandLine& line, const char*) {
+       if (line.action == CommandLine::Action::Run) {
+         line.action = CommandLine::Action::PrintFlare;
+       }
+     }},
     {"--windowed", nullptr, nullptr, "start in a window, without asking",
      [](CommandLine& line, const char*) { line.startAnswer = StartAnswer::No; }},
     {"--fullscreen", nullptr, nullptr, "start fullscreen, without asking",

@@ -3,6 +3,8 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "flare/flare_file.h"
+#include "flare/flare_watch.h"
 
 int main(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
@@ -14,9 +16,16 @@ int main(int argc, char** argv) {
     std::printf("glarescope %s\n", GLARESCOPE_VERSION);
     return 0;
   }
+  if (line.action == CommandLine::Action::PrintFlare) {
+    std::fputs(FormatFlareChain(BuiltInFlareChain()).c_str(), stdout);
+    return 0;
+  }
   if (line.action == CommandLine::Action::Error) {
     std::fprintf(stderr, "glarescope: %s\n%s", line.error.c_str(), UsageText().c_str());
     return 2;
+  }
+  if (!line.flareFile.empty()) {
+    WatchFlareFile(line.flareFile);
   }
   PlatformStartProgram();
   const int status = WinMain(line.startAnswer);

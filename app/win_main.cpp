@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include "app/app.h"
+#include "flare/flare_watch.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
 
@@ -55,6 +56,7 @@ bool IdleIteration(bool* done) {
     if (g_Keys[VK_ESCAPE]) {
       *done = true;
     } else {
+      PollFlareFile();
       DrawScene();
       PlatformSwapBuffers(g_hDC);
     }

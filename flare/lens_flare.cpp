@@ -1,8 +1,9 @@
-// The lens flare: three sprites on the light and a chain of thirteen along the
-// line from the light towards the centre of the view.
+// The lens flare: the chain in use (flare_chain.h), along the line from the
+// light towards the centre of the view.
 #include <GL/gl.h>
 
 #include "camera/camera.h"
+#include "flare/flare_chain.h"
 #include "flare/soft_occlusion.h"
 #include "platform/platform.h"
 #include "state/state.h"
@@ -11,44 +12,20 @@ namespace {
 
 using SpriteOperation = void (Camera::*)(float, float, float, float, Point3, float);
 
-struct Sprite {
-  SpriteOperation draw;
-  float red, green, blue, alpha;
-  float scale;  // half-width, world units
-};
-
-struct ChainElement {
-  float factor;  // 0 is the light, 1 the point on the line of sight
-  Sprite sprite;
-};
-
-const Sprite kLightSprites[] = {
-    {&Camera::DrawBigGlow, 0.6f, 0.6f, 0.8f, 1.0f, 16.0f},
-    {&Camera::DrawStreaks, 0.6f, 0.6f, 0.8f, 1.0f, 16.0f},
-    {&Camera::DrawHardGlow, 0.8f, 0.8f, 1.0f, 0.5f, 3.5f},
-};
-
-// Drawn in this order; the factors are deliberately not sorted.
-const ChainElement kChain[] = {
-    {0.1f, {&Camera::DrawHardGlow, 0.9f, 0.6f, 0.4f, 0.5f, 0.6f}},
-    {0.15f, {&Camera::DrawHalo, 0.8f, 0.5f, 0.6f, 0.5f, 1.7f}},
-    {0.175f, {&Camera::DrawHalo, 0.9f, 0.2f, 0.1f, 0.5f, 0.83f}},
-    {0.285f, {&Camera::DrawHalo, 0.7f, 0.7f, 0.4f, 0.5f, 1.6f}},
-    {0.2755f, {&Camera::DrawHardGlow, 0.9f, 0.9f, 0.2f, 0.5f, 0.8f}},
-    {0.4775f, {&Camera::DrawHardGlow, 0.93f, 0.82f, 0.73f, 0.5f, 1.0f}},
-    {0.49f, {&Camera::DrawHalo, 0.7f, 0.6f, 0.5f, 0.5f, 1.4f}},
-    {0.65f, {&Camera::DrawHardGlow, 0.7f, 0.8f, 0.3f, 0.5f, 1.8f}},
-    {0.63f, {&Camera::DrawHardGlow, 0.4f, 0.3f, 0.2f, 0.5f, 1.4f}},
-    {0.8f, {&Camera::DrawHalo, 0.7f, 0.5f, 0.5f, 0.5f, 1.4f}},
-    {0.7825f, {&Camera::DrawHardGlow, 0.8f, 0.5f, 0.1f, 0.5f, 0.6f}},
-    {1.0f, {&Camera::DrawHalo, 0.5f, 0.5f, 0.7f, 0.5f, 1.7f}},
-    {0.975f, {&Camera::DrawHardGlow, 0.4f, 0.1f, 0.9f, 0.5f, 2.0f}},
-};
+SpriteOperation DrawOperation(FlareTexture texture) {
+  switch (texture) {
+    case FlareTexture::HardGlow: return &Camera::DrawHardGlow;
+    case FlareTexture::BigGlow: return &Camera::DrawBigGlow;
+    case FlareTexture::Halo: return &Camera::DrawHalo;
+    case FlareTexture::Streaks: break;
+  }
+  return &Camera::DrawStreaks;
+}
 
 // The intensity dims the sprite: with the additive blend, alpha scales what it adds.
-void Draw(Camera& camera, const Sprite& sprite, const Point3& centre, float intensity) {
-  (camera.*sprite.draw)(sprite.red, sprite.green, sprite.blue, sprite.alpha * intensity, centre,
-                        sprite.scale);
+void Draw(Camera& camera, const FlareElement& element, const Point3& centre, float intensity) {
+  (camera.*DrawOperation(element.texture))(element.red, element.green, element.blue,
+                                           element.alpha * intensity, centre, element.scale);
 }
 
 // How strongly the flare shows this frame: soft occlusion's faded intensity,
@@ -90,16 +67,14 @@ void EndAdditiveSprites() {
   glDisable(GL_TEXTURE_2D);
 }
 
-// The sprites on the light, then the chain along the axis.
+// The chain in use, in its order, each element at its place on the axis.
 void DrawFlareSprites(Camera& camera, float axisLength, float intensity) {
-  for (const Sprite& sprite : kLightSprites) {
-    Draw(camera, sprite, camera.m_LightSourcePos, intensity);
-  }
-  for (const ChainElement& element : kChain) {
-    const float along = axisLength * element.factor;
+  for (int i = 0; i < g_FlareChain.count; ++i) {
+    const FlareElement& element = g_FlareChain.elements[i];
+    const float along = axisLength * element.position;
     camera.ptElement = camera.vLightSourceToIntersect * along;
     camera.ptElement += camera.m_LightSourcePos;
-    Draw(camera, element.sprite, camera.ptElement, intensity);
+    Draw(camera, element, camera.ptElement, intensity);
   }
 }
 

@@ -14,6 +14,7 @@ PlatformGLContext* g_hRC = nullptr;
 uint32_t g_LastFpsTime = 0;
 int g_MazeMode = 1;
 bool g_SoftOcclusion = false;
+char g_FlareFileMessage[kFlareFileMessageSize] = {};
 
 bool KeyReleasedAfterPress(int key, int& latch) {
   const bool down = g_Keys[key];
@@ -40,4 +41,5 @@ void ResetProgramState() {
   g_LastFpsTime = 0;
   g_MazeMode = 1;
   g_SoftOcclusion = false;
+  g_FlareFileMessage[0] = '\0';
 }

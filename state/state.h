@@ -22,6 +22,11 @@ extern uint32_t g_LastFpsTime;  // start of the current frame-rate window
 extern int g_MazeMode;          // starts on; key 5 toggles it on release
 extern bool g_SoftOcclusion;    // the flare's mode: off at start, key O toggles it on release
 
+// What is wrong with the watched flare file, "" while nothing is (or none is
+// watched): "FILE:LINE: what", shown on the overlay.
+constexpr int kFlareFileMessageSize = 256;
+extern char g_FlareFileMessage[kFlareFileMessageSize];
+
 // For keys that act on release: true at the first call that sees `key` up
 // after a call saw it down. `latch` is set from that press until the release.
 bool KeyReleasedAfterPress(int key, int& latch);

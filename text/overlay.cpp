@@ -130,6 +130,14 @@ InfoLine ComposeSoftOcclusionLine(float fraction, float intensity) {
   return line;
 }
 
+InfoLine ComposeFlareFileLine(const char* message, int y) {
+  InfoLine line{y, {}};
+  constexpr int kPrefix = 11;  // "FLARE FILE "
+  snprintf(line.text, sizeof line.text, "FLARE FILE %.*s",
+           static_cast<int>(sizeof line.text) - kPrefix - 1, message);
+  return line;
+}
+
 void CountOverlayFrame() {
   if (g_FpsFrameCount < kFpsWindowFrames) {
     ++g_FpsFrameCount;
@@ -159,7 +167,12 @@ void DrawInfoOverlay() {
   }
   CountOverlayFrame();
   PrintLine(ComposeFpsLine(g_Fps));
+  int nextRow = kSoftOcclusionLineY;
   if (g_SoftOcclusion) {
     PrintLine(ComposeSoftOcclusionLine(g_FlareFade.fraction, g_FlareFade.intensity));
+    nextRow -= kFpsLineY - kSoftOcclusionLineY;
+  }
+  if (g_FlareFileMessage[0] != '\0') {
+    PrintLine(ComposeFlareFileLine(g_FlareFileMessage, nextRow));
   }
 }

@@ -29,6 +29,10 @@ InfoLine ComposeFpsLine(float fps);
 // fraction and the intensity shown, each with three decimals.
 InfoLine ComposeSoftOcclusionLine(float fraction, float intensity);
 
+// The row under the others while a flare file has a problem: "FLARE FILE" and
+// the message, cut to the line; at row y.
+InfoLine ComposeFlareFileLine(const char* message, int y);
+
 // Counts one overlay frame. The frame after a full window of 100 reads the
 // clock once, measures g_Fps over the time since g_LastFpsTime (safe across a
 // wrap of the clock) and opens the next window with itself as its first frame.
@@ -36,6 +40,6 @@ InfoLine ComposeSoftOcclusionLine(float fraction, float intensity);
 void CountOverlayFrame();
 
 // Prints the twenty-four lines with g_Font and counts the frame; with soft
-// occlusion on, its line follows. Needs the scene's matrices in force and
+// occlusion on, its line follows, and with a flare file's problem, its line. Needs the scene's matrices in force and
 // GL_MODELVIEW as the matrix mode.
 void DrawInfoOverlay();

@@ -30,6 +30,10 @@ const LineCase kCases[] = {
     {{"-help"}, Action::Error, StartAnswer::Ask, "unknown option '-help'"},
     {{"extra"}, Action::Error, StartAnswer::Ask, "unexpected argument 'extra'"},
     {{"--help", "extra"}, Action::Error, StartAnswer::Ask, "unexpected argument 'extra'"},
+    {{"--print-flare"}, Action::PrintFlare, StartAnswer::Ask, ""},
+    {{"--print-flare", "--version"}, Action::Version, StartAnswer::Ask, ""},
+    {{"--flare", "a.toml", "--windowed"}, Action::Run, StartAnswer::No, ""},
+    {{"--flare"}, Action::Error, StartAnswer::Ask, "option '--flare' needs FILE"},
 };
 
 TEST(CommandLine, EachArgumentListAsksForItsAction) {
@@ -48,11 +52,14 @@ TEST(CommandLine, EachArgumentListAsksForItsAction) {
     }
     EXPECT_EQ(line.error, c.error);
   }
+  const char* flare[] = {"glarescope", "--flare", "my flare.toml"};
+  EXPECT_EQ(ParseCommandLine(3, flare).flareFile, "my flare.toml");
 }
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = UsageText();
-  for (const char* option : {"-h, --help", "--version", "--windowed", "--fullscreen"}) {
+  for (const char* option : {"-h, --help", "--version", "--windowed", "--fullscreen",
+                             "--flare FILE", "--print-flare"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

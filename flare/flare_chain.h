@@ -1,0 +1,34 @@
+// The flare's chain of sprites: each element a texture, a place on the axis
+// from the light through the point of the line of sight at the light's
+// distance (0 at the light, 1 at that point), a colour and a size. The
+// built-in chain has sixteen; a flare file (flare_file.h) can replace it.
+#pragma once
+
+#include <cstdint>
+
+enum class FlareTexture { HardGlow, BigGlow, Halo, Streaks };
+
+struct FlareElement {
+  FlareTexture texture;
+  float position;                // along the axis
+  float red, green, blue, alpha;  // alpha also dims: the sprites add light
+  float scale;                   // half-width, world units
+};
+
+constexpr int kMaxFlareElements = 64;
+
+struct FlareChain {
+  FlareElement elements[kMaxFlareElements];
+  int count = 0;  // drawn in order, 0 to kMaxFlareElements
+};
+
+// The chain drawn while no flare file replaces it.
+const FlareChain& BuiltInFlareChain();
+
+// The chain in use, the built-in one at start.
+extern FlareChain g_FlareChain;
+
+// The textures' names in flare files ("hardglow", ...), and back; false for
+// a name that is none of them.
+const char* FlareTextureName(FlareTexture texture);
+bool FlareTextureFromName(const char* name, FlareTexture* texture);

@@ -1,0 +1,230 @@
+#include "flare/flare_file.h"
+
+#include <toml++/toml.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+#include <filesystem>
+
+namespace {
+
+struct Range {
+  double low, high;
+  bool lowIncluded;
+};
+
+constexpr Range kPositionRange = {-10.0, 10.0, true};
+constexpr Range kColourRange = {0.0, 1.0, true};
+constexpr Range kScaleRange = {0.0, 64.0, false};
+
+// A failure with the line it is on.
+struct Problem {
+  int line;
+  std::string what;
+};
+
+int LineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+
+bool InRange(double value, const Range& range) {
+  return std::isfinite(value) && value <= range.high &&
+         (range.lowIncluded ? value >= range.low : value > range.low);
+}
+
+std::string RangeText(const Range& range) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %g to %g", range.lowIncluded ? "from" : "above",
+                range.low, range.high);
+  return text;
+}
+
+// A number (integer or float) within range, into *value; else a problem.
+bool ReadNumber(const toml::node& node, const char* field, const Range& range, float* value,
+                Problem* problem) {
+  const std::optional<double> number = node.value<double>();
+  if (!node.is_number() || !number) {
+    *problem = {LineOf(node), std::string(field) + " must be a number"};
+    return false;
+  }
+  if (!InRange(*number, range)) {
+    *problem = {LineOf(node), std::string(field) + " must be " + RangeText(range)};
+    return false;
+  }
+  *value = static_cast<float>(*number);
+  return true;
+}
+
+bool ReadTexture(const toml::node& node, FlareElement* element, Problem* problem) {
+  const std::optional<std::string_view> name = node.value<std::string_view>();
+  if (!node.is_string() || !name) {
+    *problem = {LineOf(node), "texture must be a string"};
+    return false;
+  }
+  if (!FlareTextureFromName(std::string(*name).c_str(), &element->texture)) {
+    *problem = {LineOf(node), "unknown texture \"" + std::string(*name) +
+                                  "\" (hardglow, bigglow, halo or streaks)"};
+    return false;
+  }
+  return true;
+}
+
+bool ReadColour(const toml::node& node, FlareElement* element, Problem* problem) {
+  const toml::array* values = node.as_array();
+  if (values == nullptr || (values->size() != 3 && values->size() != 4)) {
+    *problem = {LineOf(node), "colour must be an array of 3 or 4 numbers"};
+    return false;
+  }
+  float* channels[] = {&element->red, &element->green, &element->blue, &element->alpha};
+  for (size_t i = 0; i < values->size(); ++i) {
+    if (!ReadNumber((*values)[i], "colour", kColourRange, channels[i], problem)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadElement(const toml::table& table, FlareElement* element, Problem* problem) {
+  *element = {FlareTexture::HardGlow, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  if (!table.contains("texture")) {
+    *problem = {LineOf(table), "element without a texture"};
+    return false;
+  }
+  for (const auto& [key, node] : table) {
+    const std::string_view field = key.str();
+    bool read = false;
+    if (field == "texture") {
+      read = ReadTexture(node, element, problem);
+    } else if (field == "position") {
+      read = ReadNumber(node, "position", kPositionRange, &element->position, problem);
+    } else if (field == "colour") {
+      read = ReadColour(node, element, problem);
+    } else if (field == "scale") {
+      read = ReadNumber(node, "scale", kScaleRange, &element->scale, problem);
+    } else {
+      *problem = {LineOf(node), "unknown field \"" + std::string(field) +
+                                    "\" (texture, position, colour or scale)"};
+    }
+    if (!read) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadChain(const toml::table& root, FlareChain* chain, Problem* problem) {
+  for (const auto& [key, node] : root) {
+    if (key.str() != "element") {
+      *problem = {LineOf(node), "unknown key \"" + std::string(key.str()) +
+                                    "\" (the file holds [[element]] tables)"};
+      return false;
+    }
+  }
+  const toml::array* elements = root["element"].as_array();
+  if (elements == nullptr || elements->empty()) {
+    *problem = {1, "no [[element]] tables"};
+    return false;
+  }
+  FlareChain read;
+  for (const toml::node& node : *elements) {
+    const toml::table* table = node.as_table();
+    if (table == nullptr) {
+      *problem = {LineOf(node), "element must be a table"};
+      return false;
+    }
+    if (read.count == kMaxFlareElements) {
+      *problem = {LineOf(node), "more than " + std::to_string(kMaxFlareElements) + " elements"};
+      return false;
+    }
+    if (!ReadElement(*table, &read.elements[read.count], problem)) {
+      return false;
+    }
+    ++read.count;
+  }
+  *chain = read;
+  return true;
+}
+
+std::string Message(const std::string& name, const Problem& problem) {
+  return name + ":" + std::to_string(problem.line) + ": " + problem.what;
+}
+
+// The shortest text that reads back (through a double) to the same float.
+std::string Number(float value) {
+  char text[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (static_cast<float>(std::strtod(text, nullptr)) == value) {
+      break;
+    }
+  }
+  std::string number = text;
+  if (number.find_first_of(".e") == std::string::npos) {
+    number += ".0";  // a float in TOML, as the format's example
+  }
+  return number;
+}
+
+}  // namespace
+
+bool ParseFlareText(const std::string& text, const std::string& name, FlareChain* chain,
+                    std::string* error) {
+  Problem problem;
+  try {
+    const toml::table root = toml::parse(text, std::string_view(name));
+    if (ReadChain(root, chain, &problem)) {
+      return true;
+    }
+  } catch (const toml::parse_error& failure) {
+    problem = {static_cast<int>(failure.source().begin.line),
+               std::string(failure.description())};
+  }
+  *error = Message(name, problem);
+  return false;
+}
+
+bool ReadFlareFile(const std::string& path, FlareChain* chain, std::string* error) {
+  std::error_code failure;
+  const std::uintmax_t size = std::filesystem::file_size(path, failure);
+  if (failure) {
+    *error = Message(path, {0, "cannot be read (" + failure.message() + ")"});
+    return false;
+  }
+  if (size > static_cast<std::uintmax_t>(kMaxFlareFileBytes)) {
+    *error = Message(path, {0, "over " + std::to_string(kMaxFlareFileBytes / 1024) +
+                                   " KiB, not read"});
+    return false;
+  }
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (!file || text.str().size() > static_cast<size_t>(kMaxFlareFileBytes)) {
+    *error = Message(path, {0, "cannot be read"});
+    return false;
+  }
+  return ParseFlareText(text.str(), path, chain, error);
+}
+
+std::string FormatFlareChain(const FlareChain& chain) {
+  std::string text =
+      "# A Glarescope flare: one [[element]] per sprite, drawn in this order.\n"
+      "#   texture   hardglow, bigglow, halo or streaks\n"
+      "#   position  along the axis, -10 to 10: 0 at the light, 1 at the point of the\n"
+      "#             line of sight at the light's distance; default 0\n"
+      "#   colour    [red, green, blue] or [red, green, blue, alpha], each 0 to 1;\n"
+      "#             default [1.0, 1.0, 1.0, 1.0]; alpha dims the sprite\n"
+      "#   scale     the sprite's half-width in world units, above 0 up to 64; default 1\n"
+      "# At most 64 elements; a file over 64 KiB is not read.\n";
+  for (int i = 0; i < chain.count; ++i) {
+    const FlareElement& e = chain.elements[i];
+    text += "\n[[element]]\ntexture = \"" + std::string(FlareTextureName(e.texture)) + "\"\n";
+    text += "position = " + Number(e.position) + "\n";
+    text += "colour = [" + Number(e.red) + ", " + Number(e.green) + ", " + Number(e.blue) +
+            ", " + Number(e.alpha) + "]\n";
+    text += "scale = " + Number(e.scale) + "\n";
+  }
+  return text;
+}

@@ -1,0 +1,261 @@
+// Flare files: the presets and the printed built-in chain read back, every
+// kind of bad file refused with its line and the chain in use kept, and the
+// file watched while the demo runs.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/app.h"
+#include "flare/flare_chain.h"
+#include "flare/flare_file.h"
+#include "flare/flare_watch.h"
+#include "platform/platform_script.h"
+#include "camera/camera.h"
+#include "scene/scene.h"
+#include "state/state.h"
+#include "tests/support/box_recorder.h"
+#include "tests/support/gl_readback.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SameChain(const FlareChain& a, const FlareChain& b) {
+  return a.count == b.count &&
+         std::memcmp(a.elements, b.elements, sizeof(FlareElement) * a.count) == 0;
+}
+
+FlareChain OneElementChain() {
+  FlareChain chain;
+  chain.elements[chain.count++] = {FlareTexture::Halo, 0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 2.0f};
+  return chain;
+}
+
+TEST(FlareFile, ThePrintedBuiltInChainReadsBackToTheSameFloats) {
+  FlareChain read = OneElementChain();
+  std::string error;
+  ASSERT_TRUE(ParseFlareText(FormatFlareChain(BuiltInFlareChain()), "printed", &read, &error))
+      << error;
+  EXPECT_TRUE(SameChain(read, BuiltInFlareChain()));
+  EXPECT_EQ(BuiltInFlareChain().count, 16);
+}
+
+TEST(FlareFile, EveryPresetReads) {
+  int presets = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(GLARESCOPE_SOURCE_DIR) / "flares")) {
+    SCOPED_TRACE(entry.path().string());
+    FlareChain chain;
+    std::string error;
+    EXPECT_TRUE(ReadFlareFile(entry.path().string(), &chain, &error)) << error;
+    EXPECT_GT(chain.count, 0);
+    ++presets;
+  }
+  EXPECT_GE(presets, 4);
+  FlareChain builtIn;
+  std::string error;
+  ASSERT_TRUE(ReadFlareFile(std::string(GLARESCOPE_SOURCE_DIR) + "/flares/builtin.toml",
+                            &builtIn, &error));
+  EXPECT_TRUE(SameChain(builtIn, BuiltInFlareChain()));
+}
+
+TEST(FlareFile, DefaultsFillWhatAnElementLeavesOut) {
+  FlareChain chain;
+  std::string error;
+  ASSERT_TRUE(ParseFlareText("[[element]]\ntexture = \"halo\"\ncolour = [0.5, 0.25, 1]\n", "f",
+                             &chain, &error)) << error;
+  ASSERT_EQ(chain.count, 1);
+  const FlareElement& e = chain.elements[0];
+  EXPECT_EQ(e.texture, FlareTexture::Halo);
+  EXPECT_EQ(e.position, 0.0f);
+  EXPECT_EQ(e.red, 0.5f);
+  EXPECT_EQ(e.blue, 1.0f);
+  EXPECT_EQ(e.alpha, 1.0f);
+  EXPECT_EQ(e.scale, 1.0f);
+}
+
+struct BadFile {
+  const char* what;
+  std::string text;
+  int line;
+  const char* message;  // part of what is said
+};
+
+std::string Elements(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "[[element]]\ntexture = \"halo\"\n";
+  }
+  return text;
+}
+
+const BadFile kBadFiles[] = {
+    {"does not parse", "[[element]]\ntexture = \"halo\"\nscale = = 2\n", 3, ""},
+    {"unknown texture", "[[element]]\ntexture = \"sun\"\n", 2, "unknown texture \"sun\""},
+    {"texture of the wrong type", "[[element]]\ntexture = 3\n", 2, "texture must be a string"},
+    {"no texture", "[[element]]\nscale = 2.0\n", 1, "element without a texture"},
+    {"position out of range", "[[element]]\ntexture = \"halo\"\nposition = 11.0\n", 3,
+     "position must be from -10 to 10"},
+    {"scale of 0", "[[element]]\ntexture = \"halo\"\n\nscale = 0\n", 4,
+     "scale must be above 0 to 64"},
+    {"scale not finite", "[[element]]\ntexture = \"halo\"\nscale = inf\n", 3, "scale must be"},
+    {"position not a number", "[[element]]\ntexture = \"halo\"\nposition = nan\n", 3,
+     "position must be"},
+    {"position a string", "[[element]]\ntexture = \"halo\"\nposition = \"1\"\n", 3,
+     "position must be a number"},
+    {"colour too short", "[[element]]\ntexture = \"halo\"\ncolour = [1, 1]\n", 3,
+     "colour must be an array of 3 or 4 numbers"},
+    {"colour above 1", "[[element]]\ntexture = \"halo\"\ncolour = [1, 1, 1.5]\n", 3,
+     "colour must be from 0 to 1"},
+    {"unknown field", "[[element]]\ntexture = \"halo\"\nsize = 2\n", 3, "unknown field \"size\""},
+    {"unknown key", "title = \"x\"\n[[element]]\ntexture = \"halo\"\n", 1,
+     "unknown key \"title\""},
+    {"no elements", "# nothing\n", 1, "no [[element]] tables"},
+    {"element not a table", "element = [1, 2]\n", 1, "element must be a table"},
+    {"too many elements", Elements(65), 129, "more than 64 elements"},
+};
+
+TEST(FlareFile, EveryKindOfBadFileNamesItsLineAndKeepsTheChain) {
+  for (const BadFile& bad : kBadFiles) {
+    SCOPED_TRACE(bad.what);
+    FlareChain chain = OneElementChain();
+    std::string error;
+    EXPECT_FALSE(ParseFlareText(bad.text, "bad.toml", &chain, &error));
+    EXPECT_EQ(error.rfind("bad.toml:" + std::to_string(bad.line) + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(bad.message), std::string::npos) << error;
+    EXPECT_TRUE(SameChain(chain, OneElementChain()));
+  }
+  FlareChain chain;
+  std::string error;
+  EXPECT_TRUE(ParseFlareText(Elements(64), "f", &chain, &error)) << error;
+}
+
+TEST(FlareFile, AFileOverTheLimitOrMissingIsRefused) {
+  ScratchFolder folder("glarescope-flare");
+  const std::string big = folder.file("big.toml");
+  std::ofstream(big) << Elements(1) << std::string(kMaxFlareFileBytes, '#');
+  FlareChain chain = OneElementChain();
+  std::string error;
+  EXPECT_FALSE(ReadFlareFile(big, &chain, &error));
+  EXPECT_NE(error.find(":0: over 64 KiB, not read"), std::string::npos) << error;
+  EXPECT_FALSE(ReadFlareFile(folder.file("none.toml"), &chain, &error));
+  EXPECT_NE(error.find("none.toml:0: cannot be read"), std::string::npos) << error;
+  EXPECT_TRUE(SameChain(chain, OneElementChain()));
+}
+
+// ---- Watching ------------------------------------------------------------------
+
+class FlareWatchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ScriptedPlatform().milliseconds = [this] { return m_Now; };
+    WatchFlareFile(m_File);
+  }
+  void TearDown() override {
+    StopWatchingFlareFile();
+    g_FlareChain = BuiltInFlareChain();
+    ScriptedPlatform() = PlatformScript{};
+  }
+  void Write(const std::string& text) {
+    std::ofstream(m_File, std::ios::trunc) << text;
+    // A new modification time even within the file system's clock tick.
+    fs::last_write_time(m_File, fs::last_write_time(m_File) + std::chrono::seconds(++m_Writes));
+  }
+  void PollAt(uint32_t now) {
+    m_Now = now;
+    PollFlareFile();
+  }
+
+  ScratchFolder m_Folder{"glarescope-flare-watch"};
+  std::string m_File = m_Folder.file("flare.toml");
+  uint32_t m_Now = 1000;
+  int m_Writes = 0;
+};
+
+const char kOneHalo[] = "[[element]]\ntexture = \"halo\"\nscale = 2.0\n";
+const char kTwoGlows[] = "[[element]]\ntexture = \"hardglow\"\n[[element]]\ntexture = \"bigglow\"\n";
+
+TEST_F(FlareWatchTest, AGoodFileReplacesTheChainAndAReplacedOneToo) {
+  Write(kOneHalo);
+  PollAt(1000);
+  EXPECT_EQ(g_FlareChain.count, 1);
+  EXPECT_STREQ(g_FlareFileMessage, "");
+  Write(kTwoGlows);
+  PollAt(1499);  // within the interval: not looked at
+  EXPECT_EQ(g_FlareChain.count, 1);
+  PollAt(1500);
+  EXPECT_EQ(g_FlareChain.count, 2);
+}
+
+TEST_F(FlareWatchTest, ABadFileOrAGoneOneKeepsTheChainAndSaysWhy) {
+  Write(kTwoGlows);
+  PollAt(1000);
+  Write("[[element]]\ntexture = \"moon\"\n");
+  PollAt(2000);
+  EXPECT_EQ(g_FlareChain.count, 2);
+  EXPECT_NE(std::strstr(g_FlareFileMessage, "flare.toml:2: unknown texture"), nullptr)
+      << g_FlareFileMessage;
+  fs::remove(m_File);
+  PollAt(3000);
+  EXPECT_EQ(g_FlareChain.count, 2);
+  EXPECT_NE(std::strstr(g_FlareFileMessage, "has gone"), nullptr) << g_FlareFileMessage;
+  Write(std::string(kOneHalo) + std::string(kMaxFlareFileBytes, '#'));  // grown past the limit
+  PollAt(4000);
+  EXPECT_EQ(g_FlareChain.count, 2);
+  EXPECT_NE(std::strstr(g_FlareFileMessage, "over 64 KiB"), nullptr) << g_FlareFileMessage;
+  Write(kOneHalo);  // a good file clears the message
+  PollAt(5000);
+  EXPECT_EQ(g_FlareChain.count, 1);
+  EXPECT_STREQ(g_FlareFileMessage, "");
+}
+
+TEST_F(FlareWatchTest, AMissingFileAtStartLeavesTheBuiltInChain) {
+  PollAt(1000);
+  EXPECT_TRUE(SameChain(g_FlareChain, BuiltInFlareChain()));
+  EXPECT_NE(std::strstr(g_FlareFileMessage, "has gone"), nullptr) << g_FlareFileMessage;
+}
+
+// ---- The frame -------------------------------------------------------------------
+
+BackBuffer FrameWith(const FlareChain& chain) {
+  g_FlareChain = chain;
+  g_Keys['D'] = true;  // the light off the centre, so that the chain spreads
+  for (int i = 0; i < 40; ++i) {
+    DrawScene();
+  }
+  g_Keys['D'] = false;
+  DrawScene();
+  return ReadBackBuffer();
+}
+
+TEST(FlareFileFrame, ThePrintedBuiltInChainDrawsTheSameFrame) {
+  BoxRecorder boxes;
+  ScriptedPlatform().milliseconds = [] { return 9000u; };
+  g_MazeMode = 0;
+  FlareChain printed;
+  std::string error;
+  ASSERT_TRUE(ParseFlareText(FormatFlareChain(BuiltInFlareChain()), "printed", &printed, &error));
+  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  const BackBuffer builtIn = FrameWith(BuiltInFlareChain());
+  DestroyMainWindow();
+  g_Camera = Camera{};
+  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  const BackBuffer fromFile = FrameWith(printed);
+  DestroyMainWindow();
+  g_Camera = Camera{};
+  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  const BackBuffer other = FrameWith(OneElementChain());  // the frame shows the chain
+  DestroyMainWindow();
+  g_Camera = Camera{};
+  g_FlareChain = BuiltInFlareChain();
+  EXPECT_TRUE(builtIn.rgb == fromFile.rgb);
+  EXPECT_FALSE(builtIn.rgb == other.rgb);
+}
+
+}  // namespace
