@@ -45,9 +45,14 @@ FileStamp Look(const std::string& path) {
   return stamp;
 }
 
+// Standard error has the whole path; the overlay's short line the file's name.
 void ShowProblem(const std::string& message) {
   std::fprintf(stderr, "glarescope: %s\n", message.c_str());
-  std::snprintf(g_FlareFileMessage, sizeof g_FlareFileMessage, "%s", message.c_str());
+  const std::string& path = g_Watch.path;
+  const size_t slash = path.rfind('/');
+  const bool named = slash != std::string::npos && message.compare(0, path.size(), path) == 0;
+  const std::string shown = named ? message.substr(slash + 1) : message;
+  std::snprintf(g_FlareFileMessage, sizeof g_FlareFileMessage, "%s", shown.c_str());
 }
 
 void ReadWatchedFile() {

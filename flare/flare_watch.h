@@ -17,6 +17,6 @@ void StopWatchingFlareFile();
 // kFlareWatchIntervalMs of the last look; else it looks at the file's
 // modification time and size, and when they changed (or the file went or came)
 // reads it. A good file replaces g_FlareChain and clears g_FlareFileMessage; a
-// bad or missing one leaves the chain, sets the message and prints it once on
-// standard error.
+// bad or missing one leaves the chain, prints the message once on standard
+// error and sets g_FlareFileMessage to it, with the file's name for its path.
 void PollFlareFile();

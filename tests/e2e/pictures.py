@@ -36,3 +36,14 @@ def text_column(image):
 def cylinder_drawn(shot):
     """Whether the blue cylinder in the middle of the scene is on the picture."""
     return sum(1 for _, _, (r, g, b) in shot.pixels(step=4) if b > 150 and r + g < 100) > 50
+
+
+# The overlay's 1024 x 768 screen on the 800 x 600 window.
+OVERLAY_UNIT = 600 / 768
+
+
+def overlay_row_pixels(shot, font_y):
+    """White pixels in the overlay's row at font height `font_y` (the soft
+    occlusion line and a flare file's line are at 140), left part of the window."""
+    top, bottom = int(600 - (font_y + 16) * OVERLAY_UNIT), int(600 - font_y * OVERLAY_UNIT) + 1
+    return sum(1 for _, _, (r, g, b) in shot.pixels(0, top, 300, bottom) if min(r, g, b) > 200)

@@ -8,13 +8,13 @@ import time
 import unittest
 
 from glarescope_session import GlarescopeSession, shot_path
+from pictures import overlay_row_pixels
 
 CENTRE = (400, 300)
 # A ring of the big glow and the streaks outside anything the cylinder covers
 # (its ends reach about 80 pixels from the centre).
 RING = (110, 200)
 CROSSING_WAIT = 30.0  # seconds; the tube lines up with the light every nine
-UNIT = 600 / 768      # the overlay's 1024 x 768 screen on the 800 x 600 window
 
 
 def ring_brightness(shot):
@@ -50,8 +50,7 @@ def watch_one_crossing(session, label):
 
 def soft_line_pixels(shot):
     """White pixels in the overlay row under the frame rate (font height 140)."""
-    top, bottom = int(600 - 156 * UNIT), int(600 - 140 * UNIT) + 1
-    return sum(1 for _, _, (r, g, b) in shot.pixels(0, top, 300, bottom) if min(r, g, b) > 200)
+    return overlay_row_pixels(shot, 140)
 
 
 class SoftOcclusion(unittest.TestCase):

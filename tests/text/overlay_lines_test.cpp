@@ -110,6 +110,15 @@ TEST(OverlaySoftOcclusionLine, ShowsFractionAndIntensityWithThreeDecimalsAt140) 
   EXPECT_EQ(ComposeSoftOcclusionLine(0.0f, 0.0f).y, 140);
 }
 
+TEST(OverlayFlareFileLine, ShowsTheMessageCutToTheLine) {
+  EXPECT_STREQ(ComposeFlareFileLine("a.toml:2: unknown texture \"sun\"", 140).text,
+               "FLARE FILE a.toml:2: unknown texture \"sun\"");
+  const std::string longMessage(200, 'x');
+  const InfoLine cut = ComposeFlareFileLine(longMessage.c_str(), 120);
+  EXPECT_EQ(std::string(cut.text), "FLARE FILE " + std::string(52, 'x'));
+  EXPECT_EQ(cut.y, 120);
+}
+
 // A camera flown far away or a degenerate plane: the line is cut at 63
 // characters and the rest of the table is unharmed.
 TEST_F(OverlayLines, HugeNumbersAreCutAt63Characters) {
