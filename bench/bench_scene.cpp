@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "flare/flare_watch.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "platform/platform_script.h"
@@ -35,6 +36,7 @@ const ScenarioName kScenarioNames[] = {
     {"overlay", Scenario::MazeFlareOverlay}, {"occluded", Scenario::Occluded},
     {"outside", Scenario::Outside},
     {"soft", Scenario::Soft},          {"soft-half", Scenario::SoftHalf},
+    {"watched", Scenario::Watched},
 };
 
 BoxAnswer AnswerBox(const char* text, const char* caption, BoxButtons buttons, BoxIcon) {
@@ -107,6 +109,11 @@ void EnterScenario(Scenario scenario) {
     case Scenario::Outside: g_Camera.m_Heading = 90.0f; break;
     case Scenario::Soft:
     case Scenario::SoftHalf: g_SoftOcclusion = true; break;
+    // The built-in chain from its preset file: the frame is the start-up state's.
+    case Scenario::Watched:
+      WatchFlareFile("flares/builtin.toml");
+      PollFlareFile();  // its first look reads the file, before any measured frame
+      break;
     case Scenario::MazeFlare:
     case Scenario::Occluded: break;
   }

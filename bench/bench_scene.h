@@ -10,7 +10,9 @@
 // hides it in Occluded; the camera looks away from it in Outside. The last two
 // are the start-up state with soft occlusion on: the light in view, and the
 // light half covered by the rim of the cylinder's tube.
-enum class Scenario { MazeFlare, Flare, MazeFlareOverlay, Occluded, Outside, Soft, SoftHalf };
+enum class Scenario {
+  MazeFlare, Flare, MazeFlareOverlay, Occluded, Outside, Soft, SoftHalf, Watched
+};
 
 // Reads a scenario's command-line name ("maze", "flare", "overlay",
 // "occluded", "outside", "soft", "soft-half"). False for any other name.

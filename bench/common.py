@@ -94,4 +94,5 @@ SCENARIOS = [
     ("outside", "light outside the frustum"),
     ("soft", "soft occlusion on, light visible (start-up state)"),
     ("soft-half", "soft occlusion on, light half covered"),
+    ("watched", "flare file watched (the built-in preset), maze on"),
 ]

@@ -101,6 +101,13 @@ def soft_occlusion_lines(results):
             frames["soft"]["frame"].median - base, frames["soft-half"]["frame"].median - base,
             instructions["soft"]["own"].median - own,
             instructions["soft-half"]["own"].median - own),
+        "",
+        "A watched flare file's cost against none (start-up state; the bench's clock is "
+        "frozen, so after its first look the watcher only compares the clock, as it does "
+        "between its looks twice a second): frame time %+.3f ms, own code %+.0f "
+        "instructions a frame." % (
+            frames["watched"]["frame"].median - base,
+            instructions["watched"]["own"].median - own),
     ]
 
 
