@@ -137,6 +137,15 @@ def turn_light_out_of_view(session):
     session.hold_frames("d", TURN_FRAMES)
 
 
+def process_alive(pid):
+    """Whether a process of this id runs (a zombie does not count)."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
 def shot_path(name):
     """Where a screenshot called `name` is saved for a person to look at."""
     return os.path.join(SHOTS, name)

@@ -10,7 +10,7 @@ import time
 import unittest
 
 from glarescope_session import (FIRST_TITLE, START_QUESTION, SWITCH_QUESTION, GlarescopeSession,
-                                art_folder)
+                                art_folder, process_alive)
 
 # How long the program may take to end once the display has gone: it has to
 # notice, which on a loaded machine is later than at once.
@@ -22,15 +22,6 @@ def children(pid):
     """The pids of a process's children (a message box's helper)."""
     result = subprocess.run(["ps", "-o", "pid=", "--ppid", str(pid)], stdout=subprocess.PIPE)
     return [int(field) for field in result.stdout.split()]
-
-
-def running(pid):
-    """Whether a process exists and is not a zombie."""
-    try:
-        with open("/proc/%d/stat" % pid) as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except FileNotFoundError:
-        return False
 
 
 # ---- the moments ------------------------------------------------------------
@@ -94,7 +85,7 @@ class DisplayDeathTest(unittest.TestCase):
 
 def wait_gone(pid, timeout=ENDS_WITHIN):
     deadline = time.monotonic() + timeout
-    while running(pid):
+    while process_alive(pid):
         if time.monotonic() > deadline:
             return False
         time.sleep(0.05)

@@ -10,7 +10,7 @@ import subprocess
 import sys
 import unittest
 
-from glarescope_session import GlarescopeSession, art_folder
+from glarescope_session import GlarescopeSession, art_folder, process_alive
 
 SHORT = 3.0  # seconds a failing session waits for its window
 
@@ -28,19 +28,10 @@ with art_folder() as (art, binary), \\
 """
 
 
-def alive(pid):
-    """Whether a process of this id runs (a zombie does not count)."""
-    try:
-        with open("/proc/%d/stat" % pid) as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except FileNotFoundError:
-        return False
-
-
 def leftovers(display, folders, pids):
     """What is left of a session: running processes, the display's socket
     (which its X server removes as it ends), folders."""
-    left = ["process %d" % pid for pid in pids if alive(pid)]
+    left = ["process %d" % pid for pid in pids if process_alive(pid)]
     if os.path.exists("/tmp/.X11-unix/X%s" % display.lstrip(":")):
         left.append("the socket of display %s" % display)
     return left + [folder for folder in folders if os.path.exists(folder)]
