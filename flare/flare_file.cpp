@@ -168,13 +168,45 @@ std::string Number(float value) {
   return number;
 }
 
+// toml++ 3.3 asks whether some non-ASCII characters are blanks in a function
+// that, for U+00A1 to U+0499 and U+FB66 to U+FEFE, reaches a point it marks
+// unreachable: undefined behaviour (found by the fuzzer). None of them has a
+// meaning in a flare file outside comments and strings, so each becomes '?'
+// first: the line numbers stay, and a string holding one is still wrong.
+bool ConfusesTheParser(uint32_t code) {
+  return (code >= 0xA1 && code <= 0x499) || (code >= 0xFB66 && code <= 0xFEFE);
+}
+
+std::string WithoutConfusingCharacters(const std::string& text) {
+  std::string safe;
+  safe.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
+    bool wellFormed = i + length <= text.size();
+    for (size_t k = 1; wellFormed && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      wellFormed = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    if (length > 1 && wellFormed && ConfusesTheParser(code)) {
+      safe += '?';
+      i += length;
+    } else {
+      safe += text[i++];
+    }
+  }
+  return safe;
+}
+
 }  // namespace
 
 bool ParseFlareText(const std::string& text, const std::string& name, FlareChain* chain,
                     std::string* error) {
   Problem problem;
   try {
-    const toml::table root = toml::parse(text, std::string_view(name));
+    const toml::table root = toml::parse(WithoutConfusingCharacters(text), std::string_view(name));
     if (ReadChain(root, chain, &problem)) {
       return true;
     }

@@ -65,6 +65,13 @@ TEST(FlareFile, EveryPresetReads) {
   EXPECT_TRUE(SameChain(builtIn, BuiltInFlareChain()));
 }
 
+TEST(FlareFile, CommentsMayHoldAnyLetters) {
+  FlareChain chain;
+  std::string error;
+  EXPECT_TRUE(ParseFlareText("# tr\xC3\xA8s doux \xEF\xBC\x81\n[[element]]\ntexture = \"halo\"\n", "f",
+                             &chain, &error)) << error;
+}
+
 TEST(FlareFile, DefaultsFillWhatAnElementLeavesOut) {
   FlareChain chain;
   std::string error;
@@ -119,6 +126,8 @@ const BadFile kBadFiles[] = {
     {"no elements", "# nothing\n", 1, "no [[element]] tables"},
     {"element not a table", "element = [1, 2]\n", 1, "element must be a table"},
     {"too many elements", Elements(65), 129, "more than 64 elements"},
+    {"a letter outside ASCII between values", "[[element]]\ntexture = \"halo\" \xC3\xA9\n", 2,
+     ""},
 };
 
 TEST(FlareFile, EveryKindOfBadFileNamesItsLineAndKeepsTheChain) {
