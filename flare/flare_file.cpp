@@ -168,13 +168,21 @@ std::string Number(float value) {
   return number;
 }
 
-// toml++ 3.3 asks whether some non-ASCII characters are blanks in a function
-// that, for U+00A1 to U+0499 and U+FB66 to U+FEFE, reaches a point it marks
-// unreachable: undefined behaviour (found by the fuzzer). None of them has a
-// meaning in a flare file outside comments and strings, so each becomes '?'
-// first: the line numbers stay, and a string holding one is still wrong.
+// toml++ 3.3 asks whether a non-ASCII character is a blank in a function
+// that, for some characters from U+00A1 up to U+FEFE, reaches a point it marks
+// unreachable: undefined behaviour (found by the fuzzer). This is that
+// function's own test for them: the characters whose block of 0x3FA code
+// points its bit mask lets through and whose block it then has no case for.
+// None of them has a meaning in a flare file outside comments and strings, so
+// each becomes '?' first: the line numbers stay, and a string holding one is
+// still wrong.
 bool ConfusesTheParser(uint32_t code) {
-  return (code >= 0xA1 && code <= 0x499) || (code >= 0xFB66 && code <= 0xFEFE);
+  if (code < 0xA0 || code > 0xFEFF || code == 0xA0 || code == 0x3000 || code == 0xFEFF) {
+    return false;
+  }
+  const uint64_t block = (code - 0xA0u) / 0x3FAu;
+  const bool letThrough = ((1ull << block) & 0x7FFFFFFFFFFFF75Eull) == 0;
+  return letThrough && block != 5 && block != 7;
 }
 
 std::string WithoutConfusingCharacters(const std::string& text) {
