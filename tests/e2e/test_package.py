@@ -24,6 +24,8 @@ EXPECTED = [("usr/bin/glarescope", "-rwxr-xr-x"), (ENTRY, "-rw-r--r--"),
             (METAINFO, "-rw-r--r--"), (MAN_PAGE, "-rw-r--r--"),
             ("usr/share/doc/glarescope/copyright", "-rw-r--r--"),
             ("usr/share/doc/glarescope/changelog.gz", "-rw-r--r--")] + [
+    ("usr/share/glarescope/flares/%s.toml" % name, "-rw-r--r--") for name in (
+        "builtin", "cold-streaks", "warm-halo", "ghost-chain")] + [
     ("usr/share/glarescope/Art/%s.bmp" % name, "-rw-r--r--") for name in (
         "Font", "HardGlow2", "BigGlow3", "Halo3", "Streaks4",
         "Icon16", "Icon32", "Icon64", "Icon128")] + [
