@@ -20,7 +20,7 @@ import time
 from contextlib import contextmanager
 from dataclasses import dataclass, field
 
-from glarescope_session import (ROOT, GlarescopeSession, sanitized, sanitized_binary,
+from glarescope_session import (ROOT, TIMEOUT, GlarescopeSession, sanitized, sanitized_binary,
                                 sanitizer_reports, shot_path)
 
 KEYS = ["w", "s", "a", "d", "z", "c", "x", "1", "2", "5", "space"]
@@ -37,7 +37,6 @@ RESIZE_EVERY = (2.0, 4.0)
 FRAMES_SEEN = 5
 ONE_PIXEL_FRAMES = 20
 # Seconds the checkpoints may turn the camera to get the light out of view.
-TURN_TIMEOUT = 20.0
 
 
 def flare_shown(image):
@@ -154,7 +153,7 @@ class Soak:
         self.s.press("1")
         self.s.wait_frames(FRAMES_SEEN)
         self.s.press("2")
-        deadline = time.monotonic() + TURN_TIMEOUT
+        deadline = time.monotonic() + TIMEOUT
         while flare_shown(self.s.screenshot()):
             if time.monotonic() > deadline:
                 path = shot_path("glarescope-soak-light-in-view.png")
@@ -226,7 +225,7 @@ def run_soak(seconds, seed):
         first, end = soak.run(seconds)
         result.actions = soak.actions
         result.heap_kib, result.own_kib, result.rss_kib = zip(first, end)
-        result.status = session.quit(timeout=60)
+        result.status = session.quit()
         result.reports = sanitizer_reports(session.stderr())
     return result
 

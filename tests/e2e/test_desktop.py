@@ -12,8 +12,9 @@ import tempfile
 import time
 import unittest
 
-from glarescope_session import (BINARY, FIRST_TITLE, ROOT, SWITCH_QUESTION, GlarescopeSession,
-                                end, run, shot_path, start, turn_light_out_of_view)
+from glarescope_session import (BINARY, FIRST_TITLE, ROOT, SWITCH_QUESTION, TIMEOUT,
+                                GlarescopeSession, end, run, shot_path, start,
+                                turn_light_out_of_view)
 from pictures import cylinder_drawn, maze_hidden, text_column
 from wayland_desktop import WaylandDesktop
 
@@ -174,10 +175,10 @@ class Installed(unittest.TestCase):
     def test_started_from_the_root_folder_with_a_clean_environment(self):
         with tempfile.TemporaryDirectory(prefix="glarescope-prefix-") as prefix:
             subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True,
-                           stdout=subprocess.DEVNULL, timeout=120)
+                           stdout=subprocess.DEVNULL, timeout=TIMEOUT)
             entry = os.path.join(prefix, "share", "applications", "glarescope.desktop")
             validation = subprocess.run(["desktop-file-validate", entry], stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, timeout=30)
+                                        stderr=subprocess.STDOUT, timeout=TIMEOUT)
             self.assertEqual(validation.returncode, 0, validation.stdout.decode())
             self.assertTrue(os.path.isfile(os.path.join(
                 prefix, "share", "icons", "hicolor", "64x64", "apps", "glarescope.png")))
@@ -213,9 +214,9 @@ class Wayland(unittest.TestCase):
         with WaylandDesktop() as desktop:
             program = desktop.start([BINARY], cwd=ROOT,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            desktop.wait_for_screenshot(cylinder_drawn, 30, "the scene on the Wayland desktop")
+            desktop.wait_for_screenshot(cylinder_drawn, TIMEOUT, "the scene on the Wayland desktop")
             desktop.close_focused_window()
-            self.assertEqual(program.wait(timeout=20), 0)
+            self.assertEqual(program.wait(timeout=TIMEOUT), 0)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ import subprocess
 import sys
 import unittest
 
-from glarescope_session import GlarescopeSession, art_folder, process_alive
+from glarescope_session import TIMEOUT, GlarescopeSession, art_folder, process_alive
 
 SHORT = 3.0  # seconds a failing session waits for its window
 
@@ -79,13 +79,13 @@ class SignalledTestProcess(unittest.TestCase):
                 try:
                     line = holder.stdout.readline()
                     if not line:
-                        self.fail("no session: %s" % holder.communicate(timeout=60)[1])
+                        self.fail("no session: %s" % holder.communicate(timeout=TIMEOUT)[1])
                     started = json.loads(line)
                     self.assertEqual(leftovers(**started), [
                         "process %d" % pid for pid in started["pids"]] + [
                         "the socket of display %s" % started["display"]] + started["folders"])
                     holder.send_signal(sig)
-                    holder.wait(timeout=30)
+                    holder.wait(timeout=TIMEOUT)
                     self.assertEqual(leftovers(**started), [])
                 finally:
                     holder.kill()

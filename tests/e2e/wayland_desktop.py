@@ -77,7 +77,7 @@ class WaylandDesktop:
     def screenshot(self):
         """The whole output as an Image."""
         return Image(subprocess.run(["grim", "-t", "ppm", "-"], env=self.env, check=True,
-                                    timeout=30, stdout=subprocess.PIPE).stdout)
+                                    timeout=TIMEOUT, stdout=subprocess.PIPE).stdout)
 
     def wait_for_screenshot(self, condition, timeout, what):
         """Screenshots until one meets the condition; that one."""
@@ -91,5 +91,5 @@ class WaylandDesktop:
         focused window to close."""
         socket = next(os.path.join(self.runtime, name) for name in os.listdir(self.runtime)
                       if name.startswith("sway-ipc."))
-        subprocess.run(["swaymsg", "-s", socket, "kill"], check=True, timeout=30,
+        subprocess.run(["swaymsg", "-s", socket, "kill"], check=True, timeout=TIMEOUT,
                        stdout=subprocess.DEVNULL)
