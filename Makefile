@@ -84,7 +84,7 @@ soak: build sanitize-build
 # (one per CPU by default) load the machine; prints each run and the total.
 STRESS_RUNS := 10
 STRESS_LOOPS := $(JOBS)
-stress: build sanitize-build
+stress: build sanitize-build deb
 	python3 tools/stress.py --build $(BUILD) --runs $(STRESS_RUNS) --loops $(STRESS_LOOPS)
 
 # Frame costs in a Release build of its own, printed as a table and written
