@@ -25,8 +25,9 @@ bool OpenFirstWindow(bool fullscreen);
 // F1: the window and context go, and come back in the other mode with 16
 // colour bits. False when the new window cannot be made.
 bool SwitchMode();
-// One iteration with nothing pending: a frame while not minimised (or *done
-// set when Escape is held), a look at the watched flare file first, then F1. False when F1's window cannot be made.
+// One iteration with nothing pending: a frame while not minimised (a look at
+// the watched flare file first; *done set instead when Escape is held), then
+// F1. False when F1's window cannot be made.
 bool IdleIteration(bool* done);
 
 // Records what one event means for the program: keys, the minimised state,
@@ -43,7 +44,8 @@ bool OpenMainWindow(const char* title, int width, int height, int colourBits, bo
 // when the video subsystem or the display mode failed) everything released.
 bool CreateMainWindow(const char* title, int width, int height, int colourBits, bool fullscreen);
 // The program's icon, from Art/Icon16.bmp to Art/Icon128.bmp (found as the
-// other art is); a size that cannot be read is left out, without a message.
+// other art is, read once with the first window); a size that cannot be read
+// is left out, without a message.
 void SetProgramIcon(PlatformWindow* window);
 // Releases whatever exists, reporting each failed release; safe to repeat.
 void DestroyMainWindow();

@@ -16,7 +16,8 @@ struct CommandLine {
 
 // Reads argv[1..argc-1]. The first word that is no option, or an option
 // without its value, makes an Error; otherwise --help wins over --version,
-// which wins over --print-flare, which wins over running. Of --windowed and --fullscreen the last one counts.
+// which wins over --print-flare, which wins over running. Of --windowed and
+// --fullscreen the last one counts.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // The usage text, ending in a newline: for --help and after an error.

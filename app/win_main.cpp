@@ -78,7 +78,8 @@ void Shutdown() {
 }  // namespace
 
 int WinMain(StartAnswer startAnswer) {
-  g_Fullscreen = startAnswer == StartAnswer::Ask ? AskFullscreen() : startAnswer == StartAnswer::Yes;
+  g_Fullscreen =
+      startAnswer == StartAnswer::Ask ? AskFullscreen() : startAnswer == StartAnswer::Yes;
   if (!OpenFirstWindow(g_Fullscreen)) {
     return kExitFailed;
   }

@@ -9,9 +9,7 @@ namespace {
 const char* const kIconFiles[] = {"Art/Icon16.bmp", "Art/Icon32.bmp", "Art/Icon64.bmp",
                                   "Art/Icon128.bmp"};
 
-}  // namespace
-
-void SetProgramIcon(PlatformWindow* window) {
+std::vector<Bitmap> LoadIconPictures() {
   std::vector<Bitmap> pictures;
   for (const char* file : kIconFiles) {
     Bitmap picture;
@@ -19,5 +17,13 @@ void SetProgramIcon(PlatformWindow* window) {
       pictures.push_back(std::move(picture));
     }
   }
+  return pictures;
+}
+
+}  // namespace
+
+// Read with the first window and kept: every window after F1 shows the same.
+void SetProgramIcon(PlatformWindow* window) {
+  static const std::vector<Bitmap> pictures = LoadIconPictures();
   PlatformSetWindowIcon(window, pictures);
 }

@@ -40,6 +40,11 @@ const char* const kTextureNames[] = {"hardglow", "bigglow", "halo", "streaks"};
 
 }  // namespace
 
+bool operator==(const FlareChain& a, const FlareChain& b) {
+  const size_t bytes = sizeof(FlareElement) * static_cast<size_t>(a.count);
+  return a.count == b.count && std::memcmp(a.elements, b.elements, bytes) == 0;
+}
+
 const FlareChain& BuiltInFlareChain() {
   static const FlareChain chain = MakeBuiltIn();
   return chain;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+// In this order in the flare's table of draw operations and in the file names.
 enum class FlareTexture { HardGlow, BigGlow, Halo, Streaks };
 
 struct FlareElement {
@@ -21,6 +22,9 @@ struct FlareChain {
   FlareElement elements[kMaxFlareElements];
   int count = 0;  // drawn in order, 0 to kMaxFlareElements
 };
+
+// The same elements, bit for bit, in the same order.
+bool operator==(const FlareChain& a, const FlareChain& b);
 
 // The chain drawn while no flare file replaces it.
 const FlareChain& BuiltInFlareChain();

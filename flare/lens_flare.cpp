@@ -12,20 +12,15 @@ namespace {
 
 using SpriteOperation = void (Camera::*)(float, float, float, float, Point3, float);
 
-SpriteOperation DrawOperation(FlareTexture texture) {
-  switch (texture) {
-    case FlareTexture::HardGlow: return &Camera::DrawHardGlow;
-    case FlareTexture::BigGlow: return &Camera::DrawBigGlow;
-    case FlareTexture::Halo: return &Camera::DrawHalo;
-    case FlareTexture::Streaks: break;
-  }
-  return &Camera::DrawStreaks;
-}
+// Indexed by FlareTexture.
+const SpriteOperation kDrawOperations[] = {&Camera::DrawHardGlow, &Camera::DrawBigGlow,
+                                           &Camera::DrawHalo, &Camera::DrawStreaks};
 
 // The intensity dims the sprite: with the additive blend, alpha scales what it adds.
 void Draw(Camera& camera, const FlareElement& element, const Point3& centre, float intensity) {
-  (camera.*DrawOperation(element.texture))(element.red, element.green, element.blue,
-                                           element.alpha * intensity, centre, element.scale);
+  const SpriteOperation draw = kDrawOperations[static_cast<int>(element.texture)];
+  (camera.*draw)(element.red, element.green, element.blue, element.alpha * intensity, centre,
+                 element.scale);
 }
 
 // How strongly the flare shows this frame: soft occlusion's faded intensity,

@@ -5,8 +5,8 @@
 #include "maze/maze.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
-#include "text/overlay.h"
 #include "state/state.h"
+#include "text/overlay.h"
 
 namespace {
 

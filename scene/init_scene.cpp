@@ -7,8 +7,8 @@
 #include "maze/maze.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
-#include "text/bitmap_font.h"
 #include "state/state.h"
+#include "text/bitmap_font.h"
 
 uint32_t g_CylinderList = 0;
 GLUquadric* g_CylinderQuadric = nullptr;

@@ -4,7 +4,6 @@ seen through screenshots. The end-to-end tests, tools/snapshot.py and the
 bench's display all start their X server here.
 
     with GlarescopeSession() as s:      # answers the start-up question "No"
-        s.hold_until("d", lambda: ..., "the turn")  # D held until it holds
         shot = s.watch(lambda shot: shot.brightest_centroid() is None)
         s.switch_mode()                 # F1, "Korvel GL" answered Yes, the new window
         status = s.quit()               # Escape, then the exit status
@@ -519,15 +518,15 @@ class GlarescopeSession:
         returned), or None when no question is expected. Returns the new
         window's id, which the session uses from then on."""
         old = self.window
-        if answer is not None:
+        if answer is None:
+            self.hold_until("F1", lambda: [w for w in self.window_ids(title) if w != old],
+                            "a new window %r after F1" % title)
+        else:
             self.hold_until("F1", lambda: self.has_window(SWITCH_QUESTION),
                             "the question %r after F1" % SWITCH_QUESTION)
             self.answer_box(SWITCH_QUESTION, ANSWER_KEYS[answer])
             if answer == "No":
                 return None
-            return self.use_window(title, other_than=old)
-        self.hold_until("F1", lambda: [w for w in self.window_ids(title) if w != old],
-                        "a new window %r after F1" % title)
         return self.use_window(title, other_than=old)
 
     # ---- input ------------------------------------------------------------

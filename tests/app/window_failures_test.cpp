@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "tests/support/box_recorder.h"
 #include "tests/support/art_dir.h"
+#include "tests/support/box_recorder.h"
 #include "tests/support/gl_window.h"
 
 namespace {

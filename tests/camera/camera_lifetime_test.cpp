@@ -9,9 +9,9 @@
 #include <set>
 #include <type_traits>
 
-#include "state/state.h"
 #include "camera/camera.h"
 #include "platform/platform.h"
+#include "state/state.h"
 #include "tests/support/gl_window.h"
 
 namespace {

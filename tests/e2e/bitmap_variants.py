@@ -5,7 +5,6 @@
     data = palette_bmp(picture, rle=True)    # the same picture, RLE8-compressed
 """
 
-import os
 import random
 import struct
 import zlib

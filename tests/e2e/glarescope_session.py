@@ -137,6 +137,16 @@ def turn_light_out_of_view(session):
     session.hold_frames("d", TURN_FRAMES)
 
 
+def xprop(session, wid, name):
+    """The text xprop prints for one property of a window."""
+    return run(["xprop", "-id", wid, name], session.env_for_tools(), check=False)
+
+
+def fullscreen(session):
+    """Whether the session's window is in the fullscreen state."""
+    return "_NET_WM_STATE_FULLSCREEN" in xprop(session, session.window, "_NET_WM_STATE")
+
+
 def process_alive(pid):
     """Whether a process of this id runs (a zombie does not count)."""
     try:

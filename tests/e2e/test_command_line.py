@@ -5,7 +5,7 @@ import subprocess
 import unittest
 
 from glarescope_session import (FIRST_TITLE, START_QUESTION, TIMEOUT, GlarescopeSession,
-                                wait_until)
+                                fullscreen, wait_until)
 
 # Arguments that end the program at once: (args, status, text on stdout, text on stderr).
 AT_ONCE = [
@@ -15,12 +15,6 @@ AT_ONCE = [
     (["--bogus"], 2, "", "glarescope: unknown option '--bogus'\nUsage: glarescope"),
     (["extra"], 2, "", "glarescope: unexpected argument 'extra'\nUsage: glarescope"),
 ]
-
-
-def fullscreen(session):
-    return "_NET_WM_STATE_FULLSCREEN" in subprocess.run(
-        ["xprop", "-id", session.window, "_NET_WM_STATE"], env=session.env_for_tools(),
-        stdout=subprocess.PIPE).stdout.decode()
 
 
 class CommandLineTest(unittest.TestCase):

@@ -13,8 +13,8 @@ import time
 import unittest
 
 from glarescope_session import (BINARY, FIRST_TITLE, ROOT, SWITCH_QUESTION, TIMEOUT,
-                                GlarescopeSession, end, run, shot_path, start,
-                                turn_light_out_of_view)
+                                GlarescopeSession, end, fullscreen, run, shot_path, start,
+                                turn_light_out_of_view, xprop)
 from pictures import cylinder_drawn, maze_hidden, text_column
 from wayland_desktop import WaylandDesktop
 
@@ -22,11 +22,6 @@ BUILD = os.path.dirname(BINARY)
 # How long no frame must come for a window to count as not drawn: long
 # against a frame (a few ms here), short against the test.
 QUIET_SECONDS = 1.0
-
-
-def xprop(session, wid, name):
-    """The text xprop prints for one property of a window."""
-    return run(["xprop", "-id", wid, name], session.env_for_tools(), check=False)
 
 
 def wmctrl(session, *args):
@@ -113,10 +108,6 @@ class UnderAWindowManager(unittest.TestCase):
         with self.session() as s:
             wmctrl(s, "-i", "-c", s.window)
             self.assertEqual(s.wait_exit(), 0)
-
-
-def fullscreen(session):
-    return "_NET_WM_STATE_FULLSCREEN" in xprop(session, session.window, "_NET_WM_STATE")
 
 
 class Fullscreen(unittest.TestCase):

@@ -5,14 +5,13 @@ title bar."""
 import subprocess
 import unittest
 
-from glarescope_session import GlarescopeSession, shot_path
+from glarescope_session import GlarescopeSession, shot_path, xprop
 
 SIZES = ["Icon (%d x %d):" % (side, side) for side in (16, 32, 64, 128)]
 
 
 def icon_sizes(session, wid):
-    listing = subprocess.run(["xprop", "-id", wid, "_NET_WM_ICON"], env=session.env_for_tools(),
-                             stdout=subprocess.PIPE).stdout.decode(errors="replace")
+    listing = xprop(session, wid, "_NET_WM_ICON")
     return [size for size in SIZES if size in listing]
 
 

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "app/app.h"
+#include "camera/camera.h"
 #include "flare/flare_chain.h"
 #include "flare/flare_file.h"
 #include "flare/flare_watch.h"
 #include "platform/platform_script.h"
-#include "camera/camera.h"
 #include "scene/scene.h"
 #include "state/state.h"
 #include "tests/support/box_recorder.h"
@@ -26,11 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool SameChain(const FlareChain& a, const FlareChain& b) {
-  return a.count == b.count &&
-         std::memcmp(a.elements, b.elements, sizeof(FlareElement) * a.count) == 0;
-}
 
 FlareChain OneElementChain() {
   FlareChain chain;
@@ -43,7 +38,7 @@ TEST(FlareFile, ThePrintedBuiltInChainReadsBackToTheSameFloats) {
   std::string error;
   ASSERT_TRUE(ParseFlareText(FormatFlareChain(BuiltInFlareChain()), "printed", &read, &error))
       << error;
-  EXPECT_TRUE(SameChain(read, BuiltInFlareChain()));
+  EXPECT_TRUE(read == BuiltInFlareChain());
   EXPECT_EQ(BuiltInFlareChain().count, 16);
 }
 
@@ -62,7 +57,7 @@ TEST(FlareFile, EveryPresetReads) {
   std::string error;
   ASSERT_TRUE(ReadFlareFile(std::string(GLARESCOPE_SOURCE_DIR) + "/flares/builtin.toml",
                             &builtIn, &error));
-  EXPECT_TRUE(SameChain(builtIn, BuiltInFlareChain()));
+  EXPECT_TRUE(builtIn == BuiltInFlareChain());
 }
 
 TEST(FlareFile, CommentsMayHoldAnyLetters) {
@@ -138,7 +133,7 @@ TEST(FlareFile, EveryKindOfBadFileNamesItsLineAndKeepsTheChain) {
     EXPECT_FALSE(ParseFlareText(bad.text, "bad.toml", &chain, &error));
     EXPECT_EQ(error.rfind("bad.toml:" + std::to_string(bad.line) + ": ", 0), 0u) << error;
     EXPECT_NE(error.find(bad.message), std::string::npos) << error;
-    EXPECT_TRUE(SameChain(chain, OneElementChain()));
+    EXPECT_TRUE(chain == OneElementChain());
   }
   FlareChain chain;
   std::string error;
@@ -155,7 +150,7 @@ TEST(FlareFile, AFileOverTheLimitOrMissingIsRefused) {
   EXPECT_NE(error.find(":0: over 64 KiB, not read"), std::string::npos) << error;
   EXPECT_FALSE(ReadFlareFile(folder.file("none.toml"), &chain, &error));
   EXPECT_NE(error.find("none.toml:0: cannot be read"), std::string::npos) << error;
-  EXPECT_TRUE(SameChain(chain, OneElementChain()));
+  EXPECT_TRUE(chain == OneElementChain());
 }
 
 // ---- Watching ------------------------------------------------------------------
@@ -226,7 +221,7 @@ TEST_F(FlareWatchTest, ABadFileOrAGoneOneKeepsTheChainAndSaysWhy) {
 
 TEST_F(FlareWatchTest, AMissingFileAtStartLeavesTheBuiltInChain) {
   PollAt(1000);
-  EXPECT_TRUE(SameChain(g_FlareChain, BuiltInFlareChain()));
+  EXPECT_TRUE(g_FlareChain == BuiltInFlareChain());
   EXPECT_NE(std::strstr(g_FlareFileMessage, "has gone"), nullptr) << g_FlareFileMessage;
 }
 

@@ -9,10 +9,10 @@
 #include "camera/camera.h"
 #include "flare/soft_occlusion.h"
 #include "platform/platform_script.h"
+#include "state/state.h"
 #include "tests/flare/flare_gl.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
-#include "state/state.h"
 
 namespace {
 

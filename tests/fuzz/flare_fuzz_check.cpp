@@ -1,7 +1,6 @@
 #include "tests/fuzz/flare_fuzz_check.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "flare/flare_file.h"
 
@@ -29,11 +28,6 @@ std::string ElementFault(const FlareElement& e) {
   return "";
 }
 
-bool Same(const FlareChain& a, const FlareChain& b) {
-  return a.count == b.count &&
-         std::memcmp(a.elements, b.elements, sizeof(FlareElement) * a.count) == 0;
-}
-
 }  // namespace
 
 std::string CheckFlareParse(const uint8_t* bytes, size_t size) {
@@ -57,7 +51,7 @@ std::string CheckFlareParse(const uint8_t* bytes, size_t size) {
     }
   }
   FlareChain again;
-  if (!ParseFlareText(FormatFlareChain(chain), "printed", &again, &error) || !Same(chain, again)) {
+  if (!ParseFlareText(FormatFlareChain(chain), "printed", &again, &error) || !(chain == again)) {
     return "the printed chain does not read back: " + error;
   }
   return "";

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/app.h"
-#include "state/state.h"
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
-#include "tests/support/box_recorder.h"
+#include "state/state.h"
 #include "tests/support/bitmap_pixels.h"
+#include "tests/support/box_recorder.h"
 #include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
 #include "maze/maze.h"
+#include "state/state.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/maze_support.h"
 

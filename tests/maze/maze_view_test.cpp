@@ -9,8 +9,8 @@
 #include <ostream>
 #include <vector>
 
-#include "state/state.h"
 #include "maze/maze.h"
+#include "state/state.h"
 #include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"

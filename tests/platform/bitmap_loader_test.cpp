@@ -11,8 +11,8 @@
 
 #include "platform/platform.h"
 #include "tests/support/bitmap_pixels.h"
-#include "tools/bmp_writer/bmp_writer.h"
 #include "tests/support/scratch.h"
+#include "tools/bmp_writer/bmp_writer.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "app/app.h"
-#include "state/state.h"
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "platform/platform_script.h"
 #include "scene/scene.h"
+#include "state/state.h"
 #include "tests/support/box_recorder.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"

@@ -5,10 +5,10 @@
 #include <GL/gl.h>
 
 #include "app/app.h"
-#include "state/state.h"
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
+#include "state/state.h"
 #include "tests/support/box_recorder.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "state/state.h"
 #include "camera/camera.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
+#include "state/state.h"
 
 namespace {
 

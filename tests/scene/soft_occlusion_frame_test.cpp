@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/app.h"
-#include "state/state.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "platform/platform_script.h"
 #include "scene/scene.h"
+#include "state/state.h"
 #include "tests/support/box_recorder.h"
 #include "tests/support/gl_window.h"
 

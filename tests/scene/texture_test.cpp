@@ -11,8 +11,8 @@
 #include "scene/scene.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
-#include "tools/bmp_writer/bmp_writer.h"
 #include "tests/support/scratch.h"
+#include "tools/bmp_writer/bmp_writer.h"
 
 namespace {
 

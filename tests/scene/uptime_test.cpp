@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "state/state.h"
 #include "camera/camera.h"
 #include "maze/maze.h"
 #include "platform/platform_script.h"
 #include "scene/scene.h"
+#include "state/state.h"
 #include "tests/support/box_recorder.h"
 #include "tests/support/gl_feedback.h"
 #include "tests/support/gl_window.h"

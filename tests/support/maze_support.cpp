@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "state/state.h"
 #include "platform/platform_script.h"
+#include "state/state.h"
 #include "tests/support/gl_readback.h"
 
 MazeImage CopyMazeImage() { return MazeImage(g_MazeImage, g_MazeImage + kMazeImageBytes); }

@@ -7,8 +7,8 @@
 
 #include "platform/platform_script.h"
 #include "scene/scene.h"
-#include "text/overlay.h"
 #include "state/state.h"
+#include "text/overlay.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "flare/soft_occlusion.h"
 #include "platform/platform_script.h"
 #include "scene/scene.h"
+#include "state/state.h"
 #include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 #include "tests/text/font_test_support.h"
 #include "text/bitmap_font.h"
 #include "text/overlay.h"
-#include "state/state.h"
 
 namespace {
 
