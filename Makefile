@@ -10,12 +10,12 @@
 # end-to-end tests a window manager and keyboard layouts; sway and grim a
 # headless Wayland desktop.
 PACKAGES := g++ make cmake pkg-config python3 libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev \
-            libgl1-mesa-dri libtomlplusplus-dev libfreetype-dev fonts-dejavu-core libgtest-dev \
+            libgl1-mesa-dri libtomlplusplus-dev libkissfft-dev libsdl2-image-dev libfreetype-dev fonts-dejavu-core libgtest-dev \
             xvfb xfonts-base xdotool x11-apps x11-utils x11-xkb-utils imagemagick \
             openbox wmctrl desktop-file-utils sway grim \
             dpkg-dev lintian appstream man-db groff-base
 # What make bench needs on top: the recorder and replayer, and callgrind.
-BENCH_PACKAGES := apitrace valgrind
+BENCH_PACKAGES := apitrace valgrind heaptrack
 # What make fuzz needs on top: clang and its runtime libraries, libFuzzer among them.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev llvm-14
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
