@@ -50,8 +50,6 @@ const FlareChain& BuiltInFlareChain() {
   return chain;
 }
 
-FlareChain g_FlareChain = BuiltInFlareChain();
-
 const char* FlareTextureName(FlareTexture texture) {
   return kTextureNames[static_cast<int>(texture)];
 }

@@ -32,6 +32,10 @@ const FlareChain& BuiltInFlareChain();
 // The chain in use, the built-in one at start.
 extern FlareChain g_FlareChain;
 
+// The flare's globals back to their start: the built-in chain, a fade that
+// has measured nothing (g_FlareFade), and no flare file watched.
+void ResetFlareState();
+
 // The textures' names in flare files ("hardglow", ...), and back; false for
 // a name that is none of them.
 const char* FlareTextureName(FlareTexture texture);

@@ -28,6 +28,11 @@ void PlatformStartProgram();
 // The last call of the program: the window system is let go.
 void PlatformEndProgram();
 
+// The platform layer's own state back to where it starts: the script at its
+// defaults, no fullscreen mode found, no event pending and no termination
+// signal taken. Forgets windows rather than closing them: called while none is up.
+void ResetPlatformState();
+
 // ---- Message boxes ------------------------------------------------------
 
 enum class BoxButtons { Ok, YesNo };  // YesNo has Yes as the default (Return) button

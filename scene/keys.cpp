@@ -5,9 +5,6 @@
 #include "scene/scene.h"
 #include "state/state.h"
 
-bool g_ShowInfo = false;
-bool g_SoftOcclusionLatch = false;
-
 namespace {
 
 void PitchUp() { g_Camera.ChangePitch(-0.2f); }

@@ -13,6 +13,11 @@ extern GLUquadric* g_CylinderQuadric;    // the quadric that built it
 extern bool g_ShowInfo;                  // the diagnostic overlay is shown
 extern bool g_SoftOcclusionLatch;        // key O is down and its release not yet seen
 
+// The globals above, g_Font and g_Camera back to their start values: no
+// cylinder list or quadric (the quadric is freed), the overlay hidden, a new
+// camera and font that name no GL objects.
+void ResetSceneState();
+
 // The file an art path names relative to the working directory ("Art/Font.bmp"):
 // the path itself when the file is there; else the same path in
 // executableDirectory (a build tree holds a copy of Art/); else in

@@ -16,6 +16,22 @@ int g_MazeMode = 1;
 bool g_SoftOcclusion = false;
 char g_FlareFileMessage[kFlareFileMessageSize] = {};
 
+namespace {
+
+// Constant-initialised, so that it is ready for the first AddStateReset
+// whatever the order of static initialisation.
+struct StateResets {
+  StateReset resets[kMaxStateResets];
+  int count;
+};
+
+StateResets& AddedResets() {
+  static StateResets added = {};
+  return added;
+}
+
+}  // namespace
+
 bool KeyReleasedAfterPress(int key, int& latch) {
   const bool down = g_Keys[key];
   const bool released = latch && !down;
@@ -30,6 +46,15 @@ bool KeyReleasedAfterPress(int key, bool& latch) {
   return released;
 }
 
+bool AddStateReset(StateReset reset) {
+  StateResets& added = AddedResets();
+  if (added.count == kMaxStateResets) {
+    return false;
+  }
+  added.resets[added.count++] = reset;
+  return true;
+}
+
 void ResetProgramState() {
   std::fill(std::begin(g_Keys), std::end(g_Keys), false);
   g_Active = true;
@@ -41,5 +66,10 @@ void ResetProgramState() {
   g_LastFpsTime = 0;
   g_MazeMode = 1;
   g_SoftOcclusion = false;
-  g_FlareFileMessage[0] = '\0';
+  std::fill(std::begin(g_FlareFileMessage), std::end(g_FlareFileMessage), '\0');
+  ResetPlatformState();
+  const StateResets& added = AddedResets();
+  for (int i = 0; i < added.count; ++i) {
+    added.resets[i]();
+  }
 }

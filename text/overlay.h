@@ -9,6 +9,9 @@ class Camera;
 extern int32_t g_FpsFrameCount;  // overlay frames in the current window
 extern float g_Fps;              // the last measured rate
 
+// Both back to 0: no frame counted, no rate measured.
+void ResetOverlayState();
+
 constexpr int kInfoLineSize = 64;   // a composed line, terminator included
 constexpr int kInfoRowCount = 23;   // the rows above the frame rate
 constexpr int kInfoLineX = 10;      // every row's left edge, in font units

@@ -95,14 +95,11 @@ class FarFlight : public ::testing::Test {
     ScriptedPlatform().milliseconds = [] { return kSideOnMilliseconds; };
     ScriptedPlatform().tickCount = [] { return 1000u; };
     ScriptedPlatform().sleep = [](uint32_t) {};
-    g_Camera = Camera{};
     g_ShowInfo = true;
   }
   void TearDown() override {
     ShutdownMazeView();
     DestroyMainWindow();
-    g_ShowInfo = false;
-    g_Camera = Camera{};  // as the program starts
     EXPECT_TRUE(m_Boxes.boxes().empty());
   }
 

@@ -28,7 +28,6 @@ class SoftOcclusionFrames : public testing::TestWithParam<uint32_t> {
  protected:
   void SetUp() override {
     g_MazeMode = 0;
-    g_SoftOcclusionLatch = false;
     const uint32_t now = GetParam();
     ScriptedPlatform().milliseconds = [now] { return now; };
     ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
@@ -37,8 +36,6 @@ class SoftOcclusionFrames : public testing::TestWithParam<uint32_t> {
   void TearDown() override {
     DestroyMainWindow();
     ScriptedPlatform() = PlatformScript{};
-    g_SoftOcclusionLatch = false;
-    g_FlareFade = FlareFade{};
   }
 
   // Draws `count` frames and returns the last one's pixels.
