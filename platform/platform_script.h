@@ -1,9 +1,9 @@
 // A scripted driver for the platform layer: answers message boxes, makes one
 // window or context step fail, and stands in for the clocks and the pause, so
 // that the program's logic runs without a person or the real clock. The tests,
-// the bench and tools/soft_strip drive the program through it; the program
-// itself never touches it, and with the script at its defaults every call goes
-// to the real service.
+// the bench and the frame tools (tools/soft_strip, tools/flare_presets) drive
+// the program through it; the program itself never touches it, and with the
+// script at its defaults every call goes to the real service.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +39,8 @@ struct PlatformScript {
   std::function<void(uint32_t)> sleep;
 };
 
-// The script in force; assign to it, and reset it with `= PlatformScript{}`.
+// The script in force; assign to it, and reset it with `= PlatformScript{}`
+// (ResetPlatformState, and so ResetProgramState, does that too).
 PlatformScript& ScriptedPlatform();
 
 // The virtual-key code for the key at the position of SDL scancode name

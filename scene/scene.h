@@ -1,5 +1,6 @@
 // The scene: textures from bitmap files, the set-up of each rendering
-// context, the frame, and the keys that steer it.
+// context, the frame, the keys that steer it, and the scene's globals with
+// their reset (scene_state.cpp, which also defines g_Font and g_Camera).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 // The diagnostic overlay: camera and flare vectors, both matrices, the frustum
-// planes and the frame rate, in white over the scene.
+// planes and the frame rate, in white over the scene; under them the soft
+// occlusion line while that mode is on, and the flare file's problem while it
+// has one.
 #pragma once
 
 #include <cstdint>

@@ -79,6 +79,20 @@ class PackageTest(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
         self.assertEqual((result.returncode, result.stderr.decode()), (0, ""))
 
+    def test_it_carries_the_mit_licence(self):
+        with open(os.path.join(ROOT, "LICENSE")) as licence:
+            terms = licence.read().split("\n\n", 2)[2]  # after the title and the copyright line
+        with open(self.path("usr/share/doc/glarescope/copyright")) as copyright_file:
+            copyright_text = copyright_file.read()
+        self.assertIn("Files: *\nCopyright: 2026 The Glarescope developers\nLicense: Expat\n",
+                      copyright_text)
+        # The licence's text, as the copyright format folds it: each line
+        # indented by one space, an empty line as " .".
+        folded = "\n".join(" " + line if line else " ." for line in terms.strip().split("\n"))
+        self.assertIn("License: Expat\n" + folded, copyright_text)
+        with open(self.path(METAINFO)) as metainfo:
+            self.assertIn("<project_license>MIT</project_license>", metainfo.read())
+
     def test_the_unpacked_program_started_from_the_root_finds_its_art_and_draws(self):
         with GlarescopeSession(binary=self.path("usr/bin/glarescope"), cwd="/",
                                clean_env=True, probe=False) as s:
