@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -85,32 +84,107 @@ std::string CodeOnly(const std::string& text) {
   return code;
 }
 
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+struct Word {
+  std::string text;
+  size_t at;
+};
+
+// The identifiers and numbers of `text`, in order.
+std::vector<Word> Words(const std::string& text) {
+  std::vector<Word> words;
+  for (size_t i = 0; i < text.size();) {
+    if (!IsWordChar(text[i])) {
+      ++i;
+      continue;
+    }
+    const size_t from = i;
+    while (i < text.size() && IsWordChar(text[i])) {
+      ++i;
+    }
+    words.push_back({text.substr(from, i - from), from});
+  }
+  return words;
+}
+
 bool HasWord(const std::string& text, const std::string& word) {
-  return std::regex_search(text, std::regex("\\b" + word + "\\b"));
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const size_t after = at + word.size();
+    if ((at == 0 || !IsWordChar(text[at - 1])) &&
+        (after == text.size() || !IsWordChar(text[after]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first character after `at` that is no blank.
+char NextNonBlank(const std::string& text, size_t at) {
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
+    ++at;
+  }
+  return at < text.size() ? text[at] : '\0';
+}
+
+// The words of `text` followed by an opening parenthesis: the names called,
+// or a function head's name first.
+std::vector<std::string> CalledNames(const std::string& text) {
+  std::vector<std::string> names;
+  for (const Word& word : Words(text)) {
+    if (NextNonBlank(text, word.at + word.text.size()) == '(') {
+      names.push_back(word.text);
+    }
+  }
+  return names;
 }
 
 // The name before the first parenthesis of a function's head ("Camera::ApplyView" gives
 // "ApplyView"); "" when there is none.
 std::string FunctionName(const std::string& head) {
-  static const std::regex kName("(\\w+)\\s*\\(");
-  std::smatch match;
-  return std::regex_search(head, match, kName) ? match[1].str() : "";
+  const std::vector<std::string> names = CalledNames(head);
+  return names.empty() ? "" : names.front();
 }
 
 // A namespace-scope statement that defines a g_ variable: its first g_ name
 // comes before any '=', '(' or '{', and it is no declaration of one defined elsewhere.
 void TakeDefinition(const std::string& statement, Scan* scan) {
-  static const std::regex kGlobal("\\bg_\\w+");
-  static const std::regex kNotDefinition("^\\s*(extern|using|typedef|friend|static_assert)\\b");
-  std::smatch match;
-  if (std::regex_search(statement, kNotDefinition) ||
-      !std::regex_search(statement, match, kGlobal)) {
+  static const std::set<std::string> kNotDefinition = {"extern", "using", "typedef", "friend",
+                                                       "static_assert"};
+  const std::vector<Word> words = Words(statement);
+  if (words.empty() || kNotDefinition.count(words.front().text) != 0) {
     return;
   }
-  const size_t at = static_cast<size_t>(match.position(0));
-  if (statement.find_first_of("=({") >= at) {
-    scan->globals.insert(match.str());
+  for (const Word& word : words) {
+    if (word.text.rfind("g_", 0) == 0) {
+      if (statement.find_first_of("=({") >= word.at) {
+        scan->globals.insert(word.text);
+      }
+      return;
+    }
   }
+}
+
+// "operator==" and its kind become "operator_": their '=' is no initialiser's.
+std::string WithoutOperatorSymbols(std::string code) {
+  for (const Word& word : Words(code)) {
+    if (word.text != "operator") {
+      continue;
+    }
+    for (size_t i = word.at + word.text.size(); i < code.size() && code[i] != '(' &&
+                                                !IsWordChar(code[i]) &&
+                                                !std::isspace(static_cast<unsigned char>(code[i]));
+         ++i) {
+      code[i] = '_';
+    }
+  }
+  return code;
+}
+
+// `extern "C" {`, its string blanked out.
+bool IsExternBlock(const std::string& statement) {
+  const std::vector<Word> words = Words(statement);
+  return words.size() == 1 && words.front().text == "extern";
 }
 
 // The index just past the brace that closes the one at `open`.
@@ -130,8 +204,7 @@ size_t MatchingBrace(const std::string& code, size_t open) {
 // bodies recorded under their names, initialisers kept in their statement,
 // and classes, structs and enums passed over.
 void ScanCode(const std::string& text, Scan* scan) {
-  // "operator==" has an '=' that is no initialiser's.
-  const std::string code = std::regex_replace(text, std::regex("operator\\s*[^\\w\\s(]+"), "operator_");
+  const std::string code = WithoutOperatorSymbols(text);
   std::string statement;
   size_t i = 0;
   while (i < code.size()) {
@@ -146,8 +219,7 @@ void ScanCode(const std::string& text, Scan* scan) {
     } else if (c != '{') {
       statement += c;
       ++i;
-    } else if (HasWord(statement, "namespace") ||
-               std::regex_search(statement, std::regex("^\\s*extern\\s*$"))) {
+    } else if (HasWord(statement, "namespace") || IsExternBlock(statement)) {
       statement.clear();
       ++i;
     } else {
@@ -167,15 +239,19 @@ void ScanCode(const std::string& text, Scan* scan) {
       i = end;
     }
   }
-  static const std::regex kAdded("\\bAddStateReset\\s*\\(\\s*(\\w+)\\s*\\)");
-  for (auto it = std::sregex_iterator(code.begin(), code.end(), kAdded);
-       it != std::sregex_iterator(); ++it) {
-    scan->added.insert((*it)[1].str());
+  const std::vector<Word> words = Words(code);
+  for (size_t w = 0; w + 1 < words.size(); ++w) {
+    if (words[w].text == "AddStateReset" &&
+        NextNonBlank(code, words[w].at + words[w].text.size()) == '(') {
+      scan->added.insert(words[w + 1].text);
+    }
   }
 }
 
 bool IsReset(const std::string& name) {
-  return std::regex_match(name, std::regex("Reset\\w*State"));
+  const std::string kEnd = "State";
+  return name.rfind("Reset", 0) == 0 && name.size() > kEnd.size() + 5 &&
+         name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
 }
 
 // The functions that run when ResetProgramState runs: it, the resets added,
@@ -184,16 +260,12 @@ std::set<std::string> ReachedFunctions(const Scan& scan) {
   std::set<std::string> reached = scan.added;
   reached.insert("ResetProgramState");
   std::vector<std::string> work(reached.begin(), reached.end());
-  static const std::regex kCall("\\b(\\w+)\\s*\\(");
   while (!work.empty()) {
     const std::string name = work.back();
     work.pop_back();
     const auto bodies = scan.functionBodies.equal_range(name);
     for (auto body = bodies.first; body != bodies.second; ++body) {
-      const std::string& text = body->second;
-      for (auto it = std::sregex_iterator(text.begin(), text.end(), kCall);
-           it != std::sregex_iterator(); ++it) {
-        const std::string callee = (*it)[1].str();
+      for (const std::string& callee : CalledNames(body->second)) {
         if (scan.functionBodies.count(callee) != 0 && reached.insert(callee).second) {
           work.push_back(callee);
         }
