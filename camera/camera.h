@@ -67,6 +67,7 @@ class Camera {
   // whenever the light passed the frustum test. With soft occlusion on, the
   // flare's alphas are scaled by the faded visible fraction instead, and
   // nothing is drawn while that is below 1/255 (flare/soft_occlusion.h).
+  // Records what it did in g_FlareOutcome (flare/flare_outcome.h).
   void RenderLensFlare();
 
   Vector3 vLightSourceToCamera;

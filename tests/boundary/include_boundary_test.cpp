@@ -7,6 +7,8 @@
 // - The application shell stands on top: nothing of the program outside app/
 //   includes app/app.h. What drives the shell may: the bench, the tools that
 //   run the main loop, and the tests.
+// - The headless driver (driver/) drives the shell, so it stands beside app/
+//   and above it: only the bench, the tools and the tests include its headers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,10 +71,15 @@ bool IsSdlHeader(const std::string& header) {
 
 bool IsAppHeader(const std::string& header) { return header == "app/app.h"; }
 
+bool IsDriverHeader(const std::string& header) { return header.rfind("driver/", 0) == 0; }
+
 bool IncludesSdl(const std::string& line) { return IsSdlHeader(IncludedHeader(line)); }
 
 const IncludeRule kSdlRule = {"an SDL header", IsSdlHeader, {"platform/", "tests/platform/"}};
-const IncludeRule kAppRule = {"app/app.h", IsAppHeader, {"app/", "bench/", "tools/", "tests/"}};
+const IncludeRule kAppRule = {"app/app.h", IsAppHeader,
+                               {"app/", "driver/", "bench/", "tools/", "tests/"}};
+const IncludeRule kDriverRule = {"a header of the driver's", IsDriverHeader,
+                                 {"driver/", "bench/", "tools/", "tests/"}};
 
 bool FileIncludes(const fs::path& path, const IncludeRule& rule) {
   std::ifstream file(path);
@@ -133,6 +140,10 @@ TEST(AppBoundary, NothingOfTheProgramBelowTheShellIncludesIt) {
   ExpectRuleHolds(kAppRule, "app/main.cpp");
 }
 
+TEST(DriverBoundary, OnlyWhatDrivesTheProgramIncludesTheDriver) {
+  ExpectRuleHolds(kDriverRule, "bench/bench_scene.cpp");
+}
+
 struct LineCase {
   const char* line;
   bool includesSdl;
@@ -160,6 +171,13 @@ TEST(AppBoundary, TellsTheShellsHeaderFromOthers) {
   EXPECT_TRUE(IsAppHeader(IncludedHeader("  # include <app/app.h>")));
   EXPECT_FALSE(IsAppHeader(IncludedHeader("#include \"state/state.h\"")));
   EXPECT_FALSE(IsAppHeader(IncludedHeader("// #include \"app/app.h\"")));
+}
+
+TEST(DriverBoundary, TellsTheDriversHeadersFromOthers) {
+  EXPECT_TRUE(IsDriverHeader(IncludedHeader("#include \"driver/driver.h\"")));
+  EXPECT_TRUE(IsDriverHeader(IncludedHeader("#include \"driver/poses.h\"")));
+  EXPECT_FALSE(IsDriverHeader(IncludedHeader("#include \"tests/support/gl_window.h\"")));
+  EXPECT_FALSE(IsDriverHeader(IncludedHeader("#include \"platform/platform_script.h\"")));
 }
 
 }  // namespace
