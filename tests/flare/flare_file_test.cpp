@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "driver/driver.h"
 #include "flare/flare_chain.h"
 #include "flare/flare_file.h"
 #include "flare/flare_watch.h"
@@ -245,15 +246,15 @@ TEST(FlareFileFrame, ThePrintedBuiltInChainDrawsTheSameFrame) {
   FlareChain printed;
   std::string error;
   ASSERT_TRUE(ParseFlareText(FormatFlareChain(BuiltInFlareChain()), "printed", &printed, &error));
-  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  ASSERT_TRUE(OpenProgramWindow());
   const BackBuffer builtIn = FrameWith(BuiltInFlareChain());
   DestroyMainWindow();
   g_Camera = Camera{};
-  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  ASSERT_TRUE(OpenProgramWindow());
   const BackBuffer fromFile = FrameWith(printed);
   DestroyMainWindow();
   g_Camera = Camera{};
-  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  ASSERT_TRUE(OpenProgramWindow());
   const BackBuffer other = FrameWith(OneElementChain());  // the frame shows the chain
   DestroyMainWindow();
   g_Camera = Camera{};

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "driver/driver.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
 #include "state/state.h"
@@ -25,10 +26,9 @@ class DrawSceneTest : public testing::Test {
 };
 
 TEST_F(DrawSceneTest, CylinderLiesAcrossTheCentreWhenTurnedSideOn) {
-  // At 4500 ms both turns are 90 degrees: the cylinder lies along x.
-  ScriptedPlatform().milliseconds = [] { return 4500u; };
-  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
-  DrawScene();
+  // Both turns are 90 degrees: the cylinder lies along x.
+  ASSERT_TRUE(OpenPosedWindow(kCylinderAcrossPose));
+  DrawFrames(1);
 
   const Rgb centre = ReadPixel(400, 300);
   EXPECT_GT(centre.b, 60);
