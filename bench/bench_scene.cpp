@@ -94,9 +94,7 @@ void EnterScenario(Scenario scenario) {
 void DrawProgramFrame() { DrawFrames(1); }
 
 void DrawEmptyFrame() {
-  bool quit = false;  // a Quit event has no effect here
-  while (HandlePendingEvent(&quit)) {
-  }
+  DispatchPendingEvents();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   PlatformSwapBuffers(g_hDC);
 }

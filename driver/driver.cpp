@@ -21,13 +21,13 @@ BoxAnswer AnswerUnattended(const char* text, const char* caption, BoxButtons but
   return std::strcmp(caption, kStartQuestionCaption) == 0 ? BoxAnswer::No : BoxAnswer::Yes;
 }
 
+}  // namespace
+
 void DispatchPendingEvents() {
   bool quit = false;
   while (HandlePendingEvent(&quit)) {
   }
 }
-
-}  // namespace
 
 void InstallPose(const Pose& pose) {
   g_DriverClock = pose.clock;

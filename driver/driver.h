@@ -32,9 +32,11 @@ void AnswerBoxesUnattended();
 // set-up. False when it could not be made.
 bool OpenProgramWindow();
 
-// Pending events to the window procedure (a Quit event has no effect), then
-// one idle iteration of the main loop: the flare file's look, DrawScene and
-// the swap (on SDL's offscreen driver the swap leaves the back buffer as it is).
+// Every pending event to the window procedure; a Quit event has no effect.
+void DispatchPendingEvents();
+// `count` frames as the main loop draws them: the pending events, then one idle
+// iteration (the flare file's look, DrawScene and the swap; on SDL's offscreen
+// driver the swap leaves the back buffer as it is, so SaveFrame can read it).
 void DrawFrames(int count);
 // The key held (g_Keys) for `frames` frames, released after them.
 void HoldKey(int key, int frames);
