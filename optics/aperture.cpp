@@ -25,7 +25,7 @@ double InnerRadius(const ApertureShape& shape) {
 }
 
 bool Inside(const ApertureShape& shape, double x, double y, double radius) {
-  const double distance = std::hypot(x, y) / radius;
+  const double distance = std::sqrt(x * x + y * y) / radius;
   return distance <= ApertureEdgeRadius(shape, std::atan2(y, x));
 }
 
@@ -62,7 +62,7 @@ void RasteriseAperture(const ApertureShape& shape, double radius, int side, floa
   for (int row = 0; row < side; ++row) {
     for (int column = 0; column < side; ++column) {
       const double x = column + 0.5 - centre, y = row + 0.5 - centre;
-      const double distance = std::hypot(x, y);
+      const double distance = std::sqrt(x * x + y * y);
       float value = 0.0f;
       if (distance <= surelyIn) {
         value = 1.0f;

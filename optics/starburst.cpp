@@ -76,9 +76,15 @@ double RimWindow(double distance) {
   return fade * fade * (3.0 - 2.0 * fade);
 }
 
+// Below this the curve rounds to 0: most of the image, spared the logarithm.
+const double kDarkest = std::expm1(0.5 / 255.0 * std::log1p(kToneGain)) / kToneGain;
+
 uint8_t Tone(double relative) {
+  if (relative < kDarkest) {
+    return 0;
+  }
   const double level = std::log1p(kToneGain * relative) / std::log1p(kToneGain);
-  return static_cast<uint8_t>(std::lround(255.0 * std::clamp(level, 0.0, 1.0)));
+  return static_cast<uint8_t>(std::lround(255.0 * std::min(level, 1.0)));
 }
 
 // Each colour's copy: the pattern stretched by wavelength / reference about
@@ -89,8 +95,12 @@ void ToneMap(uint8_t* rgb) {
   for (int row = 0; row < kSide; ++row) {
     for (int column = 0; column < kSide; ++column) {
       const double dx = column - centre, dy = row - centre;
-      const double window = RimWindow(std::hypot(dx, dy));
+      const double window = RimWindow(std::sqrt(dx * dx + dy * dy));
       uint8_t* texel = &rgb[(row * kSide + column) * 3];
+      if (window == 0.0) {
+        texel[0] = texel[1] = texel[2] = 0;
+        continue;
+      }
       for (int c = 0; c < kChannels; ++c) {
         const double shrink = kReferenceNm / kWavelengthNm[c];
         const double power = PowerAt(centre + dx * shrink, centre + dy * shrink);
