@@ -125,6 +125,9 @@ void SetFlareAperture(Camera& camera, const ApertureShape& shape, double opening
   const bool reshaped = !SameShape(shape, g_FlareAperture);
   g_FlareAperture = shape;
   g_FlareApertureOpening = opening;
+  if (camera.m_StarburstTexture == 0) {
+    return;
+  }
   if (reshaped) {
     UploadPicture(FlareTextureKindOf(FlareTexture::Aperture), camera.m_ApertureTexture);
   }

@@ -32,6 +32,7 @@ struct FlareTextureKind {
 constexpr int kFlareTextureCount = 6;
 extern const FlareTextureKind kFlareTextures[kFlareTextureCount];
 
+// The table's row of `texture`.
 const FlareTextureKind& FlareTextureKindOf(FlareTexture texture);
 
 // The textures' names in flare files ("hardglow", ...), and back; false for
@@ -59,5 +60,7 @@ void MakeGeneratedFlareTextures(Camera& camera);
 // Takes a new aperture shape and opening and remakes, in the camera's
 // existing texture names, the pictures that depend on them: the aperture's
 // when its shape changed, the starburst's always. A few milliseconds; nothing
-// allocated. Needs the context those names belong to.
+// allocated. Needs the context those names belong to; while the camera has no
+// names yet (before the first window) it only keeps the inputs, from which
+// MakeGeneratedFlareTextures then makes the pictures.
 void SetFlareAperture(Camera& camera, const ApertureShape& shape, double opening);

@@ -61,6 +61,18 @@ TEST(FlareTextureTable, EachRowIsItsOwnTextureAndHasOneSource) {
                "hardglow, bigglow, halo, streaks, aperture or starburst");
 }
 
+// A lens read before the first window: only its inputs are kept.
+TEST(FlareAperture, BeforeAnyTextureIsMadeOnlyTheInputsAreKept) {
+  Camera camera;
+  SetFlareAperture(camera, {7, 0.25, 10.0}, 0.5);
+  EXPECT_EQ(g_FlareAperture.blades, 7);
+  EXPECT_EQ(g_FlareAperture.roundness, 0.25);
+  EXPECT_EQ(g_FlareApertureOpening, 0.5);
+  EXPECT_EQ(camera.m_StarburstTexture, 0u);
+  g_FlareAperture = kDefaultAperture;
+  g_FlareApertureOpening = 1.0;
+}
+
 TEST_F(GeneratedTextures, AreMadeInTheCamerasNamesAtTheirSizes) {
   const TextureImage aperture = ReadTexture(m_Camera.m_ApertureTexture);
   const TextureImage star = ReadTexture(m_Camera.m_StarburstTexture);
