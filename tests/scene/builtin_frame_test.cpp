@@ -34,10 +34,10 @@ struct FrameCase {
   uint64_t sum;
 };
 
-// Straight at the light; the chain spread to the centre from either side;
-// the light near the view's edge.
+// Straight ahead, where the cylinder hides the light; the chain spread to
+// the centre from either side; the light near the view's edge.
 const FrameCase kFrames[] = {
-    {"Ahead", 0.0f, 0.0f, 0xd7d9fbc69ecbb589ull},
+    {"AheadBehindTheCylinder", 0.0f, 0.0f, 0xd7d9fbc69ecbb589ull},
     {"TurnedRight", 12.0f, 4.0f, 0x084e6627154eec53ull},
     {"TurnedLeftAndDown", -18.0f, -9.0f, 0xae3e570ef40e0555ull},
     {"NearTheEdge", 24.0f, 0.0f, 0xecc28f62e34a9c4aull},

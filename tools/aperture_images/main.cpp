@@ -1,29 +1,28 @@
-// Writes the program's generated flare pictures for some apertures, made by
-// the same functions the program uploads as its "aperture" and "starburst"
-// textures:
+// Writes the program's generated flare pictures for some apertures: the
+// pictures the table of flare textures uploads as "aperture" and "starburst".
 //
 //   aperture_images OUTPUT_DIR [OPENING]
 //
 // OUTPUT_DIR/aperture_<b>.bmp (128 x 128) and starburst_<b>.bmp (256 x 256)
 // for b = 5, 6, 8 blades and 0 (round), the star at OPENING of the full
-// aperture (default 0.25, two f-stops... four: f/2 at f/8).
+// aperture (default 0.5: two stops down).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
 
-#include "optics/aperture.h"
-#include "optics/starburst.h"
+#include "flare/flare_textures.h"
 #include "tools/bmp_writer/bmp_writer.h"
 
 namespace {
 
-constexpr int kApertureSide = 128;
 const int kBlades[] = {5, 6, 8, 0};
 
-// rgb's row 0 is the picture's bottom; BMP rows are counted from the top here.
-bool Save(const std::string& path, const std::vector<uint8_t>& rgb, int side) {
+// The row's picture, made from the generator's inputs now. Its row 0 is the
+// picture's bottom; BMP pixels are counted from the top.
+bool Save(const std::string& path, FlareTexture texture) {
+  int side = 0;
+  const uint8_t* rgb = FlareTextureKindOf(texture).generate(&side);
   BmpLayout layout;
   layout.width = layout.height = side;
   const std::string bytes = EncodeBmp(layout, [&](int x, int y) {
@@ -35,16 +34,6 @@ bool Save(const std::string& path, const std::vector<uint8_t>& rgb, int side) {
   return static_cast<bool>(file);
 }
 
-std::vector<uint8_t> ApertureImage(const ApertureShape& shape) {
-  std::vector<float> coverage(kApertureSide * kApertureSide);
-  RasteriseAperture(shape, kApertureSide / 2.0 - 2.0, kApertureSide, coverage.data());
-  std::vector<uint8_t> rgb;
-  for (float c : coverage) {
-    rgb.insert(rgb.end(), 3, static_cast<uint8_t>(255.0f * c + 0.5f));
-  }
-  return rgb;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,14 +42,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const double opening = argc > 2 ? std::atof(argv[2]) : 0.25;
-  std::vector<uint8_t> star(kStarburstSide * kStarburstSide * 3);
+  g_FlareApertureOpening = argc > 2 ? std::atof(argv[2]) : 0.5;
   for (int blades : kBlades) {
-    const ApertureShape shape = {blades, 0.0, 0.0};
+    g_FlareAperture = {blades, 0.0, 0.0};
     const std::string suffix = std::to_string(blades) + ".bmp";
-    if (!Save(folder + "/aperture_" + suffix, ApertureImage(shape), kApertureSide) ||
-        !ComputeStarburst(shape, opening, star.data()) ||
-        !Save(folder + "/starburst_" + suffix, star, kStarburstSide)) {
+    if (!Save(folder + "/aperture_" + suffix, FlareTexture::Aperture) ||
+        !Save(folder + "/starburst_" + suffix, FlareTexture::Starburst)) {
       std::fprintf(stderr, "aperture_images: cannot write into %s\n", folder.c_str());
       return 1;
     }
