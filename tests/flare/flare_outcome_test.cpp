@@ -3,14 +3,13 @@
 // program's gate, which uses the planes of the frame before.
 #include <gtest/gtest.h>
 
-#include "app/app.h"
 #include "driver/driver.h"
 #include "flare/flare_outcome.h"
 #include "flare/soft_occlusion.h"
-#include "maze/maze.h"
 #include "state/state.h"
 #include "tests/support/box_recorder.h"
 #include "tests/support/gl_readback.h"
+#include "tests/support/gl_window.h"
 
 namespace {
 
@@ -23,8 +22,6 @@ bool LightPixelIsLit() {
 class FlareOutcomeFrames : public testing::Test {
  protected:
   void TearDown() override {
-    ShutdownMazeView();
-    DestroyMainWindow();
     g_FlareFade = FlareFade{};
     ResetFlareOutcome();
   }
@@ -49,22 +46,22 @@ TEST_F(FlareOutcomeFrames, RecordsWhatEachPoseShows) {
   };
   for (const OutcomeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pose->name << (c.soft ? ", soft" : ""));
-    ASSERT_TRUE(OpenPosedWindow(*c.pose));
+    const TestProgramWindow window(*c.pose);
+    ASSERT_TRUE(window.ok());
     g_SoftOcclusion = c.soft;
+    g_FlareFade = FlareFade{};
     DrawFrames(3);
     EXPECT_STREQ(FlareSightName(g_FlareOutcome.sight), FlareSightName(c.sight));
     EXPECT_NEAR(g_FlareOutcome.intensity, c.intensity, 0.01f);
     EXPECT_EQ(LightPixelIsLit(), c.sight == FlareSight::Drawn);
-    ShutdownMazeView();
-    DestroyMainWindow();
-    g_FlareFade = FlareFade{};
   }
 }
 
 // Turned away, the first frame still passes the gate on the planes of the
 // frame that saw the light; the next one is outside.
 TEST_F(FlareOutcomeFrames, FollowsTheGateOnTheFrameBeforesPlanes) {
-  ASSERT_TRUE(OpenPosedWindow(kStartUpPose));
+  const TestProgramWindow window(kStartUpPose);
+  ASSERT_TRUE(window.ok());
   DrawFrames(2);
   ASSERT_EQ(g_FlareOutcome.sight, FlareSight::Drawn);
   AimCamera(kLightOutsidePose);

@@ -4,7 +4,6 @@
 
 #include <GL/gl.h>
 
-#include "app/app.h"
 #include "camera/camera.h"
 #include "driver/driver.h"
 #include "maze/maze.h"
@@ -19,15 +18,13 @@ namespace {
 class DrawSceneTest : public testing::Test {
  protected:
   void SetUp() override { g_MazeMode = 0; }
-  void TearDown() override {
-    DestroyMainWindow();
-  }
   BoxRecorder m_Boxes;  // resets the seam when it goes
 };
 
 TEST_F(DrawSceneTest, CylinderLiesAcrossTheCentreWhenTurnedSideOn) {
   // Both turns are 90 degrees: the cylinder lies along x.
-  ASSERT_TRUE(OpenPosedWindow(kCylinderAcrossPose));
+  const TestProgramWindow window(kCylinderAcrossPose);
+  ASSERT_TRUE(window.ok());
   DrawFrames(1);
 
   const Rgb centre = ReadPixel(400, 300);
