@@ -4,10 +4,8 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "camera/camera.h"
 #include "flare/soft_occlusion.h"
@@ -135,49 +133,40 @@ InfoLine ComposeSoftOcclusionLine(float fraction, float intensity) {
 
 namespace {
 
-// Where a row from `start` with room for `room` characters, too short for the
-// rest of `text`, ends: before its last space or after its last '/', when
-// that leaves it more than half full; else where it is full.
-size_t RowBreak(const std::string& text, size_t start, size_t room) {
+// Where a row of `text` from `start`, with room for `room` characters but too
+// short for the rest, ends: before its last space or after its last '/' when
+// that leaves it more than half full, else where it is full.
+size_t RowBreak(const char* text, size_t start, size_t room) {
   const size_t full = start + room;
-  const size_t half = start + room / 2;
-  const size_t space = text.rfind(' ', full);
-  const size_t slash = text.rfind('/', full - 1);
-  size_t end = 0;
-  if (space != std::string::npos && space > half) {
-    end = space;
+  for (size_t end = full; end > start + room / 2; --end) {
+    if (text[end] == ' ' || text[end - 1] == '/') {
+      return end;
+    }
   }
-  if (slash != std::string::npos && slash + 1 > half && slash + 1 > end) {
-    end = slash + 1;
-  }
-  return end != 0 ? end : full;
+  return full;
 }
 
 }  // namespace
 
 int ComposeMessageRows(const char* label, const char* message, int y,
                        InfoLine rows[kMessageRowsMax]) {
-  const std::string indent(std::strlen(label) + 1, ' ');
-  const std::string text(message);
+  // Every row's message part starts where the first row's does.
+  const int lead = static_cast<int>(std::strlen(label)) + 1;
+  const size_t room = lead < kInfoLineSize - 1 ? static_cast<size_t>(kInfoLineSize - 1 - lead) : 1;
+  const size_t length = std::strlen(message);
   size_t start = 0;
   int used = 0;
-  while (used < kMessageRowsMax) {
-    const std::string lead = used == 0 ? std::string(label) + " " : indent;
-    const size_t room = kInfoLineSize - 1 > lead.size() ? kInfoLineSize - 1 - lead.size() : 1;
-    const size_t length = start + room < text.size() ? RowBreak(text, start, room) - start
-                                                      : text.size() - start;
+  do {
+    const size_t end = start + room < length ? RowBreak(message, start, room) : length;
     rows[used].y = y - used * kInfoRowSpacing;
-    snprintf(rows[used].text, sizeof rows[used].text, "%s%s", lead.c_str(),
-             text.substr(start, length).c_str());
+    snprintf(rows[used].text, sizeof rows[used].text, "%-*s%.*s", lead, used == 0 ? label : "",
+             static_cast<int>(end - start), message + start);
     ++used;
-    start += length;
-    while (start < text.size() && text[start] == ' ') {
+    start = end;
+    while (start < length && message[start] == ' ') {
       ++start;  // a break's space opens no row
     }
-    if (start >= text.size()) {
-      break;
-    }
-  }
+  } while (used < kMessageRowsMax && start < length);
   return used;
 }
 

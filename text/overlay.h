@@ -34,10 +34,10 @@ constexpr int kMessageRowsMax = 3;    // the rows a labelled message may take
 
 // A labelled message ("FLARE FILE", "LENS FILE", "SCREENSHOT") on rows from
 // y down: the first row is the label, a space and the message's start, the
-// rows after it are indented to stand under the message. A row is broken at
-// its last space when one falls in its second half, else where it is full;
-// what does not fit into kMessageRowsMax rows is cut. Returns the rows used,
-// 1 to kMessageRowsMax.
+// rows after it are indented to stand under the message. A row is broken
+// before its last space or after its last '/' when that falls in its second
+// half, else where it is full; what does not fit into kMessageRowsMax rows is
+// cut. Returns the rows used, 1 to kMessageRowsMax. Allocates nothing.
 int ComposeMessageRows(const char* label, const char* message, int y,
                        InfoLine rows[kMessageRowsMax]);
 
