@@ -26,9 +26,9 @@ class Camera {
   virtual ~Camera();
 
   // Turns the view by heading and pitch, reads the line of sight into
-  // m_DirectionVector, moves m_Position along it by m_ForwardSpeed and leaves
-  // the view transform on the model-view matrix, which must be the identity
-  // on entry.
+  // m_DirectionVector, moves m_Position along it by m_ForwardSpeed (not
+  // while g_Paused) and leaves the view transform on the model-view matrix,
+  // which must be the identity on entry.
   void ApplyView();
   // Each changes its value by the request, bounded in size by m_MaxPitchStep,
   // m_MaxHeadingStep or m_MaxForwardSpeed. The angles then wrap once into
