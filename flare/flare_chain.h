@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-// In this order in the flare's table of draw operations and in the file names.
-enum class FlareTexture { HardGlow, BigGlow, Halo, Streaks };
+#include "flare/flare_textures.h"
 
 struct FlareElement {
   FlareTexture texture;
@@ -33,10 +32,6 @@ const FlareChain& BuiltInFlareChain();
 extern FlareChain g_FlareChain;
 
 // The flare's globals back to their start: the built-in chain, a fade that
-// has measured nothing (g_FlareFade), and no flare file watched.
+// has measured nothing (g_FlareFade), no flare file watched, the outcome
+// before any frame, and the generated textures' inputs.
 void ResetFlareState();
-
-// The textures' names in flare files ("hardglow", ...), and back; false for
-// a name that is none of them.
-const char* FlareTextureName(FlareTexture texture);
-bool FlareTextureFromName(const char* name, FlareTexture* texture);

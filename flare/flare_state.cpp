@@ -1,5 +1,7 @@
 // The flare's globals and their reset.
 #include "flare/flare_chain.h"
+#include "flare/flare_outcome.h"
+#include "flare/flare_textures.h"
 #include "flare/flare_watch.h"
 #include "flare/soft_occlusion.h"
 #include "state/state.h"
@@ -11,6 +13,8 @@ void ResetFlareState() {
   g_FlareChain = BuiltInFlareChain();
   g_FlareFade = FlareFade{};
   StopWatchingFlareFile();
+  ResetFlareOutcome();
+  ResetFlareTexturesState();
 }
 
 namespace {

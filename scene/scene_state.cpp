@@ -15,6 +15,8 @@ uint32_t g_CylinderList = 0;
 GLUquadric* g_CylinderQuadric = nullptr;
 bool g_ShowInfo = false;
 bool g_SoftOcclusionLatch = false;
+bool g_PauseLatch = false;
+bool g_ScreenshotLatch = false;
 
 void ResetSceneState() {
   g_Font = BitmapFont{};
@@ -23,7 +25,7 @@ void ResetSceneState() {
   gluDeleteQuadric(g_CylinderQuadric);  // plain memory, no context needed
   g_CylinderQuadric = nullptr;
   g_ShowInfo = false;
-  g_SoftOcclusionLatch = false;
+  ResetKeyLatches();
 }
 
 namespace {

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "app/app.h"
 #include "camera/camera.h"
 #include "flare/flare_chain.h"
+#include "flare/flare_outcome.h"
+#include "flare/flare_textures.h"
 #include "flare/flare_watch.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
+#include "optics/starburst.h"
 #include "platform/platform_script.h"
 #include "scene/scene.h"
 #include "state/state.h"
@@ -41,6 +45,17 @@ const ResetCase kCases[] = {
     {"flare fade", [] { g_FlareFade = FlareFade{true, 0.5f, 0.5f, 9}; },
      [] { return !g_FlareFade.measured && g_FlareFade.intensity == 0.0f; }},
     {"frame rate", [] { g_Fps = 60.0f; }, [] { return g_Fps == 0.0f; }},
+    {"pause", [] { SetPaused(true, 100); }, [] { return !g_Paused; }},
+    {"key latch", [] { g_PauseLatch = true; }, [] { return !g_PauseLatch; }},
+    {"flare outcome", [] { g_FlareOutcome = FlareOutcome{FlareSight::Drawn, 0.7f}; },
+     [] { return g_FlareOutcome.sight == FlareSight::Outside; }},
+    {"aperture", [] { g_FlareApertureOpening = 0.5; }, [] { return g_FlareApertureOpening == 1.0; }},
+    {"starburst buffers",
+     [] {
+       std::vector<uint8_t> rgb(kStarburstSide * kStarburstSide * 3);
+       ComputeStarburst(kDefaultAperture, 1.0, rgb.data());
+     },
+     [] { return StarburstPower()[kStarburstSide / 2 * kStarburstSide + kStarburstSide / 2] == 0.0f; }},
 };
 
 TEST(ResetProgramState, BringsEverySubsystemsGlobalsBackToTheirStart) {
