@@ -359,6 +359,11 @@ void WriteMessage(const char* fileName, const Problem& problem, char* message,
 bool ParseLensFile(const char* text, size_t size, const char* fileName, Lens* lens,
                    char* message, size_t messageSize) {
   Problem problem;
+  if (size > static_cast<size_t>(kMaxLensFileBytes)) {
+    WriteMessage(fileName, {0, Printf("over %ld KiB, not read", kMaxLensFileBytes / 1024)},
+                 message, messageSize);
+    return false;
+  }
   try {
     const toml::table root =
         toml::parse(WithoutConfusingCharacters(std::string(text, size)), std::string_view(fileName));
