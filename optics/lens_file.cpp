@@ -98,10 +98,11 @@ bool ReadFields(const toml::table& table, const char* what, const Field<T> (&fie
     }
   }
   for (const auto& [key, node] : table) {
+    const std::string_view name = key.str();
     const Field<T>* field = std::find_if(std::begin(fields), std::end(fields),
-                                         [&](const Field<T>& f) { return key.str() == f.key; });
+                                         [name](const Field<T>& f) { return name == f.key; });
     if (field == std::end(fields)) {
-      *problem = {LineOf(node), "unknown key \"" + std::string(key.str()) + "\" in " + what +
+      *problem = {LineOf(node), "unknown key \"" + std::string(name) + "\" in " + what +
                                     " (" + KeyList(fields) + ")"};
       return false;
     }
