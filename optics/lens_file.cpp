@@ -93,7 +93,7 @@ bool ReadFields(const toml::table& table, const char* what, const Field<T> (&fie
                 T* target, Problem* problem) {
   for (const Field<T>& field : fields) {
     if (field.required && !table.contains(field.key)) {
-      *problem = {LineOf(table), Printf("%s without %s", what, field.key)};
+      *problem = {LineOf(table), Printf("%s has no %s", what, field.key)};
       return false;
     }
   }
