@@ -155,7 +155,11 @@ bool BuildGhostSystem(const Lens& lens, double fnumber, GhostSystem* system) {
   }
   system->imageDistance = green.bfd;
   for (int c = 0; c < kLensChannels; ++c) {
-    system->efl[c] = FocusOf(lens, kChannelWavelengthNm[c]).efl;
+    const LensFocus focus = FocusOf(lens, kChannelWavelengthNm[c]);
+    if (!focus.focuses) {
+      return false;
+    }
+    system->efl[c] = focus.efl;
   }
   system->count = 0;
   for (int second = 1; second < lens.count; ++second) {

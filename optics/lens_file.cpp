@@ -131,7 +131,7 @@ constexpr Field<LensSurface> kSurfaceFields[] = {
     {"radius", true, {-1e5, 1e5, true}, &LensSurface::radius, nullptr},
     {"thickness", true, {-1e3, 1e3, true}, &LensSurface::thickness, nullptr},
     {"ior", true, {0.0, 3.0, false}, &LensSurface::ior, nullptr},
-    {"abbe", false, {0.0, 150.0, false}, &LensSurface::abbe, nullptr},
+    {"abbe", false, {10.0, 150.0, true}, &LensSurface::abbe, nullptr},
     {"diameter", true, {0.0, 1e3, false}, &LensSurface::diameter, nullptr},
     {"stop", false, {}, nullptr, ReadStop},
 };
