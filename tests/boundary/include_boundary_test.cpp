@@ -171,6 +171,7 @@ TEST(OpticsBoundary, TheOpticsIncludeNothingAboveThem) {
   EXPECT_TRUE(IsAboveOptics("flare/flare_textures.h"));
   EXPECT_FALSE(IsAboveOptics("optics/aperture.h"));
   EXPECT_FALSE(IsAboveOptics("kiss_fftnd.h"));
+  EXPECT_FALSE(IsAboveOptics("toml++/toml.h"));
 }
 
 // A header of one of the program's folders above state/.
