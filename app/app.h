@@ -26,7 +26,7 @@ bool OpenFirstWindow(bool fullscreen);
 // colour bits. False when the new window cannot be made.
 bool SwitchMode();
 // One iteration with nothing pending: a frame while not minimised (a look at
-// the watched flare file first; *done set instead when Escape is held), then
+// the watched flare and lens files first; *done set instead when Escape is held), then
 // F1. False when F1's window cannot be made.
 bool IdleIteration(bool* done);
 

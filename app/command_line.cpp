@@ -23,7 +23,10 @@ const Option kOptions[] = {
      }},
     {"--flare", nullptr, "FILE", "draw the flare chain of FILE, read again when it changes",
      [](CommandLine& line, const char* file) { line.flareFile = file; }},
-    {"--print-flare", nullptr, nullptr, "print the built-in flare chain as a flare file and exit",
+    {"--lens", nullptr, "FILE", "draw the ghosts of the lens in FILE, read again when it changes",
+     [](CommandLine& line, const char* file) { line.lensFile = file; }},
+    {"--print-flare", nullptr, nullptr,
+     "print the built-in chain (or the lens's) as a flare file and exit",
      [](CommandLine& line, const char*) {
        if (line.action == CommandLine::Action::Run) {
          line.action = CommandLine::Action::PrintFlare;
@@ -70,6 +73,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       value = argv[++i];
     }
     option->apply(line, value);
+  }
+  if (!line.flareFile.empty() && !line.lensFile.empty()) {
+    return Failed("--flare and --lens cannot be used together");
   }
   return line;
 }

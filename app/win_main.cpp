@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "flare/flare_watch.h"
+#include "flare/lens_watch.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
 
@@ -57,6 +58,7 @@ bool IdleIteration(bool* done) {
       *done = true;
     } else {
       PollFlareFile();
+      PollLensFile();
       DrawScene();
       PlatformSwapBuffers(g_hDC);
     }

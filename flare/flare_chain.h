@@ -1,10 +1,13 @@
 // The flare's chain of sprites: each element a texture, a place on the axis
 // from the light through the point of the line of sight at the light's
 // distance (0 at the light, 1 at that point), a colour and a size. The
-// built-in chain has sixteen; a flare file (flare_file.h) can replace it.
+// built-in chain has sixteen; a flare file (flare_file.h) or a lens
+// (lens_chain.h) can replace it.
 #pragma once
 
 #include <cstdint>
+
+#include "optics/ghosts.h"
 
 // In this order in the flare's table of draw operations and in the file names.
 enum class FlareTexture { HardGlow, BigGlow, Halo, Streaks };
@@ -16,7 +19,11 @@ struct FlareElement {
   float scale;                   // half-width, world units
 };
 
-constexpr int kMaxFlareElements = 64;
+// The sprites at the light in a lens's chain, before its ghosts.
+constexpr int kLensChainLeadElements = 2;
+// What the largest lens needs: the sprites at the light, then one sprite for
+// each colour of each ghost. Flare files may hold as many.
+constexpr int kMaxFlareElements = kLensChainLeadElements + kLensChannels * kMaxGhosts;
 
 struct FlareChain {
   FlareElement elements[kMaxFlareElements];

@@ -257,7 +257,7 @@ std::string FormatFlareChain(const FlareChain& chain) {
       "#   colour    [red, green, blue] or [red, green, blue, alpha], each 0 to 1;\n"
       "#             default [1.0, 1.0, 1.0, 1.0]; alpha dims the sprite\n"
       "#   scale     the sprite's half-width in world units, above 0 up to 64; default 1\n"
-      "# At most 64 elements; a file over 64 KiB is not read.\n";
+      "# At most " + std::to_string(kMaxFlareElements) + " elements; a file over 64 KiB is not read.\n";
   for (int i = 0; i < chain.count; ++i) {
     const FlareElement& e = chain.elements[i];
     text += "\n[[element]]\ntexture = \"" + std::string(FlareTextureName(e.texture)) + "\"\n";

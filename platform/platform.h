@@ -123,6 +123,8 @@ enum VirtualKey : int {
   VK_ESCAPE = 27,
   VK_F1 = 112,
   VK_NUMPAD0 = 96,
+  VK_OEM_4 = 219,  // the key that prints [
+  VK_OEM_6 = 221,  // the key that prints ]
 };
 
 // ---- Time -----------------------------------------------------------------

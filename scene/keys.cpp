@@ -1,5 +1,7 @@
-// The keys that steer the camera and switch the overlay and the flare's mode.
+// The keys that steer the camera, switch the overlay and the flare's mode, and
+// step a lens's f-number.
 #include "camera/camera.h"
+#include "flare/lens_chain.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
@@ -7,6 +9,8 @@
 
 bool g_ShowInfo = false;
 bool g_SoftOcclusionLatch = false;
+bool g_StopDownLatch = false;
+bool g_OpenUpLatch = false;
 
 namespace {
 
@@ -33,16 +37,24 @@ const KeyAction kKeyActions[] = {
     {'X', Stop},       {'1', ShowInfo},    {'2', HideInfo},
 };
 
-constexpr int kSoftOcclusionKey = 'O';
-
-// Key O flips soft occlusion at the first call that sees it up after a press;
-// the fade then starts anew from the next measured frame.
-void HandleSoftOcclusionKey() {
-  if (KeyReleasedAfterPress(kSoftOcclusionKey, g_SoftOcclusionLatch)) {
-    g_SoftOcclusion = !g_SoftOcclusion;
-    g_FlareFade = FlareFade{};
-  }
+// Key O flips soft occlusion; the fade then starts anew from the next measured frame.
+void ToggleSoftOcclusion() {
+  g_SoftOcclusion = !g_SoftOcclusion;
+  g_FlareFade = FlareFade{};
 }
+
+struct ReleaseKey {
+  int key;      // virtual-key code
+  bool* latch;  // the key is down and its release not yet seen
+  void (*action)();
+};
+
+// Keys that act once, at the first call that sees them up after a press.
+const ReleaseKey kReleaseKeys[] = {
+    {'O', &g_SoftOcclusionLatch, ToggleSoftOcclusion},
+    {VK_OEM_4, &g_StopDownLatch, StopDownLens},  // [
+    {VK_OEM_6, &g_OpenUpLatch, OpenUpLens},      // ]
+};
 
 }  // namespace
 
@@ -52,6 +64,10 @@ void ProcessKeys() {
       entry.action();
     }
   }
-  HandleSoftOcclusionKey();
+  for (const ReleaseKey& entry : kReleaseKeys) {
+    if (KeyReleasedAfterPress(entry.key, *entry.latch)) {
+      entry.action();
+    }
+  }
   UpdateMaze();
 }

@@ -12,6 +12,8 @@ extern uint32_t g_CylinderList;          // display list of the tumbling cylinde
 extern GLUquadric* g_CylinderQuadric;    // the quadric that built it
 extern bool g_ShowInfo;                  // the diagnostic overlay is shown
 extern bool g_SoftOcclusionLatch;        // key O is down and its release not yet seen
+extern bool g_StopDownLatch;             // the same for [ (a lens stopped down)
+extern bool g_OpenUpLatch;               // and for ] (a lens opened up)
 
 // The file an art path names relative to the working directory ("Art/Font.bmp"):
 // the path itself when the file is there; else the same path in
@@ -41,14 +43,16 @@ class Camera;
 // The flare scene's part of a frame, in the order the flare depends on. First
 // the light goes 50 units ahead of where the camera stood last frame, and the
 // occluders are drawn with the identity view (as the cylinder is); then the
-// camera's view, the lens flare tested against last frame's frustum planes,
-// and this frame's planes for the next one.
+// camera's view, a lens's ghosts for the light's angle (with --lens), the lens
+// flare tested against last frame's frustum planes, and this frame's planes
+// for the next one.
 void DrawFlareScene(Camera& camera, void (*drawOccluders)());
 void ViewAndFlare(Camera& camera);
 
 // Draws one frame into the back buffer and reads the keys. Always true.
 bool DrawScene();
 
-// Acts on the keys held at the end of a frame, then key O (soft occlusion, on
-// release); ends with the maze step.
+// Acts on the keys held at the end of a frame, then on release key O (soft
+// occlusion), [ and ] (a lens one full stop slower or faster); ends with the
+// maze step.
 void ProcessKeys();

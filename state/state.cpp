@@ -15,6 +15,7 @@ uint32_t g_LastFpsTime = 0;
 int g_MazeMode = 1;
 bool g_SoftOcclusion = false;
 char g_FlareFileMessage[kFlareFileMessageSize] = {};
+char g_LensFileMessage[kLensFileMessageSize] = {};
 
 bool KeyReleasedAfterPress(int key, int& latch) {
   const bool down = g_Keys[key];
@@ -42,4 +43,5 @@ void ResetProgramState() {
   g_MazeMode = 1;
   g_SoftOcclusion = false;
   g_FlareFileMessage[0] = '\0';
+  g_LensFileMessage[0] = '\0';
 }

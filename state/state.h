@@ -26,6 +26,9 @@ extern bool g_SoftOcclusion;    // the flare's mode: off at start, key O toggles
 // watched): "FILE:LINE: what", shown on the overlay.
 constexpr int kFlareFileMessageSize = 256;
 extern char g_FlareFileMessage[kFlareFileMessageSize];
+// The same for the watched lens file (--lens FILE).
+constexpr int kLensFileMessageSize = 256;
+extern char g_LensFileMessage[kLensFileMessageSize];
 
 // For keys that act on release: true at the first call that sees `key` up
 // after a call saw it down. `latch` is set from that press until the release.

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "camera/camera.h"
+#include "flare/lens_chain.h"
 #include "flare/soft_occlusion.h"
 #include "platform/platform.h"
 #include "state/state.h"
@@ -130,11 +131,15 @@ InfoLine ComposeSoftOcclusionLine(float fraction, float intensity) {
   return line;
 }
 
-InfoLine ComposeFlareFileLine(const char* message, int y) {
+InfoLine ComposeFileLine(const char* title, const char* message, int y) {
   InfoLine line{y, {}};
-  constexpr int kPrefix = 11;  // "FLARE FILE "
-  snprintf(line.text, sizeof line.text, "FLARE FILE %.*s",
-           static_cast<int>(sizeof line.text) - kPrefix - 1, message);
+  snprintf(line.text, sizeof line.text, "%s %s", title, message);  // cut to the line
+  return line;
+}
+
+InfoLine ComposeLensLine(const char* name, const char* fnumber, int drawn, int all, int y) {
+  InfoLine line{y, {}};
+  snprintf(line.text, sizeof line.text, "LENS %s F/%s GHOSTS %d OF %d", name, fnumber, drawn, all);
   return line;
 }
 
@@ -167,12 +172,22 @@ void DrawInfoOverlay() {
   }
   CountOverlayFrame();
   PrintLine(ComposeFpsLine(g_Fps));
+  constexpr int kRowStep = kFpsLineY - kSoftOcclusionLineY;
   int nextRow = kSoftOcclusionLineY;
   if (g_SoftOcclusion) {
     PrintLine(ComposeSoftOcclusionLine(g_FlareFade.fraction, g_FlareFade.intensity));
-    nextRow -= kFpsLineY - kSoftOcclusionLineY;
+    nextRow -= kRowStep;
+  }
+  if (LensInUse()) {
+    PrintLine(ComposeLensLine(LensName(), LensFNumberLabel(), LensGhostsDrawn(),
+                              LensGhostCount(), nextRow));
+    nextRow -= kRowStep;
+  }
+  if (g_LensFileMessage[0] != '\0') {
+    PrintLine(ComposeFileLine("LENS FILE", g_LensFileMessage, nextRow));
+    nextRow -= kRowStep;
   }
   if (g_FlareFileMessage[0] != '\0') {
-    PrintLine(ComposeFlareFileLine(g_FlareFileMessage, nextRow));
+    PrintLine(ComposeFileLine("FLARE FILE", g_FlareFileMessage, nextRow));
   }
 }

@@ -29,9 +29,13 @@ InfoLine ComposeFpsLine(float fps);
 // fraction and the intensity shown, each with three decimals.
 InfoLine ComposeSoftOcclusionLine(float fraction, float intensity);
 
-// The row under the others while a flare file has a problem: "FLARE FILE" and
-// the message, cut to the line; at row y.
-InfoLine ComposeFlareFileLine(const char* message, int y);
+// The row under the others while a watched file has a problem: its `title`
+// ("FLARE FILE" or "LENS FILE") and the message, cut to the line; at row y.
+InfoLine ComposeFileLine(const char* title, const char* message, int y);
+
+// The row under the others while a lens is in use:
+// "LENS <name> F/<fnumber> GHOSTS <drawn> OF <all>", cut to the line; at row y.
+InfoLine ComposeLensLine(const char* name, const char* fnumber, int drawn, int all, int y);
 
 // Counts one overlay frame. The frame after a full window of 100 reads the
 // clock once, measures g_Fps over the time since g_LastFpsTime (safe across a
@@ -39,7 +43,8 @@ InfoLine ComposeFlareFileLine(const char* message, int y);
 // A window that took no measurable time leaves the last figure standing.
 void CountOverlayFrame();
 
-// Prints the twenty-four lines with g_Font and counts the frame; with soft
-// occlusion on, its line follows, and with a flare file's problem, its line. Needs the scene's matrices in force and
-// GL_MODELVIEW as the matrix mode.
+// Prints the twenty-four lines with g_Font and counts the frame; then, each a
+// row below the last: with soft occlusion on, its line; with a lens in use, its
+// line; with a lens file's problem, its line; with a flare file's problem, its
+// line. Needs the scene's matrices in force and GL_MODELVIEW as the matrix mode.
 void DrawInfoOverlay();

@@ -110,13 +110,24 @@ TEST(OverlaySoftOcclusionLine, ShowsFractionAndIntensityWithThreeDecimalsAt140) 
   EXPECT_EQ(ComposeSoftOcclusionLine(0.0f, 0.0f).y, 140);
 }
 
-TEST(OverlayFlareFileLine, ShowsTheMessageCutToTheLine) {
-  EXPECT_STREQ(ComposeFlareFileLine("a.toml:2: unknown texture \"sun\"", 140).text,
+TEST(OverlayFileLine, ShowsTheMessageCutToTheLine) {
+  EXPECT_STREQ(ComposeFileLine("FLARE FILE", "a.toml:2: unknown texture \"sun\"", 140).text,
                "FLARE FILE a.toml:2: unknown texture \"sun\"");
   const std::string longMessage(200, 'x');
-  const InfoLine cut = ComposeFlareFileLine(longMessage.c_str(), 120);
+  const InfoLine cut = ComposeFileLine("FLARE FILE", longMessage.c_str(), 120);
   EXPECT_EQ(std::string(cut.text), "FLARE FILE " + std::string(52, 'x'));
   EXPECT_EQ(cut.y, 120);
+  EXPECT_STREQ(ComposeFileLine("LENS FILE", "l.toml:0: has gone", 100).text,
+               "LENS FILE l.toml:0: has gone");
+}
+
+TEST(OverlayLensLine, ShowsNameStopAndGhostsCutToTheLine) {
+  EXPECT_STREQ(ComposeLensLine("Double-Gauss", "2.0", 31, 45, 120).text,
+               "LENS Double-Gauss F/2.0 GHOSTS 31 OF 45");
+  const std::string longName(80, 'n');
+  const InfoLine cut = ComposeLensLine(longName.c_str(), "22", 0, 465, 100);
+  EXPECT_EQ(std::string(cut.text), "LENS " + std::string(58, 'n'));
+  EXPECT_EQ(cut.y, 100);
 }
 
 // A camera flown far away or a degenerate plane: the line is cut at 63
