@@ -4,7 +4,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "camera/camera.h"
 #include "flare/lens_chain.h"
@@ -103,6 +105,15 @@ void PrintLine(const InfoLine& line) {
   g_Font.Print(kInfoLineX, line.y, kInfoSet, "%s", line.text);
 }
 
+// A line of text at row y, cut to the line's size; allocates nothing.
+InfoLine CutToLine(const char* text, int y) {
+  InfoLine line{y, {}};
+  const size_t kept = std::min(std::strlen(text), sizeof line.text - 1);
+  std::memcpy(line.text, text, kept);
+  line.text[kept] = '\0';
+  return line;
+}
+
 }  // namespace
 
 void ComposeInfoLines(const Camera& camera, const float modelview[16],
@@ -132,15 +143,15 @@ InfoLine ComposeSoftOcclusionLine(float fraction, float intensity) {
 }
 
 InfoLine ComposeFileLine(const char* title, const char* message, int y) {
-  InfoLine line{y, {}};
-  snprintf(line.text, sizeof line.text, "%s %s", title, message);  // cut to the line
-  return line;
+  char text[512];
+  snprintf(text, sizeof text, "%.63s %.255s", title, message);
+  return CutToLine(text, y);
 }
 
 InfoLine ComposeLensLine(const char* name, const char* fnumber, int drawn, int all, int y) {
-  InfoLine line{y, {}};
-  snprintf(line.text, sizeof line.text, "LENS %s F/%s GHOSTS %d OF %d", name, fnumber, drawn, all);
-  return line;
+  char text[256];
+  snprintf(text, sizeof text, "LENS %.63s F/%.15s GHOSTS %d OF %d", name, fnumber, drawn, all);
+  return CutToLine(text, y);
 }
 
 void CountOverlayFrame() {
