@@ -120,7 +120,8 @@ const BadFile kBadFiles[] = {
      "unknown key \"title\""},
     {"no elements", "# nothing\n", 1, "no [[element]] tables"},
     {"element not a table", "element = [1, 2]\n", 1, "element must be a table"},
-    {"too many elements", Elements(65), 129, "more than 64 elements"},
+    {"too many elements", Elements(kMaxFlareElements + 1), 2 * kMaxFlareElements + 1,
+     "more than 1397 elements"},
     {"a letter outside ASCII between values", "[[element]]\ntexture = \"halo\" \xC3\xA9\n", 2,
      ""},
 };
@@ -137,7 +138,10 @@ TEST(FlareFile, EveryKindOfBadFileNamesItsLineAndKeepsTheChain) {
   }
   FlareChain chain;
   std::string error;
-  EXPECT_TRUE(ParseFlareText(Elements(64), "f", &chain, &error)) << error;
+  // As many as a lens of 32 surfaces draws, and still far within 64 KiB.
+  EXPECT_TRUE(ParseFlareText(Elements(kMaxFlareElements), "f", &chain, &error)) << error;
+  EXPECT_EQ(chain.count, 1397);
+  EXPECT_LT(Elements(kMaxFlareElements).size(), static_cast<size_t>(kMaxFlareFileBytes));
 }
 
 TEST(FlareFile, AFileOverTheLimitOrMissingIsRefused) {
