@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "camera/camera.h"
 #include "flare/flare_watch.h"
+#include "flare/lens_watch.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "platform/platform_script.h"
@@ -36,7 +37,7 @@ const ScenarioName kScenarioNames[] = {
     {"overlay", Scenario::MazeFlareOverlay}, {"occluded", Scenario::Occluded},
     {"outside", Scenario::Outside},
     {"soft", Scenario::Soft},          {"soft-half", Scenario::SoftHalf},
-    {"watched", Scenario::Watched},
+    {"watched", Scenario::Watched},    {"lens", Scenario::Lens},
 };
 
 BoxAnswer AnswerBox(const char* text, const char* caption, BoxButtons buttons, BoxIcon) {
@@ -113,6 +114,10 @@ void EnterScenario(Scenario scenario) {
     case Scenario::Watched:
       WatchFlareFile("flares/builtin.toml");
       PollFlareFile();  // its first look reads the file, before any measured frame
+      break;
+    case Scenario::Lens:
+      WatchLensFile("lenses/double-gauss-50.toml");
+      PollLensFile();
       break;
     case Scenario::MazeFlare:
     case Scenario::Occluded: break;
