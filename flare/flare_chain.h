@@ -7,16 +7,15 @@
 
 #include <cstdint>
 
+#include "flare/flare_textures.h"
 #include "optics/ghosts.h"
-
-// In this order in the flare's table of draw operations and in the file names.
-enum class FlareTexture { HardGlow, BigGlow, Halo, Streaks };
 
 struct FlareElement {
   FlareTexture texture;
   float position;                // along the axis
   float red, green, blue, alpha;  // alpha also dims: the sprites add light
   float scale;                   // half-width, world units
+  int32_t turned;                // 1: drawn turned half a turn about its centre, else 0
 };
 
 // The sprites at the light in a lens's chain, before its ghosts.
@@ -38,8 +37,3 @@ const FlareChain& BuiltInFlareChain();
 
 // The chain in use, the built-in one at start.
 extern FlareChain g_FlareChain;
-
-// The textures' names in flare files ("hardglow", ...), and back; false for
-// a name that is none of them.
-const char* FlareTextureName(FlareTexture texture);
-bool FlareTextureFromName(const char* name, FlareTexture* texture);

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "camera/camera.h"
+#include "flare/flare_textures.h"
 #include "flare/soft_occlusion.h"
+#include "optics/aperture.h"
 #include "optics/ghosts.h"
 #include "optics/paraxial.h"
 
@@ -13,13 +15,16 @@ void (*g_LensApertureChanged)(const Lens& lens, double fnumber) = nullptr;
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 const char* const kMarkedStops[kFullStopCount] = {"1.4", "2",  "2.8", "4", "5.6",
                                                   "8",   "11", "16",  "22"};
 
-// The sprites at the light, as the built-in chain has them.
+// The sprites at the light: the built-in chain's glow, and the diffraction
+// star of the lens's aperture in place of the drawn streaks.
 const FlareElement kLightSprites[kLensChainLeadElements] = {
-    {FlareTexture::BigGlow, 0.0f, 0.6f, 0.6f, 0.8f, 1.0f, 16.0f},
-    {FlareTexture::Streaks, 0.0f, 0.6f, 0.6f, 0.8f, 1.0f, 16.0f},
+    {FlareTexture::BigGlow, 0.0f, 0.6f, 0.6f, 0.8f, 1.0f, 16.0f, 0},
+    {FlareTexture::Starburst, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 16.0f, 0},
 };
 
 // A flare file's ranges, which the lens's chain keeps to.
@@ -35,10 +40,19 @@ struct LensInUse {
   int widestStop = 1;         // 1 to kFullStopCount: the step that is the full aperture
   int stop = 1;               // the step in use
   int drawn = 0;
+  double discToQuad = 1.0;
   char label[16] = {};
 };
 
 LensInUse g_Lens;
+
+// The aperture's area for a corner radius of 1: its polygon's, blended towards
+// the circle's by the roundness as its edge is.
+double ApertureArea(const Lens& lens) {
+  const bool round = lens.blades < kMinApertureBlades || lens.blades > kMaxApertureBlades;
+  const double polygon = round ? kPi : lens.blades / 2.0 * std::sin(2.0 * kPi / lens.blades);
+  return polygon + std::clamp(lens.roundness, 0.0, 1.0) * (kPi - polygon);
+}
 
 // Stop k (1 to 9) is sqrt 2 to the power k; the widest step the full aperture.
 double StopFNumber(int stop) {
@@ -74,7 +88,7 @@ bool GhostSprite(const GhostImage& image, int channel, float lightDistance,
     return false;
   }
   const double radius = std::max(image.radius[channel], g_Lens.system.sunImageRadius);
-  const double scale = radius * lightDistance / g_Lens.system.efl[channel] * kGhostDiscToQuad;
+  const double scale = radius * lightDistance / g_Lens.system.efl[channel] * g_Lens.discToQuad;
   float colour[kLensChannels] = {0.0f, 0.0f, 0.0f};
   colour[channel] = 1.0f;
   *element = {kGhostTexture,
@@ -83,7 +97,8 @@ bool GhostSprite(const GhostImage& image, int channel, float lightDistance,
               colour[1],
               colour[2],
               static_cast<float>(std::min(intensity, 1.0)),
-              static_cast<float>(std::min(scale, kMaxScale))};
+              static_cast<float>(std::min(scale, kMaxScale)),
+              image.rotated ? 1 : 0};
   return element->scale > 0.0f;
 }
 
@@ -101,6 +116,7 @@ bool UseLens(const Lens& lens) {
   g_Lens.fullAperture = fullAperture;
   g_Lens.widestStop = NearestStop(fullAperture);
   g_Lens.drawn = 0;
+  g_Lens.discToQuad = 1.0 / (kApertureCornerShare * std::sqrt(ApertureArea(lens) / kPi));
   SetStop(NearestStop(lens.fnumber));
   return true;
 }
@@ -158,6 +174,8 @@ void OpenUpLens() {
   }
 }
 
+double LensGhostDiscToQuad() { return g_Lens.discToQuad; }
+
 double LensFNumber() { return StopFNumber(g_Lens.stop); }
 
 const char* LensFNumberLabel() { return g_Lens.label; }
@@ -165,5 +183,11 @@ const char* LensFNumberLabel() { return g_Lens.label; }
 const char* LensName() { return g_Lens.lens.name; }
 
 int LensGhostsDrawn() { return g_Lens.drawn; }
+
+void AnnounceLensAperture() {
+  if (g_Lens.inUse && g_LensApertureChanged != nullptr) {
+    g_LensApertureChanged(g_Lens.lens, LensFNumber());
+  }
+}
 
 int LensGhostCount() { return g_Lens.inUse ? g_Lens.system.count : 0; }

@@ -13,11 +13,9 @@ class Camera;
 // sqrt 2 slower than the one before (exactly: sqrt 2 to the power 1 to 9).
 constexpr int kFullStopCount = 9;
 
-// What the ghosts draw, and the ratio of that texture's half-width to the
-// radius of the evenly bright disc that carries as much light as it does
-// (measured on Art/HardGlow2.bmp).
-constexpr FlareTexture kGhostTexture = FlareTexture::HardGlow;
-constexpr double kGhostDiscToQuad = 2.897;
+// What the ghosts draw: the aperture's image, turned half a turn where the
+// ghost's magnification is negative.
+constexpr FlareTexture kGhostTexture = FlareTexture::Aperture;
 
 // The angle --print-flare takes the light at, just off the axis: 1 degree.
 constexpr double kPrintedLightTan = 0.017455064928217585;
@@ -37,9 +35,10 @@ bool LensInUse();
 // at the light, then for each ghost that adds at least one 8-bit level, its
 // red, green and blue sprites, each at position 1 - m (m the ghost's height
 // over the light's) with half-width radius * lightDistance / EFL times
-// kGhostDiscToQuad (the radius at least the light's own image, a sun 0.53
-// degrees across). Kept within a flare file's ranges, so that the printed
-// chain reads back. Returns the number of ghosts drawn. Needs a lens in use.
+// LensGhostDiscToQuad() (the radius at least the light's own image, a sun
+// 0.53 degrees across), turned half a turn where the ghost's image of the
+// aperture is. Kept within a flare file's ranges, so that the printed chain
+// reads back. Returns the number of ghosts drawn. Needs a lens in use.
 int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain);
 
 // Once a frame before the flare is drawn: with a lens in use, g_FlareChain
@@ -59,6 +58,10 @@ double LensFNumber();
 // widest step the full aperture's own with one decimal ("2.0" for f/2.03).
 const char* LensFNumberLabel();
 
+// The ratio of the aperture texture's half-width to the radius of the disc
+// of the same area as the lens's aperture: a ghost's radius to its sprite's.
+double LensGhostDiscToQuad();
+
 // The lens in use's name, its ghosts drawn at the last refresh and all of them.
 const char* LensName();
 int LensGhostsDrawn();
@@ -68,3 +71,6 @@ int LensGhostCount();
 // lens and the f-number in use; null while nothing follows the aperture. The
 // starburst texture's recompute belongs here.
 extern void (*g_LensApertureChanged)(const Lens& lens, double fnumber);
+// Calls g_LensApertureChanged with the lens in use and its f-number (nothing
+// without a lens or a hook): for a hook set after the lens was put in use.
+void AnnounceLensAperture();

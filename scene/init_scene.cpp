@@ -4,6 +4,8 @@
 #include <GL/glu.h>
 
 #include "camera/camera.h"
+#include "flare/flare_textures.h"
+#include "flare/lens_chain.h"
 #include "maze/maze.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
@@ -14,20 +16,6 @@ uint32_t g_CylinderList = 0;
 GLUquadric* g_CylinderQuadric = nullptr;
 
 namespace {
-
-struct FlareArt {
-  const char* path;
-  GLTextureName Camera::*texture;
-  const char* failure;
-};
-
-// Loaded in this order; the first that fails ends the set-up.
-const FlareArt kFlareArt[] = {
-    {"Art/HardGlow2.bmp", &Camera::m_HardGlowTexture, "Failed to load Hard Glow texture."},
-    {"Art/BigGlow3.bmp", &Camera::m_BigGlowTexture, "Failed to load Big Glow texture."},
-    {"Art/Halo3.bmp", &Camera::m_HaloTexture, "Failed to load Halo texture."},
-    {"Art/Streaks4.bmp", &Camera::m_StreaksTexture, "Failed to load Streaks texture."},
-};
 
 void ShowArtError(const char* text) {
   PlatformMessageBox(text, "Error", BoxButtons::Ok, BoxIcon::None);
@@ -54,13 +42,16 @@ void LoadFont() {
   g_Font.BuildFont(1.0f);
 }
 
+// The art files in the table's order, the first that fails ending the
+// set-up; then the generated pictures.
 bool LoadFlareTextures() {
-  for (const FlareArt& art : kFlareArt) {
-    if (!LoadBitmapTexture(art.path, g_Camera.*art.texture)) {
-      ShowArtError(art.failure);
+  for (const FlareTextureKind& kind : kFlareTextures) {
+    if (kind.artPath != nullptr && !LoadBitmapTexture(kind.artPath, g_Camera.*kind.glName)) {
+      ShowArtError(kind.failure);
       return false;
     }
   }
+  MakeGeneratedFlareTextures(g_Camera);
   return true;
 }
 
@@ -86,6 +77,12 @@ void BuildCylinderList() {
   glEndList();
 }
 
+// The generated aperture and starburst follow the lens's blades and stop.
+void FollowLensAperture(const Lens& lens, double fnumber) {
+  const ApertureShape shape = {lens.blades, lens.roundness, lens.rotation};
+  SetFlareAperture(g_Camera, shape, FullApertureFNumber(lens) / fnumber);
+}
+
 }  // namespace
 
 bool InitScene() {
@@ -94,6 +91,8 @@ bool InitScene() {
   g_Camera.m_MaxHeadingStep = 1.0f;
   g_Camera.m_MaxPitchStep = 1.0f;
   g_Camera.m_Heading = 0.0f;
+  g_LensApertureChanged = FollowLensAperture;
+  AnnounceLensAperture();  // a lens read before this context: its inputs first
   if (!LoadFlareTextures()) {
     return false;
   }

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 FlareChain OneElementChain() {
   FlareChain chain;
-  chain.elements[chain.count++] = {FlareTexture::Halo, 0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 2.0f};
+  chain.elements[chain.count++] = {FlareTexture::Halo, 0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 2.0f, 0};
   return chain;
 }
 
@@ -40,6 +40,21 @@ TEST(FlareFile, ThePrintedBuiltInChainReadsBackToTheSameFloats) {
       << error;
   EXPECT_TRUE(read == BuiltInFlareChain());
   EXPECT_EQ(BuiltInFlareChain().count, 16);
+}
+
+// The generated textures are named in files as the art ones are, upright and turned.
+TEST(FlareFile, EveryTextureOfTheTablePrintsAndReadsBack) {
+  FlareChain chain;
+  for (const FlareTextureKind& kind : kFlareTextures) {
+    chain.elements[chain.count++] = {kind.texture, 0.25f, 1.0f, 0.5f, 0.25f, 1.0f, 3.0f, 0};
+    chain.elements[chain.count++] = {kind.texture, 0.5f, 1.0f, 0.5f, 0.25f, 1.0f, 3.0f, 1};
+  }
+  const std::string text = FormatFlareChain(chain);
+  EXPECT_NE(text.find("texture = \"starburst\""), std::string::npos);
+  FlareChain read;
+  std::string error;
+  ASSERT_TRUE(ParseFlareText(text, "printed", &read, &error)) << error;
+  EXPECT_TRUE(read == chain);
 }
 
 TEST(FlareFile, EveryPresetReads) {
@@ -116,6 +131,8 @@ const BadFile kBadFiles[] = {
     {"colour above 1", "[[element]]\ntexture = \"halo\"\ncolour = [1, 1, 1.5]\n", 3,
      "colour must be from 0 to 1"},
     {"unknown field", "[[element]]\ntexture = \"halo\"\nsize = 2\n", 3, "unknown field \"size\""},
+    {"turned not a boolean", "[[element]]\ntexture = \"aperture\"\nturned = 1\n", 3,
+     "turned must be true or false"},
     {"unknown key", "title = \"x\"\n[[element]]\ntexture = \"halo\"\n", 1,
      "unknown key \"title\""},
     {"no elements", "# nothing\n", 1, "no [[element]] tables"},

@@ -41,6 +41,8 @@ Lens ReadPreset(const char* name) {
 
 class LensChainTest : public testing::Test {
  protected:
+  // Nothing follows the aperture here (the scene's set-up hooks its textures).
+  void SetUp() override { g_LensApertureChanged = nullptr; }
   void TearDown() override {
     StopUsingLens();
     g_FlareChain = BuiltInFlareChain();
@@ -63,13 +65,13 @@ TEST_F(LensChainTest, TheLightsSpritesComeFirstThenThreeColoursAGhostAtOneMinusM
   const int drawn = FillLensChain(0.03, 50.0f, &Chain());
   ASSERT_GT(drawn, 0);
   EXPECT_EQ(Chain().elements[0].texture, FlareTexture::BigGlow);
-  EXPECT_EQ(Chain().elements[1].texture, FlareTexture::Streaks);
+  EXPECT_EQ(Chain().elements[1].texture, FlareTexture::Starburst);
   EXPECT_LE(Chain().count, 2 + 3 * drawn);
   EXPECT_GT(Chain().count, 2 + drawn - 1);
   for (int i = 2; i < Chain().count; ++i) {
     const FlareElement& e = Chain().elements[i];
     SCOPED_TRACE(i);
-    EXPECT_EQ(e.texture, kGhostTexture);
+    EXPECT_EQ(e.texture, FlareTexture::Aperture);
     EXPECT_EQ(e.red + e.green + e.blue, 1.0f);  // one colour each
     EXPECT_GE(e.alpha, kFaintestIntensity);     // nothing below one 8-bit level
     EXPECT_LE(e.alpha, 1.0f);
@@ -91,6 +93,7 @@ TEST_F(LensChainTest, GhostsArePlacedAndSizedFromTheOptics) {
   ComputeGhosts(system, 0.05, images);
   FillLensChain(0.05, 40.0f, &Chain());
   int element = 2;
+  int turned = 0;
   for (int ghost = 0; ghost < system.count; ++ghost) {
     for (int c = 0; c < kLensChannels; ++c) {
       if (images[ghost].intensity[c] < kFaintestIntensity ||
@@ -101,12 +104,16 @@ TEST_F(LensChainTest, GhostsArePlacedAndSizedFromTheOptics) {
       const FlareElement& e = Chain().elements[element++];
       const double radius = std::max(images[ghost].radius[c], system.sunImageRadius);
       EXPECT_FLOAT_EQ(e.position, static_cast<float>(1.0 - images[ghost].ratio[c]));
-      EXPECT_NEAR(e.scale, std::min(radius * 40.0 / system.efl[c] * kGhostDiscToQuad, 64.0),
+      EXPECT_NEAR(e.scale, std::min(radius * 40.0 / system.efl[c] * LensGhostDiscToQuad(), 64.0),
                   1e-4);
       EXPECT_FLOAT_EQ(e.alpha, static_cast<float>(std::min(images[ghost].intensity[c], 1.0)));
+      EXPECT_EQ(e.turned, images[ghost].rotated ? 1 : 0);
+      turned += e.turned;
     }
   }
   EXPECT_EQ(element, Chain().count);
+  EXPECT_GT(turned, 0);  // some ghosts of the triplet show the aperture turned
+  EXPECT_LT(turned, Chain().count - 2);
 }
 
 // Sprites of ghosts larger than the sun's image, as the half-widths' squares;
@@ -128,7 +135,7 @@ TEST_F(LensChainTest, EachStopHalvesEveryGhostsAreaAndTheStopsEndAtTheLensLimits
   EXPECT_DOUBLE_EQ(LensFNumber(), FullApertureFNumber(lens));
   OpenUpLens();  // already wide open
   EXPECT_DOUBLE_EQ(LensFNumber(), FullApertureFNumber(lens));
-  const double sunScale = 0.2326 * 50.0 / 50.36 * kGhostDiscToQuad * 1.01;
+  const double sunScale = 0.2326 * 50.0 / 50.36 * LensGhostDiscToQuad() * 1.01;
   const char* const labels[] = {"2.8", "4", "5.6", "8", "11", "16", "22"};
   StopDownLens();
   FillLensChain(0.0, 50.0f, &Chain());  // on the axis, where every disc is centred
@@ -261,6 +268,7 @@ TEST_F(LensChainTest, AThirtyTwoSurfaceLensFillsNoMoreThanTheCapacity) {
 class LensWatchTest : public LensChainTest {
  protected:
   void SetUp() override {
+    LensChainTest::SetUp();
     ScriptedPlatform().milliseconds = [this] { return m_Now; };
     g_LensFileMessage[0] = '\0';
     WatchLensFile(m_File);
