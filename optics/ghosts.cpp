@@ -19,13 +19,7 @@ struct PathWalk {
   RayMatrix m;
   GhostChannel* channel;
 
-  double IndexAfter(int surface) const {
-    if (surface < 0) {
-      return 1.0;
-    }
-    const LensSurface& s = lens.surfaces[surface];
-    return IndexAt(s.ior, s.abbe, wavelength);
-  }
+  double IndexAfter(int surface) const { return IndexAfterSurface(lens, surface, wavelength); }
 
   void Step(const RayMatrix& step) { m = step * m; }
 
@@ -60,10 +54,8 @@ struct PathWalk {
 };
 
 double ReflectanceAt(const Lens& lens, int surface, double wavelength) {
-  const auto index = [&](int s) {
-    return s < 0 ? 1.0 : IndexAt(lens.surfaces[s].ior, lens.surfaces[s].abbe, wavelength);
-  };
-  return SurfaceReflectance(index(surface - 1), index(surface), lens.coating, wavelength);
+  return SurfaceReflectance(IndexAfterSurface(lens, surface - 1, wavelength),
+                            IndexAfterSurface(lens, surface, wavelength), lens.coating, wavelength);
 }
 
 // Light enters at surface 0, refracts up to `second`, reflects there, runs
@@ -82,6 +74,8 @@ GhostChannel BuildChannel(const Lens& lens, int first, int second, double wavele
   walk.Step(Translation(imageDistance));
   channel.a = walk.m.a;
   channel.b = walk.m.b;
+  channel.c = walk.m.c;
+  channel.d = walk.m.d;
   channel.reflectance =
       ReflectanceAt(lens, first, wavelength) * ReflectanceAt(lens, second, wavelength);
   return channel;
@@ -153,7 +147,11 @@ bool BuildGhostSystem(const Lens& lens, double fnumber, GhostSystem* system) {
   }
   system->imageDistance = green.bfd;
   for (int c = 0; c < kLensChannels; ++c) {
-    system->efl[c] = FocusOf(lens, kChannelWavelengthNm[c]).efl;
+    const LensFocus focus = FocusOf(lens, kChannelWavelengthNm[c]);
+    if (!focus.focuses) {
+      return false;
+    }
+    system->efl[c] = focus.efl;
   }
   system->count = 0;
   for (int second = 1; second < lens.count; ++second) {

@@ -15,6 +15,7 @@ struct StopCrossing {
 
 struct GhostChannel {
   double a, b;  // entrance -> image plane top row
+  double c, d;  // and its bottom row (its determinant is 1 for a lens in air)
   StopCrossing crossings[kMaxStopCrossings];
   int crossingCount;
   double reflectance;  // R_i * R_j at this channel's wavelength
@@ -38,7 +39,8 @@ struct GhostSystem {
 
 // Builds every ghost's matrices for `lens` at f-number `fnumber` (clamped to
 // full aperture). The image plane is the paraxial focus at 550 nm. False when
-// the lens does not focus or has no stop (*system is then not to be used).
+// the lens does not focus in every channel or has no stop (*system is then
+// not to be used).
 bool BuildGhostSystem(const Lens& lens, double fnumber, GhostSystem* system);
 
 // Re-derives only the stop radius (an f-stop change): no matrix work.

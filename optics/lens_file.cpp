@@ -93,15 +93,16 @@ bool ReadFields(const toml::table& table, const char* what, const Field<T> (&fie
                 T* target, Problem* problem) {
   for (const Field<T>& field : fields) {
     if (field.required && !table.contains(field.key)) {
-      *problem = {LineOf(table), Printf("%s without %s", what, field.key)};
+      *problem = {LineOf(table), Printf("%s has no %s", what, field.key)};
       return false;
     }
   }
   for (const auto& [key, node] : table) {
+    const std::string_view name = key.str();
     const Field<T>* field = std::find_if(std::begin(fields), std::end(fields),
-                                         [&](const Field<T>& f) { return key.str() == f.key; });
+                                         [name](const Field<T>& f) { return name == f.key; });
     if (field == std::end(fields)) {
-      *problem = {LineOf(node), "unknown key \"" + std::string(key.str()) + "\" in " + what +
+      *problem = {LineOf(node), "unknown key \"" + std::string(name) + "\" in " + what +
                                     " (" + KeyList(fields) + ")"};
       return false;
     }
@@ -130,7 +131,7 @@ constexpr Field<LensSurface> kSurfaceFields[] = {
     {"radius", true, {-1e5, 1e5, true}, &LensSurface::radius, nullptr},
     {"thickness", true, {-1e3, 1e3, true}, &LensSurface::thickness, nullptr},
     {"ior", true, {0.0, 3.0, false}, &LensSurface::ior, nullptr},
-    {"abbe", false, {0.0, 150.0, false}, &LensSurface::abbe, nullptr},
+    {"abbe", false, {10.0, 150.0, true}, &LensSurface::abbe, nullptr},
     {"diameter", true, {0.0, 1e3, false}, &LensSurface::diameter, nullptr},
     {"stop", false, {}, nullptr, ReadStop},
 };
@@ -314,21 +315,29 @@ bool CheckSurfaces(const Lens& lens, Problem* problem) {
   return true;
 }
 
+// The lens must focus at the d line and in every colour channel (the ghosts
+// are built at the channels' wavelengths).
 bool CheckFocus(const Lens& lens, Problem* problem) {
-  const LensFocus focus = FocusOf(lens, kDLineNm);
-  if (focus.focuses) {
-    return true;
+  const double wavelengths[] = {kDLineNm, kChannelWavelengthNm[0], kChannelWavelengthNm[1],
+                                kChannelWavelengthNm[2]};
+  for (const double wavelength : wavelengths) {
+    const LensFocus focus = FocusOf(lens, wavelength);
+    if (focus.focuses) {
+      continue;
+    }
+    const int line = lens.surfaces[0].line;
+    if (!(focus.efl > 0.0)) {
+      *problem = {line, Printf("the lens does not focus: it spreads parallel light (its focal "
+                               "length at %g nm is not positive)",
+                               wavelength)};
+    } else {
+      *problem = {line, Printf("the lens does not focus behind its last surface (back focal "
+                               "distance %g mm at %g nm)",
+                               focus.bfd, wavelength)};
+    }
+    return false;
   }
-  const int line = lens.surfaces[0].line;
-  if (!(focus.efl > 0.0)) {
-    *problem = {line, "the lens does not focus: it spreads parallel light (its focal length "
-                      "is not positive)"};
-  } else {
-    *problem = {line, Printf("the lens does not focus behind its last surface (back focal "
-                             "distance %g mm)",
-                             focus.bfd)};
-  }
-  return false;
+  return true;
 }
 
 constexpr bool (*kLensChecks[])(const Lens&, Problem*) = {CheckSurfaceCount, CheckStop,
@@ -359,9 +368,14 @@ void WriteMessage(const char* fileName, const Problem& problem, char* message,
 bool ParseLensFile(const char* text, size_t size, const char* fileName, Lens* lens,
                    char* message, size_t messageSize) {
   Problem problem;
+  if (size > static_cast<size_t>(kMaxLensFileBytes)) {
+    WriteMessage(fileName, {0, Printf("over %ld KiB, not read", kMaxLensFileBytes / 1024)},
+                 message, messageSize);
+    return false;
+  }
   try {
-    const toml::table root =
-        toml::parse(WithoutConfusingCharacters(std::string(text, size)), std::string_view(fileName));
+    const std::string safe = WithoutConfusingCharacters(std::string(text, size));
+    const toml::table root = toml::parse(safe, std::string_view(fileName));
     Lens read{};
     read.exposure = 1.0;
     if (ReadLens(root, &read, &problem)) {

@@ -33,15 +33,15 @@ double IndexAt(double indexD, double abbe, double wavelengthNm) {
   return indexD + slope * (inverseSquare(wavelengthNm) - inverseSquare(kDLineNm));
 }
 
-namespace {
-
-double IndexBefore(const Lens& lens, int surface, double wavelengthNm) {
-  if (surface == 0) {
+double IndexAfterSurface(const Lens& lens, int surface, double wavelengthNm) {
+  if (surface < 0) {
     return 1.0;
   }
-  const LensSurface& s = lens.surfaces[surface - 1];
+  const LensSurface& s = lens.surfaces[surface];
   return IndexAt(s.ior, s.abbe, wavelengthNm);
 }
+
+namespace {
 
 // From just before the first surface to just after `last` (no translation
 // after it).
@@ -52,14 +52,18 @@ RayMatrix MatrixThrough(const Lens& lens, int last, double wavelengthNm) {
     if (i > 0) {
       m = Translation(lens.surfaces[i - 1].thickness) * m;
     }
-    m = Refraction(IndexBefore(lens, i, wavelengthNm), IndexAt(s.ior, s.abbe, wavelengthNm),
-                   s.radius) *
+    m = Refraction(IndexAfterSurface(lens, i - 1, wavelengthNm),
+                   IndexAfterSurface(lens, i, wavelengthNm), s.radius) *
         m;
   }
   return m;
 }
 
 }  // namespace
+
+RayMatrix LensMatrix(const Lens& lens, double wavelengthNm) {
+  return MatrixThrough(lens, lens.count - 1, wavelengthNm);
+}
 
 int StopIndex(const Lens& lens) {
   for (int i = 0; i < lens.count; ++i) {
@@ -71,7 +75,7 @@ int StopIndex(const Lens& lens) {
 }
 
 LensFocus FocusOf(const Lens& lens, double wavelengthNm) {
-  const RayMatrix m = MatrixThrough(lens, lens.count - 1, wavelengthNm);
+  const RayMatrix m = LensMatrix(lens, wavelengthNm);
   if (!(m.c < 0.0) || !std::isfinite(m.c)) {
     return {0.0, 0.0, false};
   }
