@@ -34,6 +34,11 @@ const LineCase kCases[] = {
     {{"--print-flare", "--version"}, Action::Version, StartAnswer::Ask, ""},
     {{"--flare", "a.toml", "--windowed"}, Action::Run, StartAnswer::No, ""},
     {{"--flare"}, Action::Error, StartAnswer::Ask, "option '--flare' needs FILE"},
+    {{"--lens", "l.toml", "--windowed"}, Action::Run, StartAnswer::No, ""},
+    {{"--lens", "l.toml", "--print-flare"}, Action::PrintFlare, StartAnswer::Ask, ""},
+    {{"--lens"}, Action::Error, StartAnswer::Ask, "option '--lens' needs FILE"},
+    {{"--flare", "f.toml", "--lens", "l.toml"}, Action::Error, StartAnswer::Ask,
+     "--flare and --lens cannot be used together"},
 };
 
 TEST(CommandLine, EachArgumentListAsksForItsAction) {
@@ -54,12 +59,14 @@ TEST(CommandLine, EachArgumentListAsksForItsAction) {
   }
   const char* flare[] = {"glarescope", "--flare", "my flare.toml"};
   EXPECT_EQ(ParseCommandLine(3, flare).flareFile, "my flare.toml");
+  const char* lens[] = {"glarescope", "--lens", "my lens.toml"};
+  EXPECT_EQ(ParseCommandLine(3, lens).lensFile, "my lens.toml");
 }
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = UsageText();
   for (const char* option : {"-h, --help", "--version", "--windowed", "--fullscreen",
-                             "--flare FILE", "--print-flare"}) {
+                             "--flare FILE", "--lens FILE", "--print-flare"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');
