@@ -1,5 +1,6 @@
 #include "flare/flare_watch.h"
 
+#include "flare/file_watch.h"
 #include "flare/flare_chain.h"
 #include "flare/flare_file.h"
 #include "state/state.h"

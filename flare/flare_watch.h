@@ -3,12 +3,7 @@
 // the chain.
 #pragma once
 
-#include <cstdint>
 #include <string>
-
-#include "flare/file_watch.h"
-
-constexpr uint32_t kFlareWatchIntervalMs = kFileWatchIntervalMs;
 
 // Watches `path` from now on; the next PollFlareFile reads it.
 void WatchFlareFile(const std::string& path);
