@@ -7,6 +7,7 @@
 #include "flare/lens_watch.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
+#include "scene/screenshot.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ bool IdleIteration(bool* done) {
       PollFlareFile();
       PollLensFile();
       DrawScene();
+      SaveRequestedScreenshot();  // the frame just drawn, before the swap shows it
       PlatformSwapBuffers(g_hDC);
     }
   }

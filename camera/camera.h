@@ -26,9 +26,9 @@ class Camera {
   virtual ~Camera();
 
   // Turns the view by heading and pitch, reads the line of sight into
-  // m_DirectionVector, moves m_Position along it by m_ForwardSpeed and leaves
-  // the view transform on the model-view matrix, which must be the identity
-  // on entry.
+  // m_DirectionVector, moves m_Position along it by m_ForwardSpeed (not
+  // while g_Paused) and leaves the view transform on the model-view matrix,
+  // which must be the identity on entry.
   void ApplyView();
   // Each changes its value by the request, bounded in size by m_MaxPitchStep,
   // m_MaxHeadingStep or m_MaxForwardSpeed. The angles then wrap once into
@@ -72,6 +72,7 @@ class Camera {
   // whenever the light passed the frustum test. With soft occlusion on, the
   // flare's alphas are scaled by the faded visible fraction instead, and
   // nothing is drawn while that is below 1/255 (flare/soft_occlusion.h).
+  // Records what it did in g_FlareOutcome (flare/flare_outcome.h).
   void RenderLensFlare();
 
   Vector3 vLightSourceToCamera;

@@ -2,9 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <cerrno>
 
 #include "platform/platform.h"
+#include "state/file_messages.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ FileWatch::Stamp Look(const std::string& path) {
     stamp.modifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
                        info.st_mtim.tv_nsec;
     stamp.size = static_cast<long long>(info.st_size);
+  } else {
+    stamp.error = errno;
   }
   return stamp;
 }
@@ -40,23 +43,17 @@ void FileWatch::Stop() {
 }
 
 // Standard error has the whole path; the overlay's short line the file's name.
-void FileWatch::ShowProblem(const std::string& problem) {
-  std::fprintf(stderr, "glarescope: %s\n", problem.c_str());
-  const size_t slash = m_Path.rfind('/');
-  const bool named = slash != std::string::npos && problem.compare(0, m_Path.size(), m_Path) == 0;
-  const std::string shown = named ? problem.substr(slash + 1) : problem;
-  std::snprintf(m_Message, m_MessageSize, "%s", shown.c_str());
-}
-
-void FileWatch::ReadFile() {
-  std::string error;
+void FileWatch::ReadFile(bool first) {
+  std::string said;
   if (!m_Stamp.present) {
-    ShowProblem(m_Path + ":0: has gone; " + m_Kept + " stays as it was");
-  } else if (m_Read(m_Path, &error)) {
+    said = first ? CannotOpenMessage(m_Path, m_Stamp.error)
+                 : m_Path + ":0: has gone; " + m_Kept + " stays as it was";
+  } else if (m_Read(m_Path, &said)) {
     m_Message[0] = '\0';
-  } else {
-    ShowProblem(error);
+    ReportFileMessage(said);
+    return;
   }
+  ReportFileProblem(m_Path, said, m_Message, m_MessageSize);
 }
 
 void FileWatch::Poll() {
@@ -73,6 +70,6 @@ void FileWatch::Poll() {
   const Stamp stamp = Look(m_Path);
   if (first || !(stamp == m_Stamp)) {
     m_Stamp = stamp;
-    ReadFile();
+    ReadFile(first);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <system_error>
 
 #include "optics/toml_text.h"
+#include "state/file_messages.h"
 
 namespace {
 
@@ -204,7 +206,7 @@ bool ReadFlareFile(const std::string& path, FlareChain* chain, std::string* erro
   std::error_code failure;
   const std::uintmax_t size = std::filesystem::file_size(path, failure);
   if (failure) {
-    *error = Message(path, {0, "cannot be read (" + failure.message() + ")"});
+    *error = CannotOpenMessage(path, failure.value());
     return false;
   }
   if (size > static_cast<std::uintmax_t>(kMaxFlareFileBytes)) {
@@ -213,6 +215,10 @@ bool ReadFlareFile(const std::string& path, FlareChain* chain, std::string* erro
     return false;
   }
   std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) {
+    *error = CannotOpenMessage(path, errno);
+    return false;
+  }
   std::ostringstream text;
   text << file.rdbuf();
   if (!file || text.str().size() > static_cast<size_t>(kMaxFlareFileBytes)) {

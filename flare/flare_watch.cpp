@@ -3,16 +3,18 @@
 #include "flare/file_watch.h"
 #include "flare/flare_chain.h"
 #include "flare/flare_file.h"
+#include "state/file_messages.h"
 #include "state/state.h"
 
 namespace {
 
-bool TakeFlareFile(const std::string& path, std::string* error) {
+bool TakeFlareFile(const std::string& path, std::string* message) {
   static FlareChain chain;  // large: kept off the stack
-  if (!ReadFlareFile(path, &chain, error)) {
+  if (!ReadFlareFile(path, &chain, message)) {
     return false;
   }
   g_FlareChain = chain;
+  *message = LoadedFileMessage(path, chain.count);
   return true;
 }
 

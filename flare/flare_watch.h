@@ -10,7 +10,9 @@ void WatchFlareFile(const std::string& path);
 // No file is watched any more (the chain in use stays as it is).
 void StopWatchingFlareFile();
 
-// Once a frame (FileWatch::Poll): a good file replaces g_FlareChain and clears
-// g_FlareFileMessage; a bad or missing one leaves the chain, prints the
-// message once on standard error and sets g_FlareFileMessage to it.
+// Once a frame (FileWatch::Poll): a good file replaces g_FlareChain, clears
+// g_FlareFileMessage and says "loaded FILE: N elements" on standard error; a
+// bad or missing one leaves the chain, prints the message once on standard
+// error and sets g_FlareFileMessage to it. A file missing at the first look
+// cannot be opened (with the system's reason); one missing later has gone.
 void PollFlareFile();

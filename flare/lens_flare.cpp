@@ -4,6 +4,7 @@
 
 #include "camera/camera.h"
 #include "flare/flare_chain.h"
+#include "flare/flare_outcome.h"
 #include "flare/soft_occlusion.h"
 #include "platform/platform.h"
 #include "state/state.h"
@@ -76,13 +77,16 @@ void Camera::RenderLensFlare() {
     if (g_SoftOcclusion) {
       g_FlareFade = UnseenFade(g_FlareFade, PlatformMilliseconds());
     }
+    g_FlareOutcome = FlareOutcome{FlareSight::Outside, 0.0f};
     return;
   }
   const float axisLength = MeasureFlareAxis(*this);
   BeginAdditiveSprites();
   const float intensity = FlareIntensity(*this);
-  if (intensity >= kFaintestIntensity) {
+  const bool shows = intensity >= kFaintestIntensity;
+  if (shows) {
     DrawFlareSprites(*this, axisLength, intensity);
   }
+  g_FlareOutcome = FlareOutcome{shows ? FlareSight::Drawn : FlareSight::Occluded, intensity};
   EndAdditiveSprites();
 }

@@ -1,5 +1,7 @@
 #include "flare/lens_watch.h"
 
+#include <string>
+
 #include "flare/file_watch.h"
 #include "flare/lens_chain.h"
 #include "optics/lens_file.h"
@@ -16,6 +18,7 @@ bool ReadLensIntoUse(const std::string& path, std::string* error) {
     *error = path + ":0: its ghosts cannot be built";
     return false;
   }
+  *error = "loaded " + path + ": " + std::to_string(LensGhostCount()) + " ghosts";
   return true;
 }
 

@@ -4,7 +4,6 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -105,15 +104,6 @@ void PrintLine(const InfoLine& line) {
   g_Font.Print(kInfoLineX, line.y, kInfoSet, "%s", line.text);
 }
 
-// A line of text at row y, cut to the line's size; allocates nothing.
-InfoLine CutToLine(const char* text, int y) {
-  InfoLine line{y, {}};
-  const size_t kept = std::min(std::strlen(text), sizeof line.text - 1);
-  std::memcpy(line.text, text, kept);
-  line.text[kept] = '\0';
-  return line;
-}
-
 }  // namespace
 
 void ComposeInfoLines(const Camera& camera, const float modelview[16],
@@ -142,16 +132,98 @@ InfoLine ComposeSoftOcclusionLine(float fraction, float intensity) {
   return line;
 }
 
-InfoLine ComposeFileLine(const char* title, const char* message, int y) {
-  char text[512];
-  snprintf(text, sizeof text, "%.63s %.255s", title, message);
-  return CutToLine(text, y);
+namespace {
+
+// Where a row of `text` from `start`, with room for `room` characters but too
+// short for the rest, ends: before its last space or after its last '/' when
+// that leaves it more than half full, else where it is full.
+size_t RowBreak(const char* text, size_t start, size_t room) {
+  const size_t full = start + room;
+  for (size_t end = full; end > start + room / 2; --end) {
+    if (text[end] == ' ' || text[end - 1] == '/') {
+      return end;
+    }
+  }
+  return full;
 }
 
+}  // namespace
+
 InfoLine ComposeLensLine(const char* name, const char* fnumber, int drawn, int all, int y) {
+  InfoLine line{y, {}};
   char text[256];
   snprintf(text, sizeof text, "LENS %.63s F/%.15s GHOSTS %d OF %d", name, fnumber, drawn, all);
-  return CutToLine(text, y);
+  snprintf(line.text, sizeof line.text, "%.63s", text);  // cut to the line
+  return line;
+}
+
+int ComposeMessageRows(const char* label, const char* message, int y,
+                       InfoLine rows[kMessageRowsMax]) {
+  // Every row's message part starts where the first row's does.
+  const int lead = static_cast<int>(std::strlen(label)) + 1;
+  const size_t room = lead < kInfoLineSize - 1 ? static_cast<size_t>(kInfoLineSize - 1 - lead) : 1;
+  const size_t length = std::strlen(message);
+  size_t start = 0;
+  int used = 0;
+  do {
+    const size_t end = start + room < length ? RowBreak(message, start, room) : length;
+    rows[used].y = y - used * kInfoRowSpacing;
+    snprintf(rows[used].text, sizeof rows[used].text, "%-*s%.*s", lead, used == 0 ? label : "",
+             static_cast<int>(end - start), message + start);
+    ++used;
+    start = end;
+    while (start < length && message[start] == ' ') {
+      ++start;  // a break's space opens no row
+    }
+  } while (used < kMessageRowsMax && start < length);
+  return used;
+}
+
+namespace {
+
+// Adds a labelled message's rows at *y and moves *y below them, leaving out
+// rows under the screen's bottom (y below 0).
+void AddMessageRows(const char* label, const char* message, int* y, InfoLine rows[],
+                    int* count) {
+  InfoLine messageRows[kMessageRowsMax];
+  const int used = ComposeMessageRows(label, message, *y, messageRows);
+  for (int i = 0; i < used && messageRows[i].y >= 0 && *count < kStatusRowsMax; ++i) {
+    rows[(*count)++] = messageRows[i];
+  }
+  *y -= used * kInfoRowSpacing;
+}
+
+}  // namespace
+
+int ComposeStatusRows(uint32_t now, InfoLine rows[kStatusRowsMax]) {
+  int count = 0;
+  int y = kSoftOcclusionLineY;
+  if (g_SoftOcclusion) {
+    rows[count++] = ComposeSoftOcclusionLine(g_FlareFade.fraction, g_FlareFade.intensity);
+    y -= kInfoRowSpacing;
+  }
+  if (g_Paused) {
+    rows[count] = InfoLine{y, "PAUSED"};
+    ++count;
+    y -= kInfoRowSpacing;
+  }
+  if (LensInUse()) {
+    rows[count++] = ComposeLensLine(LensName(), LensFNumberLabel(), LensGhostsDrawn(),
+                                    LensGhostCount(), y);
+    y -= kInfoRowSpacing;
+  }
+  // Signed, so that a wrap of the clock between the two does no harm.
+  if (g_ScreenshotMessage[0] != '\0' &&
+      static_cast<int32_t>(g_ScreenshotMessageUntil - now) > 0) {
+    AddMessageRows("SCREENSHOT", g_ScreenshotMessage, &y, rows, &count);
+  }
+  if (g_LensFileMessage[0] != '\0') {
+    AddMessageRows("LENS FILE", g_LensFileMessage, &y, rows, &count);
+  }
+  if (g_FlareFileMessage[0] != '\0') {
+    AddMessageRows("FLARE FILE", g_FlareFileMessage, &y, rows, &count);
+  }
+  return count;
 }
 
 void CountOverlayFrame() {
@@ -183,22 +255,15 @@ void DrawInfoOverlay() {
   }
   CountOverlayFrame();
   PrintLine(ComposeFpsLine(g_Fps));
-  constexpr int kRowStep = kFpsLineY - kSoftOcclusionLineY;
-  int nextRow = kSoftOcclusionLineY;
-  if (g_SoftOcclusion) {
-    PrintLine(ComposeSoftOcclusionLine(g_FlareFade.fraction, g_FlareFade.intensity));
-    nextRow -= kRowStep;
+  // The clock is read only while a screenshot's outcome may still be shown.
+  const bool screenshotShown = g_ScreenshotMessage[0] != '\0';
+  const uint32_t now = screenshotShown ? PlatformMilliseconds() : 0;
+  InfoLine status[kStatusRowsMax];
+  const int count = ComposeStatusRows(now, status);
+  for (int i = 0; i < count; ++i) {
+    PrintLine(status[i]);
   }
-  if (LensInUse()) {
-    PrintLine(ComposeLensLine(LensName(), LensFNumberLabel(), LensGhostsDrawn(),
-                              LensGhostCount(), nextRow));
-    nextRow -= kRowStep;
-  }
-  if (g_LensFileMessage[0] != '\0') {
-    PrintLine(ComposeFileLine("LENS FILE", g_LensFileMessage, nextRow));
-    nextRow -= kRowStep;
-  }
-  if (g_FlareFileMessage[0] != '\0') {
-    PrintLine(ComposeFileLine("FLARE FILE", g_FlareFileMessage, nextRow));
+  if (screenshotShown && static_cast<int32_t>(g_ScreenshotMessageUntil - now) <= 0) {
+    g_ScreenshotMessage[0] = '\0';
   }
 }
