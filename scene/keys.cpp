@@ -96,6 +96,8 @@ void ResetKeyLatches() {
   g_SoftOcclusionLatch = false;
   g_PauseLatch = false;
   g_ScreenshotLatch = false;
+  g_StopDownLatch = false;
+  g_OpenUpLatch = false;
 }
 
 void ProcessKeys() {
