@@ -4,12 +4,15 @@ montage lays them out.
 
     python3 tools/frames.py soft-strip [--build build] [--output docs/soft_occlusion_strip.png]
     python3 tools/frames.py flare-presets [--build build] [--output docs/flare_presets.png]
+    python3 tools/frames.py lens-presets [--build build] [--output docs/lens_presets.png]
 
 soft-strip: the cylinder's tube swinging past the light, the one-sample flare
 in the top row and soft occlusion in the bottom row, the same clock readings
 in each column, cropped around the light.
 flare-presets: one frame for each file in flares/, side by side, each
 labelled with its name.
+lens-presets: the same for each file in lenses/, as --lens draws it, the
+light 10 degrees left of and 3 degrees above the line of sight.
 """
 
 import argparse
@@ -75,10 +78,20 @@ def flare_presets(build, directory, output):
     return "%d presets" % len(files)
 
 
+def lens_presets(build, directory, output):
+    files = sorted(glob.glob(os.path.join(ROOT, "lenses", "*.toml")))
+    printed = draw_frames(build, ["lens-presets", directory] + files)
+    tiles = [(os.path.basename(path), os.path.join(directory, "%d.bmp" % i))
+             for i, path in enumerate(files)]
+    montage(tiles, len(files), 1, PRESET_TILE, 16, output)
+    return "%d lenses: %s" % (len(files), "; ".join(printed.splitlines()))
+
+
 # Each picture: how it is made and where it goes by default.
 PICTURES = {
     "soft-strip": (soft_strip, "soft_occlusion_strip.png"),
     "flare-presets": (flare_presets, "flare_presets.png"),
+    "lens-presets": (lens_presets, "lens_presets.png"),
 }
 
 

@@ -37,6 +37,10 @@ const KeyCase kKeys[] = {
     {"Keypad 0", "Keypad 0", false, 96},
     {"Keypad 5", "Keypad 5", false, 101},
     {"Keypad 9", "Keypad 9", false, 105},
+    {"[", "[", false, 219},  // a lens's f-stops: what the layout prints
+    {"]", "]", false, 221},
+    {"'", "[", false, 219},
+    {"[", "^", false, 0},  // French: the key a US keyboard has [ on
     {"Escape", "Escape", false, 27},
     {"Space", "Space", false, 32},
     {"F1", "F1", false, 112},

@@ -12,6 +12,13 @@
 //     One frame for each flare file: maze off, the camera turned right and up
 //     with the program's own keys so that the chain spreads across the view.
 //     Writes OUTPUT_DIR/<n>.bmp, n counting the files from 0.
+//
+//   frames lens-presets OUTPUT_DIR FILE...
+//     One frame for each lens file (as --lens draws it, at the f-number it
+//     starts at): maze off, the camera turned 10 degrees right and 3 down with
+//     the program's own keys, so that the light lies up and to the left and
+//     its ghosts spread across the view. Writes OUTPUT_DIR/<n>.bmp and prints
+//     the overlay's LENS line for each.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +29,8 @@
 #include "driver/driver.h"
 #include "flare/flare_chain.h"
 #include "flare/flare_file.h"
+#include "flare/lens_chain.h"
+#include "flare/lens_watch.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 
@@ -35,6 +44,8 @@ const uint32_t kStripClock[] = {8550, 8650, 8750, 9000, 9250, 9350, 9450, 9550, 
 constexpr int kTurnFrames = 60;   // 12 degrees to the right
 constexpr int kPitchFrames = 40;  // 8 degrees up
 constexpr int kSettleFrames = 3;  // the frustum planes catch up
+constexpr int kLensTurnFrames = 50;   // 10 degrees to the right
+constexpr int kLensPitchFrames = 15;  // 3 degrees down
 
 // One pass over the strip's span in one mode; false when a file failed.
 bool DrawStripPass(const std::string& directory, bool soft) {
@@ -87,6 +98,29 @@ bool DrawFlarePresets(const std::string& directory, int fileCount, char** files)
   return true;
 }
 
+bool DrawLensPresets(const std::string& directory, int fileCount, char** files) {
+  if (!OpenPosedWindow(kCylinderAcrossPose)) {
+    return false;
+  }
+  g_MazeMode = 0;
+  HoldKey('D', kLensTurnFrames);
+  HoldKey('S', kLensPitchFrames);
+  for (int i = 0; i < fileCount; ++i) {
+    std::string said;
+    if (!ReadLensIntoUse(files[i], &said)) {
+      std::fprintf(stderr, "%s\n", said.c_str());
+      return false;
+    }
+    DrawFrames(kSettleFrames);
+    if (!SaveFrame(directory + "/" + std::to_string(i) + ".bmp")) {
+      return false;
+    }
+    std::printf("LENS %s F/%s GHOSTS %d OF %d\n", LensName(), LensFNumberLabel(),
+                LensGhostsDrawn(), LensGhostCount());
+  }
+  return true;
+}
+
 struct Subcommand {
   const char* name;
   const char* usage;
@@ -97,6 +131,7 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"soft-strip", "frames soft-strip OUTPUT_DIR", false, DrawSoftStrip},
     {"flare-presets", "frames flare-presets OUTPUT_DIR FILE...", true, DrawFlarePresets},
+    {"lens-presets", "frames lens-presets OUTPUT_DIR FILE...", true, DrawLensPresets},
 };
 
 int PrintUsage() {
