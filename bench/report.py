@@ -8,7 +8,7 @@ END = "<!-- bench:end -->"
 
 GOAL_OWN_SHARE = 1.0        # percent of a frame's instructions
 GOAL_REPLAY_RATIO = 1.10    # frame time / replay time
-GOAL_STARTUP_MS = 150.0
+GOAL_STARTUP_RATIO = 1.20  # start-up / the minimal SDL2 + GL program's
 # The resident size moves by whole pages and the allocator's arenas; below
 # this, a growth counts as noise whatever the runs' spread.
 NOISE_FLOOR_KIB = 64
@@ -52,7 +52,6 @@ def goal_lines(results, scenarios):
     ratios = {n: results["frames"][n]["frame"].median / results["replay"][n].median
               for n in names}
     worst = max(ratios, key=ratios.get)
-    startup = results["startup"].median
     return [
         "- Own-code instructions ≤ %g %% of a frame: %s (at most %.3f %%)."
         % (GOAL_OWN_SHARE, verdict(share <= GOAL_OWN_SHARE), share),
@@ -62,9 +61,38 @@ def goal_lines(results, scenarios):
         "- Frame time ≤ %.2f × the replay limit in every scenario: %s (at most %.2f ×, %s)."
         % (GOAL_REPLAY_RATIO, verdict(ratios[worst] <= GOAL_REPLAY_RATIO), ratios[worst],
            worst),
-        "- Start-up to first frame ≤ %.0f ms: %s (%.1f ms)."
-        % (GOAL_STARTUP_MS, verdict(startup <= GOAL_STARTUP_MS), startup),
+        startup_line(results["startup"]),
         bounded_line(results["memory"]),
+    ]
+
+
+def startup_line(startup):
+    ratios = (startup["wall_ratio"], startup["cpu_ratio"])
+    return ("- Start-up ≤ %.2f × the minimal program (wall and CPU): %s (%.2f × wall, "
+            "%.2f × CPU)." % (GOAL_STARTUP_RATIO, verdict(max(ratios) <= GOAL_STARTUP_RATIO),
+                              ratios[0], ratios[1]))
+
+
+def startup_rows(startup):
+    """The program beside the minimal SDL2 + GL program, medians of the pairs."""
+    minimal, program = startup["minimal"], startup["program"]
+    peak = (program["peak"].median - minimal["peak"].median) / 1024
+    return [
+        "Start-up, process start to the first swapped frame: `glarescope --windowed` beside "
+        "a minimal SDL2 + GL program (SDL's video, one 800 × 600 window with a 16-bit depth "
+        "buffer, a context, one clear, one swap), %d pairs run in turn, both ended at their "
+        "first swap by the same preloaded library; Mesa's shader cache warm (a folder of the "
+        "bench's own, filled by one uncounted run of each)." % len(minimal["wall"].values),
+        "",
+        "| | minimal SDL2 + GL program | `glarescope --windowed` | ratio |",
+        "|---|---|---|---|",
+        "| wall | %s ms | %s ms | %.2f |" % (minimal["wall"].format(1), program["wall"].format(1),
+                                            startup["wall_ratio"]),
+        "| CPU, all threads | %s ms | %s ms | %.2f |" % (
+            minimal["cpu"].format(1), program["cpu"].format(1), startup["cpu_ratio"]),
+        "| peak resident size | %s KiB | %s KiB | %+.1f MiB |" % (
+            minimal["peak"].format_int(), program["peak"].format_int(), peak),
+        "",
     ]
 
 
@@ -134,11 +162,11 @@ def render_table(results, scenarios):
         "",
     ]
     lines += cost_rows(results, scenarios)
+    lines += [""]
+    lines += startup_rows(results["startup"])
     lines += [
-        "",
-        "| Start-up and memory | |",
+        "| Memory over F1 switches | |",
         "|---|---|",
-        "| process start to first swapped frame | %s ms |" % results["startup"].format(1),
         "| peak resident size | %s KiB |" % memory["peak"].format_int(),
         "| resident size before the first F1 switch, then after %s | %s KiB |"
         % (" / ".join(map(str, memory["checkpoints"])), memory_series(memory, "rss")),
