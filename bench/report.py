@@ -12,6 +12,16 @@ GOAL_STARTUP_RATIO = 1.20  # start-up / the minimal SDL2 + GL program's
 # The resident size moves by whole pages and the allocator's arenas; below
 # this, a growth counts as noise whatever the runs' spread.
 NOISE_FLOOR_KIB = 64
+# What heaptrack shows to be left of the C heap's growth over F1 switches once
+# the program's own share is mended (bench_memory 200 against 50 switches):
+# two stacks, both below the program, together about 0.14 KiB a switch.
+GROWTH_BELOW = (
+    "what grows is below the program: libGLX (libglvnd) adds an entry to its "
+    "drawable-to-vendor table at the first glXSwapBuffers of each new window and "
+    "removes it only in glXDestroyWindow, which plain X windows never see, or when "
+    "the display closes (about 80 bytes a switch); Mesa's swrast_dri.so keeps 12 "
+    "blocks (about 60 bytes) from compiling the cylinder's display list in each "
+    "context, which neither deleting the list first nor the context frees")
 
 
 def verdict(met):
@@ -109,11 +119,13 @@ def bounded_line(memory):
     before, last = memory["checkpoints"][-2], memory["checkpoints"][-1]
     rss_ok, rss_noise = within_noise(memory["rss_tail"], memory["rss"][before])
     heap_ok, heap_noise = within_noise(memory["heap_tail"], memory["heap"][before])
+    met = rss_ok and heap_ok
     return ("- Resident size and C heap bounded over F1 switches (growth from %d to %d "
             "switches within noise of zero): %s (resident %+.0f KiB, noise %.0f; heap %+.0f KiB, "
-            "noise %.0f)." % (before, last, verdict(rss_ok and heap_ok),
-                              memory["rss_tail"].median, rss_noise,
-                              memory["heap_tail"].median, heap_noise))
+            "noise %.0f)%s." % (before, last, verdict(met),
+                                memory["rss_tail"].median, rss_noise,
+                                memory["heap_tail"].median, heap_noise,
+                                "" if met else "; " + GROWTH_BELOW))
 
 
 def soft_occlusion_lines(results):
