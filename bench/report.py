@@ -177,9 +177,11 @@ def render_table(results, scenarios):
     lines += [""]
     lines += startup_rows(results["startup"])
     lines += [
-        "| Memory over F1 switches | |",
+        "| Starburst and memory over F1 switches | |",
         "|---|---|",
-        "| peak resident size | %s KiB |" % memory["peak"].format_int(),
+        "| starburst recompute after an f-stop (transform, colours, upload) | %s ms |"
+        % results["starburst"].format(2),
+        "| peak resident size over the switches | %s KiB |" % memory["peak"].format_int(),
         "| resident size before the first F1 switch, then after %s | %s KiB |"
         % (" / ".join(map(str, memory["checkpoints"])), memory_series(memory, "rss")),
         "| C heap in use at the same moments | %s KiB |" % memory_series(memory, "heap"),

@@ -47,6 +47,8 @@ Camera::Camera()
       m_HaloTexture(0),
       m_HardGlowTexture(0),
       m_BigGlowTexture(0),
+      m_ApertureTexture(0),
+      m_StarburstTexture(0),
       m_FrustumPlanes{},
       m_MaxPitchStep(0.0f),
       m_MaxHeadingStep(0.0f),
@@ -64,6 +66,8 @@ Camera::~Camera() {
   DeleteTexture(m_HaloTexture);
   DeleteTexture(m_BigGlowTexture);
   DeleteTexture(m_StreaksTexture);
+  DeleteTexture(m_ApertureTexture);
+  DeleteTexture(m_StarburstTexture);
 }
 
 void Camera::ApplyView() {

@@ -66,7 +66,7 @@ bool ReadTexture(const toml::node& node, FlareElement* element, Problem* problem
   }
   if (!FlareTextureFromName(std::string(*name).c_str(), &element->texture)) {
     *problem = {LineOf(node), "unknown texture \"" + std::string(*name) +
-                                  "\" (hardglow, bigglow, halo or streaks)"};
+                                  "\" (" + FlareTextureNameList() + ")"};
     return false;
   }
   return true;
@@ -251,7 +251,7 @@ bool ReadFlareFile(const std::string& path, FlareChain* chain, std::string* erro
 std::string FormatFlareChain(const FlareChain& chain) {
   std::string text =
       "# A Glarescope flare: one [[element]] per sprite, drawn in this order.\n"
-      "#   texture   hardglow, bigglow, halo or streaks\n"
+      "#   texture   " + std::string(FlareTextureNameList()) + "\n"
       "#   position  along the axis, -10 to 10: 0 at the light, 1 at the point of the\n"
       "#             line of sight at the light's distance; default 0\n"
       "#   colour    [red, green, blue] or [red, green, blue, alpha], each 0 to 1;\n"

@@ -10,15 +10,9 @@
 
 namespace {
 
-using SpriteOperation = void (Camera::*)(float, float, float, float, Point3, float);
-
-// Indexed by FlareTexture.
-const SpriteOperation kDrawOperations[] = {&Camera::DrawHardGlow, &Camera::DrawBigGlow,
-                                           &Camera::DrawHalo, &Camera::DrawStreaks};
-
 // The intensity dims the sprite: with the additive blend, alpha scales what it adds.
 void Draw(Camera& camera, const FlareElement& element, const Point3& centre, float intensity) {
-  const SpriteOperation draw = kDrawOperations[static_cast<int>(element.texture)];
+  const SpriteOperation draw = FlareDrawOperation(element.texture, false);
   (camera.*draw)(element.red, element.green, element.blue, element.alpha * intensity, centre,
                  element.scale);
 }

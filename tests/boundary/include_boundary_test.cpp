@@ -8,6 +8,8 @@
 // - The application shell stands on top: nothing of the program outside app/
 //   includes app/app.h. What drives the shell may: the bench, the tools that
 //   run the main loop, and the tests.
+// - The optics are pure arithmetic at the bottom: nothing in optics/ includes
+//   GL, SDL or a header of another of the program's folders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,6 +135,30 @@ TEST(SdlBoundary, NoFileOutsideThePlatformLayerIncludesSdl) {
 
 TEST(AppBoundary, NothingOfTheProgramBelowTheShellIncludesIt) {
   ExpectRuleHolds(kAppRule, "app/main.cpp");
+}
+
+// A header of GL or of one of the program's folders other than optics/.
+bool IsAboveOptics(const std::string& header) {
+  for (const char* start : {"GL/", "app/", "state/", "scene/", "geometry/", "camera/", "flare/",
+                            "text/", "maze/", "platform/", "tools/", "tests/", "bench/"}) {
+    if (header.compare(0, std::strlen(start), start) == 0) {
+      return true;
+    }
+  }
+  return IsSdlHeader(header);
+}
+
+TEST(OpticsBoundary, TheOpticsIncludeNothingAboveThem) {
+  const IncludeRule rule = {"GL, SDL or another folder's header", IsAboveOptics, {}};
+  const fs::path optics = fs::path(GLARESCOPE_SOURCE_DIR) / "optics";
+  ASSERT_TRUE(fs::exists(optics / "starburst.cpp"));
+  for (const std::string& file : FilesIncluding(optics, rule)) {
+    ADD_FAILURE() << "optics/" << file << " includes " << rule.what;
+  }
+  EXPECT_TRUE(IsAboveOptics("GL/gl.h"));
+  EXPECT_TRUE(IsAboveOptics("flare/flare_textures.h"));
+  EXPECT_FALSE(IsAboveOptics("optics/aperture.h"));
+  EXPECT_FALSE(IsAboveOptics("kiss_fftnd.h"));
 }
 
 struct LineCase {

@@ -42,6 +42,20 @@ TEST(FlareFile, ThePrintedBuiltInChainReadsBackToTheSameFloats) {
   EXPECT_EQ(BuiltInFlareChain().count, 16);
 }
 
+// The generated textures are named in files as the art ones are.
+TEST(FlareFile, EveryTextureOfTheTablePrintsAndReadsBack) {
+  FlareChain chain;
+  for (const FlareTextureKind& kind : kFlareTextures) {
+    chain.elements[chain.count++] = {kind.texture, 0.25f, 1.0f, 0.5f, 0.25f, 1.0f, 3.0f};
+  }
+  const std::string text = FormatFlareChain(chain);
+  EXPECT_NE(text.find("texture = \"starburst\""), std::string::npos);
+  FlareChain read;
+  std::string error;
+  ASSERT_TRUE(ParseFlareText(text, "printed", &read, &error)) << error;
+  EXPECT_TRUE(read == chain);
+}
+
 TEST(FlareFile, EveryPresetReads) {
   int presets = 0;
   for (const auto& entry : fs::directory_iterator(fs::path(GLARESCOPE_SOURCE_DIR) / "flares")) {
