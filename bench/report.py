@@ -125,7 +125,18 @@ def bounded_line(memory):
             "noise %.0f)%s." % (before, last, verdict(met),
                                 memory["rss_tail"].median, rss_noise,
                                 memory["heap_tail"].median, heap_noise,
-                                "" if met else "; " + GROWTH_BELOW))
+                                growth_note(met, memory["heap_tail"].median)))
+
+
+def growth_note(met, heap_growth):
+    """Where a growth of the C heap comes from: named in full when the goal is
+    missed, pointed to when it is met with some growth all the same."""
+    if not met:
+        return "; " + GROWTH_BELOW
+    if heap_growth > 0:
+        return ("; what the heap still gains grows below the program, in libGLX (libglvnd) "
+                "and Mesa's swrast_dri.so (named below the table)")
+    return ""
 
 
 def soft_occlusion_lines(results):
