@@ -26,8 +26,9 @@ bool OpenFirstWindow(bool fullscreen);
 // colour bits. False when the new window cannot be made.
 bool SwitchMode();
 // One iteration with nothing pending: a frame while not minimised (a look at
-// the watched flare file first; *done set instead when Escape is held), then
-// F1. False when F1's window cannot be made.
+// the watched flare and lens files first, a screenshot F12 asked for before
+// the swap; *done set instead when Escape is held), then F1. False when F1's
+// window cannot be made.
 bool IdleIteration(bool* done);
 
 // Records what one event means for the program: keys, the minimised state,
@@ -49,6 +50,8 @@ bool CreateMainWindow(const char* title, int width, int height, int colourBits, 
 void SetProgramIcon(PlatformWindow* window);
 // Releases whatever exists, reporting each failed release; safe to repeat.
 void DestroyMainWindow();
+// Forgets the last window request (title, size, colour bits), as at start.
+void ResetMainWindowState();
 // Viewport and 45-degree projection for a client size, a side of 0 counting
 // as one pixel; leaves an identity model-view as the current matrix.
 void ResizeScene(int width, int height);

@@ -159,6 +159,12 @@ def soft_occlusion_lines(results):
         "instructions a frame." % (
             frames["watched"]["frame"].median - base,
             instructions["watched"]["own"].median - own),
+        "",
+        "The double-Gauss lens's chain against the built-in chain (start-up state: the "
+        "light on the axis, where every ghost the lens has lies at the middle of the view): "
+        "frame time %+.3f ms, own code %+.0f instructions a frame." % (
+            frames["lens"]["frame"].median - base,
+            instructions["lens"]["own"].median - own),
     ]
 
 

@@ -23,7 +23,7 @@
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
   InstallBenchSeam(Scenario::MazeFlare);
-  if (!OpenProgramWindow()) {
+  if (!OpenBenchWindow()) {
     return 1;
   }
   SettleProgram(10);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/platform.h"
+#include "state/state.h"
 
 namespace {
 
@@ -84,11 +85,13 @@ void Camera::ApplyView() {
   glRotatef(m_Pitch, 1.0f, 0.0f, 0.0f);
   glRotatef(m_Heading, 0.0f, 1.0f, 0.0f);
 
-  Vector3 step = m_DirectionVector;
-  step *= m_ForwardSpeed;
-  m_Position.x += step.x;
-  m_Position.y += step.y;
-  m_Position.z += step.z;
+  if (!g_Paused) {  // paused, the camera turns but does not fly
+    Vector3 step = m_DirectionVector;
+    step *= m_ForwardSpeed;
+    m_Position.x += step.x;
+    m_Position.y += step.y;
+    m_Position.z += step.z;
+  }
   glTranslatef(-m_Position.x, -m_Position.y, -m_Position.z);
 }
 

@@ -3,9 +3,11 @@
 // source, the flare's working points and the flare's textures.
 //
 // Its operations live with their subsystems: orientation and motion in
-// camera/camera.cpp, frustum and occlusion in camera/frustum.cpp and
-// camera/visibility.cpp, the sprites
-// and the flare chain in flare/.
+// camera/camera.cpp, the frustum and the one-sample occlusion test in
+// camera/frustum.cpp, the visible fraction in camera/visibility.cpp (both
+// through camera/window_projection.cpp), the sprites and the flare chain in
+// flare/. The global camera is defined with the scene's other globals
+// (scene/scene_state.cpp), which ResetSceneState resets.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +28,9 @@ class Camera {
   virtual ~Camera();
 
   // Turns the view by heading and pitch, reads the line of sight into
-  // m_DirectionVector, moves m_Position along it by m_ForwardSpeed and leaves
-  // the view transform on the model-view matrix, which must be the identity
-  // on entry.
+  // m_DirectionVector, moves m_Position along it by m_ForwardSpeed (not
+  // while g_Paused) and leaves the view transform on the model-view matrix,
+  // which must be the identity on entry.
   void ApplyView();
   // Each changes its value by the request, bounded in size by m_MaxPitchStep,
   // m_MaxHeadingStep or m_MaxForwardSpeed. The angles then wrap once into
@@ -72,6 +74,7 @@ class Camera {
   // whenever the light passed the frustum test. With soft occlusion on, the
   // flare's alphas are scaled by the faded visible fraction instead, and
   // nothing is drawn while that is below 1/255 (flare/soft_occlusion.h).
+  // Records what it did in g_FlareOutcome (flare/flare_outcome.h).
   void RenderLensFlare();
 
   Vector3 vLightSourceToCamera;

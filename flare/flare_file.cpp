@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,9 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+
+#include "optics/toml_text.h"
+#include "state/file_messages.h"
 
 namespace {
 
@@ -87,8 +91,18 @@ bool ReadColour(const toml::node& node, FlareElement* element, Problem* problem)
   return true;
 }
 
+bool ReadTurned(const toml::node& node, FlareElement* element, Problem* problem) {
+  const std::optional<bool> turned = node.value<bool>();
+  if (!node.is_boolean() || !turned) {
+    *problem = {LineOf(node), "turned must be true or false"};
+    return false;
+  }
+  element->turned = *turned ? 1 : 0;
+  return true;
+}
+
 bool ReadElement(const toml::table& table, FlareElement* element, Problem* problem) {
-  *element = {FlareTexture::HardGlow, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  *element = {FlareTexture::HardGlow, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0};
   if (!table.contains("texture")) {
     *problem = {LineOf(table), "element without a texture"};
     return false;
@@ -104,9 +118,11 @@ bool ReadElement(const toml::table& table, FlareElement* element, Problem* probl
       read = ReadColour(node, element, problem);
     } else if (field == "scale") {
       read = ReadNumber(node, "scale", kScaleRange, &element->scale, problem);
+    } else if (field == "turned") {
+      read = ReadTurned(node, element, problem);
     } else {
       *problem = {LineOf(node), "unknown field \"" + std::string(field) +
-                                    "\" (texture, position, colour or scale)"};
+                                    "\" (texture, position, colour, scale or turned)"};
     }
     if (!read) {
       return false;
@@ -168,46 +184,6 @@ std::string Number(float value) {
   return number;
 }
 
-// toml++ 3.3 asks whether a non-ASCII character is a blank in a function
-// that, for some characters from U+00A1 up to U+FEFE, reaches a point it marks
-// unreachable: undefined behaviour (found by the fuzzer). This is that
-// function's own test for them: the characters whose block of 0x3FA code
-// points its bit mask lets through and whose block it then has no case for.
-// None of them has a meaning in a flare file outside comments and strings, so
-// each becomes '?' first: the line numbers stay, and a string holding one is
-// still wrong.
-bool ConfusesTheParser(uint32_t code) {
-  if (code < 0xA0 || code > 0xFEFF || code == 0xA0 || code == 0x3000 || code == 0xFEFF) {
-    return false;
-  }
-  const uint64_t block = (code - 0xA0u) / 0x3FAu;
-  const bool letThrough = ((1ull << block) & 0x7FFFFFFFFFFFF75Eull) == 0;
-  return letThrough && block != 5 && block != 7;
-}
-
-std::string WithoutConfusingCharacters(const std::string& text) {
-  std::string safe;
-  safe.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
-    bool wellFormed = i + length <= text.size();
-    for (size_t k = 1; wellFormed && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      wellFormed = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    if (length > 1 && wellFormed && ConfusesTheParser(code)) {
-      safe += '?';
-      i += length;
-    } else {
-      safe += text[i++];
-    }
-  }
-  return safe;
-}
-
 }  // namespace
 
 bool ParseFlareText(const std::string& text, const std::string& name, FlareChain* chain,
@@ -230,7 +206,7 @@ bool ReadFlareFile(const std::string& path, FlareChain* chain, std::string* erro
   std::error_code failure;
   const std::uintmax_t size = std::filesystem::file_size(path, failure);
   if (failure) {
-    *error = Message(path, {0, "cannot be read (" + failure.message() + ")"});
+    *error = CannotOpenMessage(path, failure.value());
     return false;
   }
   if (size > static_cast<std::uintmax_t>(kMaxFlareFileBytes)) {
@@ -239,6 +215,10 @@ bool ReadFlareFile(const std::string& path, FlareChain* chain, std::string* erro
     return false;
   }
   std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) {
+    *error = CannotOpenMessage(path, errno);
+    return false;
+  }
   std::ostringstream text;
   text << file.rdbuf();
   if (!file || text.str().size() > static_cast<size_t>(kMaxFlareFileBytes)) {
@@ -257,7 +237,8 @@ std::string FormatFlareChain(const FlareChain& chain) {
       "#   colour    [red, green, blue] or [red, green, blue, alpha], each 0 to 1;\n"
       "#             default [1.0, 1.0, 1.0, 1.0]; alpha dims the sprite\n"
       "#   scale     the sprite's half-width in world units, above 0 up to 64; default 1\n"
-      "# At most 64 elements; a file over 64 KiB is not read.\n";
+      "#   turned    true: the sprite turned half a turn about its centre; default false\n"
+      "# At most " + std::to_string(kMaxFlareElements) + " elements; a file over 64 KiB is not read.\n";
   for (int i = 0; i < chain.count; ++i) {
     const FlareElement& e = chain.elements[i];
     text += "\n[[element]]\ntexture = \"" + std::string(FlareTextureName(e.texture)) + "\"\n";
@@ -265,6 +246,9 @@ std::string FormatFlareChain(const FlareChain& chain) {
     text += "colour = [" + Number(e.red) + ", " + Number(e.green) + ", " + Number(e.blue) +
             ", " + Number(e.alpha) + "]\n";
     text += "scale = " + Number(e.scale) + "\n";
+    if (e.turned != 0) {
+      text += "turned = true\n";
+    }
   }
   return text;
 }

@@ -30,6 +30,10 @@ struct FlareTextureKind {
 };
 
 constexpr int kFlareTextureCount = 6;
+
+// The aperture's corner radius over its texture's half-width: a black rim of
+// two texels of 128 stays, so that linear filtering at the sprite's edge stays black.
+constexpr double kApertureCornerShare = 62.0 / 64.0;
 extern const FlareTextureKind kFlareTextures[kFlareTextureCount];
 
 // The table's row of `texture`.
@@ -51,6 +55,10 @@ SpriteOperation FlareDrawOperation(FlareTexture texture, bool turned);
 // use; 1 wide open).
 extern ApertureShape g_FlareAperture;
 extern double g_FlareApertureOpening;
+
+// The inputs above at their start (six blades, wide open) and the pictures'
+// buffers black; the textures already made stay as they are.
+void ResetFlareTexturesState();
 
 // Generates a texture name into the camera's field of every generated row,
 // then makes its picture from the inputs above and uploads it there, as the

@@ -4,6 +4,7 @@
 
 #include "camera/camera.h"
 #include "flare/flare_chain.h"
+#include "flare/flare_outcome.h"
 #include "flare/soft_occlusion.h"
 #include "platform/platform.h"
 #include "state/state.h"
@@ -12,7 +13,7 @@ namespace {
 
 // The intensity dims the sprite: with the additive blend, alpha scales what it adds.
 void Draw(Camera& camera, const FlareElement& element, const Point3& centre, float intensity) {
-  const SpriteOperation draw = FlareDrawOperation(element.texture, false);
+  const SpriteOperation draw = FlareDrawOperation(element.texture, element.turned != 0);
   (camera.*draw)(element.red, element.green, element.blue, element.alpha * intensity, centre,
                  element.scale);
 }
@@ -76,13 +77,16 @@ void Camera::RenderLensFlare() {
     if (g_SoftOcclusion) {
       g_FlareFade = UnseenFade(g_FlareFade, PlatformMilliseconds());
     }
+    g_FlareOutcome = FlareOutcome{FlareSight::Outside, 0.0f};
     return;
   }
   const float axisLength = MeasureFlareAxis(*this);
   BeginAdditiveSprites();
   const float intensity = FlareIntensity(*this);
-  if (intensity >= kFaintestIntensity) {
+  const bool shows = intensity >= kFaintestIntensity;
+  if (shows) {
     DrawFlareSprites(*this, axisLength, intensity);
   }
+  g_FlareOutcome = FlareOutcome{shows ? FlareSight::Drawn : FlareSight::Occluded, intensity};
   EndAdditiveSprites();
 }

@@ -11,11 +11,24 @@
 // steps. A fullscreen window takes the mode PlatformChangeDisplayMode found,
 // and the desktop's mode comes back when it goes.
 //
+// On SDL several steps have nothing of their own to do, and only report the
+// failure a PlatformScript asks for:
+// - PlatformSetPixelFormat sets nothing (SDL applied the format chosen by
+//   PlatformChoosePixelFormat when it made the window); it checks that the
+//   window carries a GL visual.
+// - PlatformRestoreDisplayMode only takes a fullscreen window out of
+//   fullscreen; SDL itself gives the desktop its mode back.
+// - PlatformGetDeviceContext hands back the window itself (after checking it
+//   has a pixel format), and PlatformReleaseDeviceContext releases nothing.
+// - PlatformStopVideo stops nothing: the video subsystem stays up for the
+//   next window until PlatformEndProgram.
+//
 // All calls belong to the one thread that runs the program.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // ---- The program's lifetime ---------------------------------------------
@@ -27,6 +40,11 @@
 void PlatformStartProgram();
 // The last call of the program: the window system is let go.
 void PlatformEndProgram();
+
+// The platform layer's own state back to where it starts: the script at its
+// defaults, no fullscreen mode found, no event pending and no termination
+// signal taken. Forgets windows rather than closing them: called while none is up.
+void ResetPlatformState();
 
 // ---- Message boxes ------------------------------------------------------
 
@@ -122,7 +140,10 @@ enum VirtualKey : int {
   VK_SPACE = 32,
   VK_ESCAPE = 27,
   VK_F1 = 112,
+  VK_F12 = 123,
   VK_NUMPAD0 = 96,
+  VK_OEM_4 = 219,  // the key that prints [
+  VK_OEM_6 = 221,  // the key that prints ]
 };
 
 // ---- Time -----------------------------------------------------------------
@@ -136,6 +157,23 @@ void PlatformSleep(uint32_t milliseconds);
 // The folder that holds the running program's executable, ending in '/';
 // "" when it cannot be told.
 const char* PlatformExecutableDirectory();
+
+// ---- Screenshots -------------------------------------------------------------
+
+enum class SaveResult { Saved, Exists, Failed };
+
+// Saves the frame just drawn in the current context, read from the back
+// buffer (so call it before the swap that shows the frame), over the whole
+// client area of `window`, as a PNG at `path`. Never replaces a file: Exists,
+// with nothing written, when `path` is taken. Failed: *reason says why (the
+// system's or the PNG writer's words), and no file is left behind.
+SaveResult PlatformSaveScreenshot(PlatformWindow* window, const char* path, std::string* reason);
+
+// The user's pictures folder, without a trailing '/': what `xdg-user-dir
+// PICTURES` names, when it is a folder other than $HOME (its answer when
+// nothing is configured); else $HOME/Pictures when that is a folder; else ""
+// for the working directory.
+std::string PlatformPicturesFolder();
 
 // ---- Bitmap files ---------------------------------------------------------
 

@@ -1,7 +1,7 @@
 // A scripted driver for the platform layer: answers message boxes, makes one
 // window or context step fail, and stands in for the clocks and the pause, so
 // that the program's logic runs without a person or the real clock. The tests,
-// the bench and tools/soft_strip drive the program through it; the program
+// the bench and the frame tools drive the program through it (driver/); the program
 // itself never touches it, and with the script at its defaults every call goes
 // to the real service.
 #pragma once
@@ -39,7 +39,8 @@ struct PlatformScript {
   std::function<void(uint32_t)> sleep;
 };
 
-// The script in force; assign to it, and reset it with `= PlatformScript{}`.
+// The script in force; assign to it, and reset it with `= PlatformScript{}`
+// (ResetPlatformState, and so ResetProgramState, does that too).
 PlatformScript& ScriptedPlatform();
 
 // The virtual-key code for the key at the position of SDL scancode name

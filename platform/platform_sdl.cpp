@@ -21,6 +21,10 @@ PlatformScript g_Script;
 SDL_DisplayMode g_FullscreenMode = {};
 SDL_Window* g_FullscreenWindow = nullptr;
 
+// A restore is reported as two events, Activate and then Size; the Size waits
+// here for the next poll.
+PlatformEvent g_PendingEvent;
+
 bool Fails(PlatformStep step) { return g_Script.failingStep == step; }
 
 SDL_Window* ToSdl(PlatformWindow* window) { return reinterpret_cast<SDL_Window*>(window); }
@@ -50,6 +54,14 @@ const SDL_MessageBoxButtonData kYesNoButtons[] = {
 }  // namespace
 
 PlatformScript& ScriptedPlatform() { return g_Script; }
+
+void ResetPlatformState() {
+  g_Script = PlatformScript{};
+  g_FullscreenMode = SDL_DisplayMode{};
+  g_FullscreenWindow = nullptr;
+  g_PendingEvent = PlatformEvent{};
+  ResetLifetimeState();
+}
 
 // ---- Message boxes ---------------------------------------------------------
 
@@ -112,6 +124,16 @@ bool StartSdlVideo() {
   return false;
 }
 
+// The plain words for a display that could not be opened, beside the boxes.
+void ReportNoDisplay() {
+  const char* display = SDL_getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') {
+    std::fputs("glarescope: cannot open a display: DISPLAY is not set\n", stderr);
+  } else {
+    std::fprintf(stderr, "glarescope: cannot open the display DISPLAY=%s\n", display);
+  }
+}
+
 }  // namespace
 
 // SDL's video subsystem starts with the first window and stays up until
@@ -124,6 +146,7 @@ bool PlatformStartVideo() {
   }
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
     if (!StartSdlVideo()) {
+      ReportNoDisplay();
       return false;
     }
   }
@@ -292,10 +315,6 @@ void PlatformGetClientSize(PlatformWindow* window, int* width, int* height) {
 // ---- Events ------------------------------------------------------------------
 
 namespace {
-
-// A restore is reported as two events, Activate and then Size; the Size waits
-// here for the next poll.
-PlatformEvent g_PendingEvent;
 
 PlatformEvent SizeEvent(Uint32 windowId) {
   PlatformEvent event;

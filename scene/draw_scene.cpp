@@ -2,6 +2,7 @@
 #include <GL/gl.h>
 
 #include "camera/camera.h"
+#include "flare/lens_chain.h"
 #include "maze/maze.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
@@ -11,13 +12,15 @@
 namespace {
 
 // 20 units ahead of the eye whatever the camera does, turning 20 degrees a
-// second about x and then y.
+// second of the scene clock about x and then y (still while paused).
 void DrawTumblingCylinder() {
   glPushMatrix();
   glLoadIdentity();
   glTranslatef(0.0f, 0.0f, -20.0f);
-  glRotatef(static_cast<float>(PlatformMilliseconds() / 50.0), 0.3f, 0.0f, 0.0f);
-  glRotatef(static_cast<float>(PlatformMilliseconds() / 50.0), 0.0f, 0.5f, 0.0f);
+  glRotatef(static_cast<float>(SceneMilliseconds(PlatformMilliseconds()) / 50.0), 0.3f, 0.0f,
+            0.0f);
+  glRotatef(static_cast<float>(SceneMilliseconds(PlatformMilliseconds()) / 50.0), 0.0f, 0.5f,
+            0.0f);
   glCallList(g_CylinderList);
   glPopMatrix();
 }
@@ -33,6 +36,7 @@ void DrawFlareScene(Camera& camera, void (*drawOccluders)()) {
 
 void ViewAndFlare(Camera& camera) {
   camera.ApplyView();
+  RefreshLensChain(camera);    // a lens's ghosts for the light's angle now
   camera.RenderLensFlare();    // tested against last frame's planes
   camera.UpdateFrustumFast();  // this frame's planes, for the next one
 }

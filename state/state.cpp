@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "optics/starburst.h"
+
 bool g_Keys[256] = {};
 bool g_Active = true;
 bool g_Fullscreen = true;
@@ -15,6 +17,45 @@ uint32_t g_LastFpsTime = 0;
 int g_MazeMode = 1;
 bool g_SoftOcclusion = false;
 char g_FlareFileMessage[kFlareFileMessageSize] = {};
+char g_LensFileMessage[kLensFileMessageSize] = {};
+bool g_Paused = false;
+uint32_t g_PauseClockOffset = 0;
+uint32_t g_PausedAt = 0;
+bool g_ScreenshotRequested = false;
+char g_ScreenshotMessage[kScreenshotMessageSize] = {};
+uint32_t g_ScreenshotMessageUntil = 0;
+
+void SetPaused(bool paused, uint32_t now) {
+  if (paused == g_Paused) {
+    return;
+  }
+  if (paused) {
+    g_PausedAt = now;
+  } else {
+    g_PauseClockOffset += now - g_PausedAt;  // unsigned: a wrap of the clock does no harm
+  }
+  g_Paused = paused;
+}
+
+uint32_t SceneMilliseconds(uint32_t now) {
+  return (g_Paused ? g_PausedAt : now) - g_PauseClockOffset;
+}
+
+namespace {
+
+// Constant-initialised, so that it is ready for the first AddStateReset
+// whatever the order of static initialisation.
+struct StateResets {
+  StateReset resets[kMaxStateResets];
+  int count;
+};
+
+StateResets& AddedResets() {
+  static StateResets added = {};
+  return added;
+}
+
+}  // namespace
 
 bool KeyReleasedAfterPress(int key, int& latch) {
   const bool down = g_Keys[key];
@@ -30,6 +71,15 @@ bool KeyReleasedAfterPress(int key, bool& latch) {
   return released;
 }
 
+bool AddStateReset(StateReset reset) {
+  StateResets& added = AddedResets();
+  if (added.count == kMaxStateResets) {
+    return false;
+  }
+  added.resets[added.count++] = reset;
+  return true;
+}
+
 void ResetProgramState() {
   std::fill(std::begin(g_Keys), std::end(g_Keys), false);
   g_Active = true;
@@ -41,5 +91,18 @@ void ResetProgramState() {
   g_LastFpsTime = 0;
   g_MazeMode = 1;
   g_SoftOcclusion = false;
-  g_FlareFileMessage[0] = '\0';
+  std::fill(std::begin(g_FlareFileMessage), std::end(g_FlareFileMessage), '\0');
+  std::fill(std::begin(g_LensFileMessage), std::end(g_LensFileMessage), '\0');
+  g_Paused = false;
+  g_PauseClockOffset = 0;
+  g_PausedAt = 0;
+  g_ScreenshotRequested = false;
+  std::fill(std::begin(g_ScreenshotMessage), std::end(g_ScreenshotMessage), '\0');
+  g_ScreenshotMessageUntil = 0;
+  ResetPlatformState();
+  ResetStarburstState();
+  const StateResets& added = AddedResets();
+  for (int i = 0; i < added.count; ++i) {
+    added.resets[i]();
+  }
 }

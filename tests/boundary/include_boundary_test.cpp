@@ -8,8 +8,13 @@
 // - The application shell stands on top: nothing of the program outside app/
 //   includes app/app.h. What drives the shell may: the bench, the tools that
 //   run the main loop, and the tests.
+// - The headless driver (driver/) drives the shell, so it stands beside app/
+//   and above it: only the bench, the tools and the tests include its headers.
 // - The optics are pure arithmetic at the bottom: nothing in optics/ includes
 //   GL, SDL or a header of another of the program's folders.
+// - The shared state is the ground floor of the drawing program: state/
+//   includes only the layers beneath it (platform/ and optics/), whose resets
+//   it calls; the subsystems above add theirs to it instead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,11 +77,16 @@ bool IsSdlHeader(const std::string& header) {
 
 bool IsAppHeader(const std::string& header) { return header == "app/app.h"; }
 
+bool IsDriverHeader(const std::string& header) { return header.rfind("driver/", 0) == 0; }
+
 bool IncludesSdl(const std::string& line) { return IsSdlHeader(IncludedHeader(line)); }
 
 const IncludeRule kSdlRule = {"an SDL header", IsSdlHeader,
                               {"platform/", "tests/platform/", "bench/minimal_sdl.cpp"}};
-const IncludeRule kAppRule = {"app/app.h", IsAppHeader, {"app/", "bench/", "tools/", "tests/"}};
+const IncludeRule kAppRule = {"app/app.h", IsAppHeader,
+                               {"app/", "driver/", "bench/", "tools/", "tests/"}};
+const IncludeRule kDriverRule = {"a header of the driver's", IsDriverHeader,
+                                 {"driver/", "bench/", "tools/", "tests/"}};
 
 bool FileIncludes(const fs::path& path, const IncludeRule& rule) {
   std::ifstream file(path);
@@ -137,10 +147,14 @@ TEST(AppBoundary, NothingOfTheProgramBelowTheShellIncludesIt) {
   ExpectRuleHolds(kAppRule, "app/main.cpp");
 }
 
+TEST(DriverBoundary, OnlyWhatDrivesTheProgramIncludesTheDriver) {
+  ExpectRuleHolds(kDriverRule, "bench/bench_scene.cpp");
+}
+
 // A header of GL or of one of the program's folders other than optics/.
 bool IsAboveOptics(const std::string& header) {
   for (const char* start : {"GL/", "app/", "state/", "scene/", "geometry/", "camera/", "flare/",
-                            "text/", "maze/", "platform/", "tools/", "tests/", "bench/"}) {
+                            "text/", "maze/", "platform/", "driver/", "tools/", "tests/", "bench/"}) {
     if (header.compare(0, std::strlen(start), start) == 0) {
       return true;
     }
@@ -159,6 +173,30 @@ TEST(OpticsBoundary, TheOpticsIncludeNothingAboveThem) {
   EXPECT_TRUE(IsAboveOptics("flare/flare_textures.h"));
   EXPECT_FALSE(IsAboveOptics("optics/aperture.h"));
   EXPECT_FALSE(IsAboveOptics("kiss_fftnd.h"));
+  EXPECT_FALSE(IsAboveOptics("toml++/toml.h"));
+}
+
+// A header of one of the program's folders above state/.
+bool IsAboveState(const std::string& header) {
+  for (const char* start : {"app/", "scene/", "geometry/", "camera/", "flare/", "text/", "maze/",
+                            "driver/", "tools/", "tests/", "bench/"}) {
+    if (header.compare(0, std::strlen(start), start) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(StateBoundary, TheStateIncludesNothingAboveIt) {
+  const IncludeRule rule = {"a header of a folder above state/", IsAboveState, {}};
+  const fs::path state = fs::path(GLARESCOPE_SOURCE_DIR) / "state";
+  ASSERT_TRUE(fs::exists(state / "state.cpp"));
+  for (const std::string& file : FilesIncluding(state, rule)) {
+    ADD_FAILURE() << "state/" << file << " includes " << rule.what;
+  }
+  EXPECT_TRUE(IsAboveState("scene/scene.h"));
+  EXPECT_FALSE(IsAboveState("platform/platform.h"));
+  EXPECT_FALSE(IsAboveState("optics/starburst.h"));
 }
 
 struct LineCase {
@@ -188,6 +226,13 @@ TEST(AppBoundary, TellsTheShellsHeaderFromOthers) {
   EXPECT_TRUE(IsAppHeader(IncludedHeader("  # include <app/app.h>")));
   EXPECT_FALSE(IsAppHeader(IncludedHeader("#include \"state/state.h\"")));
   EXPECT_FALSE(IsAppHeader(IncludedHeader("// #include \"app/app.h\"")));
+}
+
+TEST(DriverBoundary, TellsTheDriversHeadersFromOthers) {
+  EXPECT_TRUE(IsDriverHeader(IncludedHeader("#include \"driver/driver.h\"")));
+  EXPECT_TRUE(IsDriverHeader(IncludedHeader("#include \"driver/poses.h\"")));
+  EXPECT_FALSE(IsDriverHeader(IncludedHeader("#include \"tests/support/gl_window.h\"")));
+  EXPECT_FALSE(IsDriverHeader(IncludedHeader("#include \"platform/platform_script.h\"")));
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ EXPECTED = [("usr/bin/glarescope", "-rwxr-xr-x"), (ENTRY, "-rw-r--r--"),
             ("usr/share/doc/glarescope/changelog.gz", "-rw-r--r--")] + [
     ("usr/share/glarescope/flares/%s.toml" % name, "-rw-r--r--") for name in (
         "builtin", "cold-streaks", "warm-halo", "ghost-chain")] + [
+    ("usr/share/glarescope/lenses/%s.toml" % name, "-rw-r--r--") for name in (
+        "double-gauss-50", "cooke-triplet", "telephoto-100")] + [
     ("usr/share/glarescope/Art/%s.bmp" % name, "-rw-r--r--") for name in (
         "Font", "HardGlow2", "BigGlow3", "Halo3", "Streaks4",
         "Icon16", "Icon32", "Icon64", "Icon128")] + [
@@ -78,6 +80,37 @@ class PackageTest(unittest.TestCase):
         result = subprocess.run(["groff", "-ww", "-z", "-man"], input=source,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
         self.assertEqual((result.returncode, result.stderr.decode()), (0, ""))
+
+    def test_it_carries_the_mit_licence(self):
+        with open(os.path.join(ROOT, "LICENSE")) as licence:
+            terms = licence.read().split("\n\n", 2)[2]  # after the title and the copyright line
+        with open(self.path("usr/share/doc/glarescope/copyright")) as copyright_file:
+            copyright_text = copyright_file.read()
+        self.assertIn("Files: *\nCopyright: 2026 The Glarescope developers\nLicense: Expat\n",
+                      copyright_text)
+        # The licence's text, as the copyright format folds it: each line
+        # indented by one space, an empty line as " .".
+        folded = "\n".join(" " + line if line else " ." for line in terms.strip().split("\n"))
+        self.assertIn("License: Expat\n" + folded, copyright_text)
+        with open(self.path(METAINFO)) as metainfo:
+            self.assertIn("<project_license>MIT</project_license>", metainfo.read())
+
+    def test_its_dependencies_name_the_libraries_it_links(self):
+        depends = run(["dpkg-deb", "-f", self.package, "Depends"]).stdout.decode()
+        names = {re.match(r"\s*([^\s(]+)", part).group(1) for part in depends.split(",")}
+        for library in ("libsdl2-2.0-0", "libsdl2-image-2.0-0", "libglu1-mesa",
+                        "libtomlplusplus3", "libc6"):
+            self.assertIn(library, names, depends)
+        self.assertFalse([name for name in names if name.endswith("-dev")], depends)
+
+    def test_the_manual_page_sees_only_what_is_installed(self):
+        with gzip.open(self.path(MAN_PAGE)) as page:
+            see_also = page.read().decode().split(".SH SEE ALSO")[1]
+        paths = re.findall(r"(/usr/\S+?)/?\s", see_also)
+        self.assertTrue(paths, see_also)
+        for path in paths:
+            self.assertTrue(os.path.exists(self.path(path.lstrip("/"))), path)
+        self.assertNotIn("README", see_also)
 
     def test_the_unpacked_program_started_from_the_root_finds_its_art_and_draws(self):
         with GlarescopeSession(binary=self.path("usr/bin/glarescope"), cwd="/",

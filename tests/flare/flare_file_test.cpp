@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "driver/driver.h"
 #include "flare/flare_chain.h"
 #include "flare/flare_file.h"
 #include "flare/flare_watch.h"
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 
 FlareChain OneElementChain() {
   FlareChain chain;
-  chain.elements[chain.count++] = {FlareTexture::Halo, 0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 2.0f};
+  chain.elements[chain.count++] = {FlareTexture::Halo, 0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 2.0f, 0};
   return chain;
 }
 
@@ -42,11 +43,12 @@ TEST(FlareFile, ThePrintedBuiltInChainReadsBackToTheSameFloats) {
   EXPECT_EQ(BuiltInFlareChain().count, 16);
 }
 
-// The generated textures are named in files as the art ones are.
+// The generated textures are named in files as the art ones are, upright and turned.
 TEST(FlareFile, EveryTextureOfTheTablePrintsAndReadsBack) {
   FlareChain chain;
   for (const FlareTextureKind& kind : kFlareTextures) {
-    chain.elements[chain.count++] = {kind.texture, 0.25f, 1.0f, 0.5f, 0.25f, 1.0f, 3.0f};
+    chain.elements[chain.count++] = {kind.texture, 0.25f, 1.0f, 0.5f, 0.25f, 1.0f, 3.0f, 0};
+    chain.elements[chain.count++] = {kind.texture, 0.5f, 1.0f, 0.5f, 0.25f, 1.0f, 3.0f, 1};
   }
   const std::string text = FormatFlareChain(chain);
   EXPECT_NE(text.find("texture = \"starburst\""), std::string::npos);
@@ -130,11 +132,14 @@ const BadFile kBadFiles[] = {
     {"colour above 1", "[[element]]\ntexture = \"halo\"\ncolour = [1, 1, 1.5]\n", 3,
      "colour must be from 0 to 1"},
     {"unknown field", "[[element]]\ntexture = \"halo\"\nsize = 2\n", 3, "unknown field \"size\""},
+    {"turned not a boolean", "[[element]]\ntexture = \"aperture\"\nturned = 1\n", 3,
+     "turned must be true or false"},
     {"unknown key", "title = \"x\"\n[[element]]\ntexture = \"halo\"\n", 1,
      "unknown key \"title\""},
     {"no elements", "# nothing\n", 1, "no [[element]] tables"},
     {"element not a table", "element = [1, 2]\n", 1, "element must be a table"},
-    {"too many elements", Elements(65), 129, "more than 64 elements"},
+    {"too many elements", Elements(kMaxFlareElements + 1), 2 * kMaxFlareElements + 1,
+     "more than 1397 elements"},
     {"a letter outside ASCII between values", "[[element]]\ntexture = \"halo\" \xC3\xA9\n", 2,
      ""},
 };
@@ -151,7 +156,10 @@ TEST(FlareFile, EveryKindOfBadFileNamesItsLineAndKeepsTheChain) {
   }
   FlareChain chain;
   std::string error;
-  EXPECT_TRUE(ParseFlareText(Elements(64), "f", &chain, &error)) << error;
+  // As many as a lens of 32 surfaces draws, and still far within 64 KiB.
+  EXPECT_TRUE(ParseFlareText(Elements(kMaxFlareElements), "f", &chain, &error)) << error;
+  EXPECT_EQ(chain.count, 1397);
+  EXPECT_LT(Elements(kMaxFlareElements).size(), static_cast<size_t>(kMaxFlareFileBytes));
 }
 
 TEST(FlareFile, AFileOverTheLimitOrMissingIsRefused) {
@@ -163,7 +171,9 @@ TEST(FlareFile, AFileOverTheLimitOrMissingIsRefused) {
   EXPECT_FALSE(ReadFlareFile(big, &chain, &error));
   EXPECT_NE(error.find(":0: over 64 KiB, not read"), std::string::npos) << error;
   EXPECT_FALSE(ReadFlareFile(folder.file("none.toml"), &chain, &error));
-  EXPECT_NE(error.find("none.toml:0: cannot be read"), std::string::npos) << error;
+  EXPECT_NE(error.find("none.toml:0: cannot be opened (No such file or directory)"),
+            std::string::npos)
+      << error;
   EXPECT_TRUE(chain == OneElementChain());
 }
 
@@ -175,11 +185,7 @@ class FlareWatchTest : public testing::Test {
     ScriptedPlatform().milliseconds = [this] { return m_Now; };
     WatchFlareFile(m_File);
   }
-  void TearDown() override {
-    StopWatchingFlareFile();
-    g_FlareChain = BuiltInFlareChain();
-    ScriptedPlatform() = PlatformScript{};
-  }
+  void TearDown() override { ScriptedPlatform() = PlatformScript{}; }
   void Write(const std::string& text) {
     std::ofstream(m_File, std::ios::trunc) << text;
     // A new modification time even within the file system's clock tick.
@@ -233,10 +239,46 @@ TEST_F(FlareWatchTest, ABadFileOrAGoneOneKeepsTheChainAndSaysWhy) {
   EXPECT_STREQ(g_FlareFileMessage, "");
 }
 
+// What standard error says: one line for each look that read the file.
+struct DesignerMessageCase {
+  const char* name;
+  const char* text;  // written before the first look; null: no file
+  std::string standardError;
+  std::string overlay;
+};
+
+TEST_F(FlareWatchTest, TheDesignerIsToldOfAGoodLoadAndOfAFileMissingAtStart) {
+  const DesignerMessageCase cases[] = {
+      {"a good file", kTwoGlows, "glarescope: loaded " + m_File + ": 2 elements\n", ""},
+      {"missing at start", nullptr,
+       "glarescope: " + m_File + ":0: cannot be opened (No such file or directory)\n",
+       "flare.toml:0: cannot be opened (No such file or directory)"},
+  };
+  for (const DesignerMessageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(m_File);
+    if (c.text != nullptr) {
+      Write(c.text);
+    }
+    WatchFlareFile(m_File);
+    testing::internal::CaptureStderr();
+    PollAt(m_Now + 1000);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.standardError);
+    EXPECT_EQ(std::string(g_FlareFileMessage), c.overlay);
+  }
+  EXPECT_EQ(g_FlareChain.count, 2);  // the missing file left the good one's chain
+  Write(kOneHalo);  // it comes: read, and said so
+  testing::internal::CaptureStderr();
+  PollAt(m_Now + 1000);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "glarescope: loaded " + m_File + ": 1 elements\n");
+  EXPECT_STREQ(g_FlareFileMessage, "");
+}
+
 TEST_F(FlareWatchTest, AMissingFileAtStartLeavesTheBuiltInChain) {
   PollAt(1000);
   EXPECT_TRUE(g_FlareChain == BuiltInFlareChain());
-  EXPECT_NE(std::strstr(g_FlareFileMessage, "has gone"), nullptr) << g_FlareFileMessage;
+  EXPECT_NE(std::strstr(g_FlareFileMessage, "cannot be opened"), nullptr) << g_FlareFileMessage;
 }
 
 // ---- The frame -------------------------------------------------------------------
@@ -259,19 +301,17 @@ TEST(FlareFileFrame, ThePrintedBuiltInChainDrawsTheSameFrame) {
   FlareChain printed;
   std::string error;
   ASSERT_TRUE(ParseFlareText(FormatFlareChain(BuiltInFlareChain()), "printed", &printed, &error));
-  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  ASSERT_TRUE(OpenProgramWindow());
   const BackBuffer builtIn = FrameWith(BuiltInFlareChain());
   DestroyMainWindow();
   g_Camera = Camera{};
-  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  ASSERT_TRUE(OpenProgramWindow());
   const BackBuffer fromFile = FrameWith(printed);
   DestroyMainWindow();
   g_Camera = Camera{};
-  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  ASSERT_TRUE(OpenProgramWindow());
   const BackBuffer other = FrameWith(OneElementChain());  // the frame shows the chain
   DestroyMainWindow();
-  g_Camera = Camera{};
-  g_FlareChain = BuiltInFlareChain();
   EXPECT_TRUE(builtIn.rgb == fromFile.rgb);
   EXPECT_FALSE(builtIn.rgb == other.rgb);
 }

@@ -23,6 +23,8 @@ const KeyCase kKeys[] = {
     {"Z", "Z", false, 90},
     {"D", "D", false, 68},
     {"O", "O", false, 79},
+    {"P", "P", false, 80},
+    {"R", "P", false, 80},  // Dvorak: P sits where a US keyboard has R
     {"Q", "A", false, 65},  // French: A sits where a US keyboard has Q
     {"W", "Z", false, 90},
     {"0", "0", false, 48},
@@ -35,6 +37,10 @@ const KeyCase kKeys[] = {
     {"Keypad 0", "Keypad 0", false, 96},
     {"Keypad 5", "Keypad 5", false, 101},
     {"Keypad 9", "Keypad 9", false, 105},
+    {"[", "[", false, 219},  // a lens's f-stops: what the layout prints
+    {"]", "]", false, 221},
+    {"'", "[", false, 219},
+    {"[", "^", false, 0},  // French: the key a US keyboard has [ on
     {"Escape", "Escape", false, 27},
     {"Space", "Space", false, 32},
     {"F1", "F1", false, 112},

@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "driver/driver.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
 #include "state/state.h"
@@ -51,14 +52,13 @@ class BuiltInFrames : public testing::TestWithParam<FrameCase> {
   }
   void TearDown() override {
     DestroyMainWindow();
-    g_Camera = Camera{};
   }
   BoxRecorder m_Boxes;  // resets the seam when it goes
 };
 
 // Two frames: the first gives the frustum planes the second's flare is tested against.
 TEST_P(BuiltInFrames, AreThoseOfTheProgramBeforeTheTextureTable) {
-  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  ASSERT_TRUE(OpenProgramWindow());
   g_Camera.m_Heading = GetParam().heading;
   g_Camera.m_Pitch = GetParam().pitch;
   DrawScene();

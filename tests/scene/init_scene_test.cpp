@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "driver/driver.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
 #include "state/state.h"
@@ -22,11 +23,10 @@ class InitSceneTest : public testing::Test {
   void SetUp() override {
     g_MazeMode = 0;
     ScriptedPlatform().milliseconds = [] { return 123456u; };
-    ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+    ASSERT_TRUE(OpenProgramWindow());
   }
   void TearDown() override {
     DestroyMainWindow();
-    g_Camera = Camera{};
   }
   BoxRecorder m_Boxes;  // also resets the seam afterwards
 };

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "flare/lens_chain.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
+#include "optics/lens_file.h"
+#include "platform/platform_script.h"
 #include "scene/scene.h"
 #include "state/state.h"
 
@@ -18,31 +21,10 @@ constexpr float kUntouchedSpeed = 0.5f;
 class Keys : public testing::Test {
  protected:
   void SetUp() override {
-    std::fill(std::begin(g_Keys), std::end(g_Keys), false);
     g_MazeMode = 0;  // the maze step is not under test here
-    g_MazeToggleLatch = 0;
-    g_MazeResetLatch = 0;
-    g_Camera.m_MaxPitchStep = 1.0f;
+    g_Camera.m_MaxPitchStep = 1.0f;  // as the scene set-up leaves them
     g_Camera.m_MaxHeadingStep = 1.0f;
-    g_Camera.m_MaxForwardSpeed = 0.0f;
-    g_Camera.m_Pitch = 0.0f;
-    g_Camera.m_Heading = 0.0f;
     g_Camera.m_ForwardSpeed = kUntouchedSpeed;
-    g_ShowInfo = false;
-    g_SoftOcclusion = false;
-    g_SoftOcclusionLatch = 0;
-  }
-
-  void TearDown() override {
-    std::fill(std::begin(g_Keys), std::end(g_Keys), false);
-    g_MazeMode = 1;
-    g_MazeToggleLatch = 0;
-    g_MazeResetLatch = 0;
-    g_Camera = Camera{};
-    g_ShowInfo = false;
-    g_SoftOcclusion = false;
-    g_SoftOcclusionLatch = 0;
-    g_FlareFade = FlareFade{};
   }
 
   static void Hold(const std::vector<int>& keys) {
@@ -149,6 +131,67 @@ TEST_F(Keys, OTogglesSoftOcclusionOnRelease) {
     EXPECT_EQ(g_SoftOcclusion, steps[i].mode);
     EXPECT_EQ(g_FlareFade.measured, g_SoftOcclusion == before) << "a switch resets the fade";
   }
+}
+
+// P and F12 act once per press, in the frame that first sees them down.
+TEST_F(Keys, PPausesAndF12AsksForAScreenshotOncePerPress) {
+  ScriptedPlatform().milliseconds = [] { return 7000u; };
+  struct Step {
+    bool held;
+    bool paused;
+    bool screenshot;  // asked for in this frame
+  };
+  const Step steps[] = {{true, true, true},   {true, true, false}, {false, true, false},
+                        {true, false, true},  {false, false, false}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    g_Keys['P'] = steps[i].held;
+    g_Keys[VK_F12] = steps[i].held;
+    g_ScreenshotRequested = false;
+    ProcessKeys();
+    EXPECT_EQ(g_Paused, steps[i].paused);
+    EXPECT_EQ(g_ScreenshotRequested, steps[i].screenshot);
+  }
+}
+
+// Paused, the turning and overlay keys still act.
+TEST_F(Keys, PausedTheTurningAndOverlayKeysStillAct) {
+  SetPaused(true, 0);
+  Hold({'D', '1'});
+  ProcessKeys();
+  EXPECT_FLOAT_EQ(g_Camera.m_Heading, 0.2f);
+  EXPECT_TRUE(g_ShowInfo);
+}
+
+// [ and ] step a lens in use by full stops on release; without a lens, nothing.
+TEST_F(Keys, BracketsStepALensOnRelease) {
+  static Lens lens;
+  char message[256];
+  ASSERT_TRUE(ReadLensFile("lenses/double-gauss-50.toml", &lens, message, sizeof message))
+      << message;
+  g_LensApertureChanged = nullptr;
+  ASSERT_TRUE(UseLens(lens));
+  struct Step {
+    int key;
+    bool held;
+    const char* label;
+  };
+  const Step steps[] = {{VK_OEM_4, true, "2.0"},  {VK_OEM_4, false, "2.8"},
+                        {VK_OEM_4, true, "2.8"},  {VK_OEM_4, false, "4"},
+                        {VK_OEM_6, true, "4"},    {VK_OEM_6, false, "2.8"}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    g_Keys[steps[i].key] = steps[i].held;
+    ProcessKeys();
+    EXPECT_STREQ(LensFNumberLabel(), steps[i].label);
+  }
+  StopUsingLens();
+  g_Keys[VK_OEM_4] = true;
+  ProcessKeys();
+  g_Keys[VK_OEM_4] = false;
+  ProcessKeys();
+  EXPECT_STREQ(LensFNumberLabel(), "2.8");  // no lens: the keys do nothing
+  ResetKeyLatches();
 }
 
 TEST_F(Keys, EndsWithTheMazeStep) {
