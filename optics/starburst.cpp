@@ -14,11 +14,19 @@ constexpr int kCells = kSide * kSide;
 constexpr int kChannels = 3;
 constexpr double kWavelengthNm[kChannels] = {650.0, 550.0, 450.0};
 constexpr double kReferenceNm = 550.0;  // the wavelength drawn at the grid's own scale
-// The tone curve: log(1 + gain * v) / log(1 + gain) of the power over the
-// green peak, so that the spikes far out, some 1e-4 of the peak, still show.
-constexpr double kToneGain = 4000.0;
+// The tone curve, one for every stop: the share of the light's power that
+// falls in a texel, logarithmic from kBlackShare (level 0) to kWhiteShare (full).
+constexpr double kWhiteShare = 4e-3;
+constexpr double kBlackShare = 1e-6;
 // The image fades to black over this outer share of its half-side.
-constexpr double kRimFade = 0.35;
+constexpr double kRimFade = 0.15;
+// The light's own image, a small soft disc rather than a point: each colour's
+// pattern is spread over it (passes of a box this many texels either side).
+// Across it a spike's brightness follows its width, which grows with the
+// f-number: the spikes reach further as the lens stops down, and rings
+// finer than the disc fade.
+constexpr int kLightBlur = 3;
+constexpr int kLightBlurPasses = 3;
 
 // KissFFT keeps its plan and its scratch row in the caller's memory: the grid
 // of complex values plus the twiddles of the two dimensions.
@@ -31,6 +39,9 @@ struct Work {
   kiss_fft_cpx out[kCells];
   float aperture[kCells];
   float power[kCells];
+  float colour[kCells];  // one colour's shares of the power, spread over the light's image
+  float line[kSide];
+  double energy = 0.0;  // sum of the aperture's coverage squared
 };
 
 Work g_Work;
@@ -44,12 +55,35 @@ bool ReadyPlan() {
   return g_Work.config != nullptr;
 }
 
+// A three-tap low-pass along a line of the aperture grid, (1, 4, 1) / 6: it
+// fades the pattern towards the grid's edge, where a spike along one of the
+// grid's axes would otherwise gather its wrapped-around copies.
+void SmoothLine(float* values, int stride) {
+  float previous = 0.0f;
+  for (int i = 0; i < kSide; ++i) {
+    const float here = values[i * stride];
+    const float next = i + 1 < kSide ? values[(i + 1) * stride] : 0.0f;
+    values[i * stride] = (previous + next + 4.0f * here) / 6.0f;
+    previous = here;
+  }
+}
+
+void SmoothAperture() {
+  for (int i = 0; i < kSide; ++i) {
+    SmoothLine(&g_Work.aperture[i * kSide], 1);
+    SmoothLine(&g_Work.aperture[i], kSide);
+  }
+}
+
 // |F|^2 with the zero frequency moved from (0, 0) to the middle.
 void TransformToPower() {
+  double energy = 0.0;
   for (int i = 0; i < kCells; ++i) {
     g_Work.in[i].r = g_Work.aperture[i];
     g_Work.in[i].i = 0.0f;
+    energy += static_cast<double>(g_Work.aperture[i]) * g_Work.aperture[i];
   }
+  g_Work.energy = energy;
   kiss_fftnd(g_Work.config, g_Work.in, g_Work.out);
   const int half = kSide / 2;
   for (int row = 0; row < kSide; ++row) {
@@ -77,35 +111,75 @@ double RimWindow(double distance) {
   return fade * fade * (3.0 - 2.0 * fade);
 }
 
+const double kToneDecades = std::log(kWhiteShare / kBlackShare);
 // Below this the curve rounds to 0: most of the image, spared the logarithm.
-const double kDarkest = std::expm1(0.5 / 255.0 * std::log1p(kToneGain)) / kToneGain;
+const double kDarkest = kBlackShare * std::exp(0.5 / 255.0 * kToneDecades);
 
-uint8_t Tone(double relative) {
-  if (relative < kDarkest) {
+uint8_t Tone(double share) {
+  if (share < kDarkest) {
     return 0;
   }
-  const double level = std::log1p(kToneGain * relative) / std::log1p(kToneGain);
+  const double level = std::log(share / kBlackShare) / kToneDecades;
   return static_cast<uint8_t>(std::lround(255.0 * std::min(level, 1.0)));
 }
 
-// Each colour's copy: the pattern stretched by wavelength / reference about
-// the centre, weighted by (reference / wavelength)^2, over the green peak.
-void ToneMap(uint8_t* rgb) {
+// A running mean over 2 * radius + 1 values spaced `stride` apart, zeros beyond.
+void BoxLine(float* values, int stride, int radius) {
+  float* line = g_Work.line;
+  for (int i = 0; i < kSide; ++i) {
+    line[i] = values[i * stride];
+  }
+  double sum = 0.0;
+  for (int i = 0; i < radius; ++i) {
+    sum += line[i];
+  }
+  const double scale = 1.0 / (2 * radius + 1);
+  for (int i = 0; i < kSide; ++i) {
+    if (i + radius < kSide) {
+      sum += line[i + radius];
+    }
+    values[i * stride] = static_cast<float>(sum * scale);
+    if (i - radius >= 0) {
+      sum -= line[i - radius];
+    }
+  }
+}
+
+void SpreadOverLight(float* grid) {
+  for (int pass = 0; pass < kLightBlurPasses; ++pass) {
+    for (int i = 0; i < kSide; ++i) {
+      BoxLine(&grid[i * kSide], 1, kLightBlur);
+      BoxLine(&grid[i], kSide, kLightBlur);
+    }
+  }
+}
+
+// One colour's copy: the pattern stretched by wavelength / reference about
+// the centre, weighted by (reference / wavelength)^2, as shares of the power
+// through the aperture: |F|^2 / (N^2 sum a^2) sums to 1 over the grid.
+void ColourShares(int channel, float* shares) {
   const double centre = kSide / 2.0;
-  const double peak = std::max(static_cast<double>(g_Work.power[kSide / 2 * kSide + kSide / 2]), 1e-30);
+  const double perTexel = 1.0 / (static_cast<double>(kCells) * std::max(g_Work.energy, 1e-30));
+  const double shrink = kReferenceNm / kWavelengthNm[channel];
+  const double weight = shrink * shrink * perTexel;
   for (int row = 0; row < kSide; ++row) {
     for (int column = 0; column < kSide; ++column) {
-      const double dx = column - centre, dy = row - centre;
-      const double window = RimWindow(std::sqrt(dx * dx + dy * dy));
-      uint8_t* texel = &rgb[(row * kSide + column) * 3];
-      if (window == 0.0) {
-        texel[0] = texel[1] = texel[2] = 0;
-        continue;
-      }
-      for (int c = 0; c < kChannels; ++c) {
-        const double shrink = kReferenceNm / kWavelengthNm[c];
-        const double power = PowerAt(centre + dx * shrink, centre + dy * shrink);
-        texel[c] = Tone(window * shrink * shrink * power / peak);
+      const double x = centre + (column - centre) * shrink, y = centre + (row - centre) * shrink;
+      shares[row * kSide + column] = static_cast<float>(weight * PowerAt(x, y));
+    }
+  }
+}
+
+void ToneMap(uint8_t* rgb) {
+  const double centre = kSide / 2.0;
+  for (int c = 0; c < kChannels; ++c) {
+    ColourShares(c, g_Work.colour);
+    SpreadOverLight(g_Work.colour);
+    for (int row = 0; row < kSide; ++row) {
+      for (int column = 0; column < kSide; ++column) {
+        const double window = RimWindow(std::hypot(column - centre, row - centre));
+        const int i = row * kSide + column;
+        rgb[i * 3 + c] = window == 0.0 ? 0 : Tone(window * g_Work.colour[i]);
       }
     }
   }
@@ -120,6 +194,7 @@ bool ComputeStarburst(const ApertureShape& shape, double opening, uint8_t* rgb) 
   const double open =
       std::isfinite(opening) ? std::clamp(opening, kStarburstSmallestOpening, 1.0) : 1.0;
   RasteriseAperture(shape, kStarburstFullRadius * open, kSide, g_Work.aperture);
+  SmoothAperture();
   TransformToPower();
   ToneMap(rgb);
   return true;

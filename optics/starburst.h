@@ -2,7 +2,10 @@
 // diffraction pattern, the squared magnitude of its 2-D Fourier transform, at
 // red, green and blue (650, 550, 450 nm). Each colour's copy is the pattern
 // scaled by its wavelength in size and by 1 / wavelength^2 in intensity; the
-// copies are tone-mapped into one RGB image. Pure arithmetic on fixed buffers
+// copies are spread over the light's own small image and tone-mapped into one
+// RGB image by one curve for every stop: the power through the aperture is
+// taken as fixed (the exposure following the stop), so stopping down lowers
+// the pattern's peak with the aperture's area as it widens it. Pure arithmetic on fixed buffers
 // made once (KissFFT's included): nothing is allocated per call.
 #pragma once
 
@@ -12,9 +15,10 @@
 
 // The transform's grid and the image's side, in pixels.
 constexpr int kStarburstSide = 256;
-// The aperture's corner radius on the grid, in pixels, wide open. Stopped
-// down it is smaller, and its pattern larger.
-constexpr double kStarburstFullRadius = 40.0;
+// The aperture's corner radius on the grid, in pixels, wide open: as large as
+// fits, so that at the narrowest opening the pattern still fades out well
+// inside the image. Stopped down it is smaller, and its pattern larger.
+constexpr double kStarburstFullRadius = 124.0;
 // The narrowest opening drawn (f/2 stopped down to f/32); smaller ones are clamped to it.
 constexpr double kStarburstSmallestOpening = 1.0 / 16.0;
 
