@@ -177,7 +177,8 @@ void ToneMap(uint8_t* rgb) {
     SpreadOverLight(g_Work.colour);
     for (int row = 0; row < kSide; ++row) {
       for (int column = 0; column < kSide; ++column) {
-        const double window = RimWindow(std::hypot(column - centre, row - centre));
+        const double dx = column - centre, dy = row - centre;
+        const double window = RimWindow(std::sqrt(dx * dx + dy * dy));
         const int i = row * kSide + column;
         rgb[i * 3 + c] = window == 0.0 ? 0 : Tone(window * g_Work.colour[i]);
       }
