@@ -92,25 +92,63 @@ TEST(ExactTrace, ReflectsTotallyBeyondTheCriticalAngle) {
 
 // A stop 10 mm before a plano-convex lens (flat front, back radius -50,
 // 5 mm of glass of 1.5): f = 100 mm, and the image plane lies 100 mm after it.
-// The ghost that reflects at the back face and then the front: the back face
-// is a mirror of focal length 25 in the glass, so the rays aim at 20 mm in
-// front of the front face and reach it at 0.8 h; the flat face turns them
-// toward 20 mm behind itself, they reach the back at 0.6 h aimed 15 mm past
-// it, and leave focused at 1 / (0.5 / 50 + 1.5 / 15) = 9.09 mm, so they land
-// at -0.6 h (100 - 9.09) / 9.09 = -6 h.
 TraceLens StopAndPlanoConvex() {
   return {{0.0, 10.0, 1.0, 0.0, true}, {0.0, 5.0, 1.5, 0.0, false}, {-50.0, 0.0, 1.0, 0.0, false}};
 }
+// The same after a flat plate of 6 mm of glass of 1.5 and 4 mm of air.
+TraceLens PlateAndPlanoConvex() {
+  return {{0.0, 6.0, 1.5, 0.0, false}, {0.0, 4.0, 1.0, 0.0, true}, {0.0, 5.0, 1.5, 0.0, false},
+          {-50.0, 0.0, 1.0, 0.0, false}};
+}
 constexpr Path kBackThenFront = {1, 2};
 
+// Ghosts followed by hand, for a ray on the axis's side at height h:
+// - back face, then front: the back face is a mirror of focal length 25 in
+//   the glass, so the rays aim at 20 mm in front of the front face and reach
+//   it at 0.8 h; the flat face turns them toward 20 mm behind itself, they
+//   reach the back at 0.6 h aimed 15 mm past it, and leave focused at
+//   1 / (0.5 / 50 + 1.5 / 15) = 9.09 mm, so they land at
+//   -0.6 h (100 - 9.09) / 9.09 = -6 h.
+// - through the plate, back face, then the plate's front: slope h / 25 in the
+//   glass, 0.06 h in air, 0.04 h in the plate, so heights 0.8, 0.56, 0.32 h
+//   back to the plate's front and 0.08, -0.16, -0.36 h forward to the back
+//   face, which bends the slope -0.04 h * 1.5 by -0.36 h * 0.01 to -0.0564 h:
+//   -0.36 h - 100 * 0.0564 h = -6 h.
+struct HandGhost {
+  const char* name;
+  TraceLens lens;
+  Path path;
+  double landingPerHeight;
+};
+
 TEST(ExactTrace, FollowsAGhostThroughTwoReflections) {
+  const HandGhost cases[] = {
+      {"back face, then front", StopAndPlanoConvex(), kBackThenFront, -6.0},
+      {"back face, then the plate's front", PlateAndPlanoConvex(), {0, 3}, -6.0},
+  };
+  for (const HandGhost& c : cases) {
+    const trace::TraceSetup setup = trace::MakeSetup(c.lens, kGreen, 10.0, 100.0);
+    EXPECT_NEAR(setup.imageDistance, 100.0, 1e-6) << c.name;
+    double height = 0.0;
+    ASSERT_EQ(trace::TraceToImage(setup, c.path, 1e-4, 0.0, &height), Fate::Kept) << c.name;
+    EXPECT_NEAR(height / 1e-4, c.landingPerHeight, 1e-6) << c.name;
+  }
+}
+
+TEST(ExactTrace, SetsTheStopAndTheChiefRayFromTheLensItself) {
   const trace::TraceSetup setup = trace::MakeSetup(StopAndPlanoConvex(), kGreen, 10.0, 100.0);
-  EXPECT_NEAR(setup.imageDistance, 100.0, 1e-6);
   EXPECT_NEAR(setup.stopRadius, 5.0, 1e-6);  // the stop is the entrance pupil: 100 / (2 * 10)
-  double height = 0.0;
-  ASSERT_EQ(trace::TraceToImage(setup, kBackThenFront, 1e-4, 0.0, &height), Fate::Kept);
-  EXPECT_NEAR(height / 1e-4, -6.0, 1e-6);
+  EXPECT_NEAR(trace::MakeSetup(StopAndPlanoConvex(), kGreen, 10.0, 3.0).stopRadius, 3.0, 1e-12);
   EXPECT_NEAR(trace::ChiefImageHeight(setup, 1e-4), 100.0 * std::tan(1e-4), 1e-9);
+}
+
+TEST(ExactTrace, DispersesThroughTheAbbeNumber) {
+  const double nd = 1.67, abbe = 47.0;
+  EXPECT_NEAR(trace::TraceIndex(nd, abbe, 587.6), nd, 1e-12);
+  EXPECT_NEAR(trace::TraceIndex(nd, abbe, 486.1) - trace::TraceIndex(nd, abbe, 656.3), (nd - 1.0) / abbe, 1e-12);
+  EXPECT_GT(trace::TraceIndex(nd, abbe, 450.0), trace::TraceIndex(nd, abbe, 550.0));
+  EXPECT_GT(trace::TraceIndex(nd, abbe, 550.0), trace::TraceIndex(nd, abbe, 650.0));
+  EXPECT_EQ(trace::TraceIndex(nd, 0.0, 450.0), nd);
 }
 
 TEST(ExactTrace, TakesTheGhostsSpotFromTheRaysThatPassTheStop) {
