@@ -113,25 +113,32 @@ constexpr Path kBackThenFront = {1, 2};
 //   glass, 0.06 h in air, 0.04 h in the plate, so heights 0.8, 0.56, 0.32 h
 //   back to the plate's front and 0.08, -0.16, -0.36 h forward to the back
 //   face, which bends the slope -0.04 h * 1.5 by -0.36 h * 0.01 to -0.0564 h:
-//   -0.36 h - 100 * 0.0564 h = -6 h.
+//   -0.36 h - 100 * 0.0564 h = -6 h. (That the landing is the same shows
+//   that it depends only on the slope after the flat face: hence the exit
+//   height is checked too.)
 struct HandGhost {
   const char* name;
   TraceLens lens;
   Path path;
-  double landingPerHeight;
+  double exitHeight, exitSlope, landing;  // per entrance height
 };
 
 TEST(ExactTrace, FollowsAGhostThroughTwoReflections) {
   const HandGhost cases[] = {
-      {"back face, then front", StopAndPlanoConvex(), kBackThenFront, -6.0},
-      {"back face, then the plate's front", PlateAndPlanoConvex(), {0, 3}, -6.0},
+      {"back face, then front", StopAndPlanoConvex(), kBackThenFront, 0.6, -0.066, -6.0},
+      {"back face, then the plate's front", PlateAndPlanoConvex(), {0, 3}, -0.36, -0.0564, -6.0},
   };
+  const double h = 1e-4;
   for (const HandGhost& c : cases) {
     const trace::TraceSetup setup = trace::MakeSetup(c.lens, kGreen, 10.0, 100.0);
     EXPECT_NEAR(setup.imageDistance, 100.0, 1e-6) << c.name;
-    double height = 0.0;
-    ASSERT_EQ(trace::TraceToImage(setup, c.path, 1e-4, 0.0, &height), Fate::Kept) << c.name;
-    EXPECT_NEAR(height / 1e-4, c.landingPerHeight, 1e-6) << c.name;
+    Ray out{};
+    ASSERT_EQ(trace::TraceThrough(c.lens, kGreen, 0.0, c.path, h, 0.0, &out), Fate::Kept) << c.name;
+    EXPECT_NEAR(out.at.y / h, c.exitHeight, 1e-6) << c.name;
+    EXPECT_NEAR(out.dir.y / out.dir.z / h, c.exitSlope, 1e-6) << c.name;
+    double landing = 0.0;
+    ASSERT_EQ(trace::TraceToImage(setup, c.path, h, 0.0, &landing), Fate::Kept) << c.name;
+    EXPECT_NEAR(landing / h, c.landing, 1e-6) << c.name;
   }
 }
 
