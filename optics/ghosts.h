@@ -1,0 +1,63 @@
+// Every two-reflection ghost of a lens, per colour channel, from paraxial
+// matrices: built once per lens, evaluated every frame for the light's angle
+// with no allocation.
+#pragma once
+
+#include "optics/lens.h"
+#include "optics/paraxial.h"
+
+constexpr int kMaxGhosts = (kMaxLensSurfaces - 1) * (kMaxLensSurfaces - 2) / 2;  // 465
+constexpr int kMaxStopCrossings = 3;
+
+struct StopCrossing {
+  double aa, ba;  // entrance -> stop matrix's top row at this crossing
+};
+
+struct GhostChannel {
+  double a, b;  // entrance -> image plane top row
+  StopCrossing crossings[kMaxStopCrossings];
+  int crossingCount;
+  double reflectance;  // R_i * R_j at this channel's wavelength
+};
+
+struct GhostPath {
+  int first, second;  // surface indices into Lens::surfaces, first < second, neither the stop;
+                      // light reflects at `second` then at `first`
+  GhostChannel channels[kLensChannels];
+};
+
+struct GhostSystem {
+  GhostPath ghosts[kMaxGhosts];
+  int count;                   // N(N-1)/2 for N refracting surfaces
+  double efl[kLensChannels];   // per channel
+  double imageDistance;        // BFD at 550 nm: the image plane, mm after the last surface
+  double stopRadius;           // at the f-number in use
+  double sunImageRadius;       // EFL(green) * tan(0.265 deg)
+  double exposure;
+};
+
+// Builds every ghost's matrices for `lens` at f-number `fnumber` (clamped to
+// full aperture). The image plane is the paraxial focus at 550 nm. False when
+// the lens does not focus or has no stop (*system is then not to be used).
+bool BuildGhostSystem(const Lens& lens, double fnumber, GhostSystem* system);
+
+// Re-derives only the stop radius (an f-stop change): no matrix work.
+void SetGhostFNumber(const Lens& lens, double fnumber, GhostSystem* system);
+
+struct GhostImage {
+  double ratio[kLensChannels];      // m: ghost image height / the light's image height (EFL_c * t);
+                                    // chain position = 1 - m
+  double radius[kLensChannels];     // mm on the image plane (the overlap's half-length times |A|),
+                                    // before the sun clamp
+  double intensity[kLensChannels];  // Ri*Rj spread over the ghost's area (clamped to the sun's
+                                    // image), times the overlap's share of the smallest disc,
+                                    // times exposure; 0 when the overlap is empty
+  bool rotated;                     // A / Aa < 0 (green, at the deciding crossing): the aperture's
+                                    // image is turned half a turn
+};
+
+// The ghosts for a light at tan(theta) = `tanTheta` along the meridional line
+// (a negative value mirrors every ghost). Writes system.count images; a few
+// hundred operations, no allocation. Near the axis the ratio is the limit,
+// not 0/0: it does not depend on theta there.
+void ComputeGhosts(const GhostSystem& system, double tanTheta, GhostImage* images);
