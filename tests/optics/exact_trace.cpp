@@ -66,11 +66,12 @@ struct Walk {
     return passes ? Fate::Kept : Fate::TotalReflection;
   }
 
-  // Refracts through surfaces from..to (inclusive), stepping by +1 or -1.
-  Fate Run(int from, int to) {
-    const int step = to >= from ? 1 : -1;
+  // Refracts through surfaces from..to (inclusive), forward (from <= to) or
+  // backward (from >= to).
+  Fate Run(int from, int to, bool forward) {
+    const int step = forward ? 1 : -1;
     for (int index = from; index != to + step; index += step) {
-      const Fate fate = Visit(index, step > 0, false);
+      const Fate fate = Visit(index, forward, false);
       if (fate != Fate::Kept) {
         return fate;
       }
@@ -83,13 +84,13 @@ struct Walk {
   Fate Follow(Path path) {
     const int last = static_cast<int>(lens.size()) - 1;
     if (path.second < 0) {
-      return Run(0, last);
+      return Run(0, last, true);
     }
-    Fate fate = path.second > 0 ? Run(0, path.second - 1) : Fate::Kept;
+    Fate fate = path.second > 0 ? Run(0, path.second - 1, true) : Fate::Kept;
     if (fate == Fate::Kept) fate = Visit(path.second, false, true);
-    if (fate == Fate::Kept && path.second - 1 > path.first) fate = Run(path.second - 1, path.first + 1);
+    if (fate == Fate::Kept && path.second - 1 > path.first) fate = Run(path.second - 1, path.first + 1, false);
     if (fate == Fate::Kept) fate = Visit(path.first, false, true);
-    if (fate == Fate::Kept) fate = Run(path.first + 1, last);
+    if (fate == Fate::Kept) fate = Run(path.first + 1, last, true);
     return fate;
   }
 };
@@ -131,13 +132,6 @@ double KeptEdge(const TraceSetup& setup, Path path, double theta, double outside
     }
   }
   return inside;
-}
-
-// The fan's half-width at the entrance: every height at which a ray can still
-// meet the first surface's sphere.
-double FanHalfWidth(const TraceLens& lens) {
-  constexpr double kFlatFrontHalfWidth = 100.0;
-  return lens[0].radius != 0.0 ? 0.98 * std::fabs(lens[0].radius) : kFlatFrontHalfWidth;
 }
 
 }  // namespace
@@ -221,6 +215,15 @@ Fate TraceThrough(const TraceLens& lens, double wavelengthNm, double stopRadius,
   return fate;
 }
 
+int TraceStopHeights(const TraceLens& lens, double wavelengthNm, Path path, double entranceHeight,
+                     double theta, double* heights, int capacity) {
+  Walk walk = StartWalk(lens, wavelengthNm, 0.0, entranceHeight, theta);
+  walk.Follow(path);
+  const int count = std::min(walk.stops.count, capacity);
+  std::copy(walk.stops.height, walk.stops.height + count, heights);
+  return count;
+}
+
 Fate TraceToImage(const TraceSetup& setup, Path path, double entranceHeight, double theta,
                   double* height) {
   Ray ray{};
@@ -256,7 +259,8 @@ double TraceStopRadius(const TraceLens& lens, double wavelengthNm, double fnumbe
 
 TraceSetup MakeSetup(const TraceLens& lens, double wavelengthNm, double fnumber,
                      double fullStopRadius) {
-  return {lens, wavelengthNm, TraceStopRadius(lens, wavelengthNm, fnumber, fullStopRadius),
+  // An f-number is stated at the d line, as catalogues do.
+  return {lens, wavelengthNm, TraceStopRadius(lens, kDLineNm, fnumber, fullStopRadius),
           TraceFocus(lens, wavelengthNm).bfd};
 }
 
@@ -280,9 +284,9 @@ double ChiefImageHeight(const TraceSetup& setup, double theta) {
 TracedSpot TraceSpot(const TraceSetup& setup, Path path, double theta) {
   constexpr int kCoarseRays = 8001;
   constexpr int kFineRays = 4001;
-  const double halfWidth = FanHalfWidth(setup.lens);
+  const double halfWidth = 0.5 * setup.lens[0].diameter;
   const double spacing = 2.0 * halfWidth / (kCoarseRays - 1);
-  TracedSpot spot{false, 0.0, 0.0, 0, 0};
+  TracedSpot spot{false, 0.0, 0.0, 0, 0, 0};
   int firstKept = -1, lastKept = -1;
   for (int i = 0; i < kCoarseRays; ++i) {
     const Fate fate = TraceFanRay(setup, path, -halfWidth + i * spacing, theta).fate;
@@ -302,13 +306,17 @@ TracedSpot TraceSpot(const TraceSetup& setup, Path path, double theta) {
   const double to = lastKept < kCoarseRays - 1 ? KeptEdge(setup, path, theta, high + spacing, high) : high;
   double lowest = std::numeric_limits<double>::infinity();
   double highest = -lowest;
+  bool previousKept = false;
   for (int i = 0; i < kFineRays; ++i) {
     const FanRay ray = TraceFanRay(setup, path, from + (to - from) * i / (kFineRays - 1), theta);
-    if (ray.fate == Fate::Kept) {
+    const bool kept = ray.fate == Fate::Kept;
+    if (kept) {
       lowest = std::min(lowest, ray.height);
       highest = std::max(highest, ray.height);
       ++spot.kept;
     }
+    spot.pieces += kept && !previousKept ? 1 : 0;
+    previousKept = kept;
   }
   spot.followed = spot.kept > 0;
   spot.centre = 0.5 * (lowest + highest);

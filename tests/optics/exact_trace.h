@@ -4,9 +4,10 @@
 // comes from the program's lens maths; a lens is described by this file's own
 // TraceSurface rows.
 //
-// No ray is clipped at a lens rim (the paraxial ghosts ignore rims too): a ray
-// is lost only when it misses a sphere, meets total internal reflection, or
-// crosses the stop outside its radius.
+// Rays enter across the first surface's clear aperture, and no ray is clipped
+// at a lens rim after that (the paraxial ghosts ignore rims too): a ray is lost
+// only when it misses a sphere, meets total internal reflection, or crosses the
+// stop outside its radius.
 #ifndef GLARESCOPE_TESTS_OPTICS_EXACT_TRACE_H
 #define GLARESCOPE_TESTS_OPTICS_EXACT_TRACE_H
 
@@ -19,6 +20,7 @@ struct TraceSurface {
   double thickness;  // mm from this vertex to the next
   double ior;        // index after the surface at the d line (587.6 nm)
   double abbe;       // Abbe number of the medium after it; 0 = none
+  double diameter;   // clear aperture, mm: only the first surface's is used (the fan's width)
   bool stop;         // the aperture stop (a flat surface)
 };
 using TraceLens = std::vector<TraceSurface>;
@@ -79,6 +81,11 @@ double VertexZ(const TraceLens& lens, int index);
 Fate TraceThrough(const TraceLens& lens, double wavelengthNm, double stopRadius, Path path,
                   double entranceHeight, double theta, Ray* out);
 
+// The heights at which that ray crosses the stop's plane, in order (at most
+// `capacity` of them), with no stop radius applied; returns how many.
+int TraceStopHeights(const TraceLens& lens, double wavelengthNm, Path path, double entranceHeight,
+                     double theta, double* heights, int capacity);
+
 // The same, carried on to the image plane: *height is where the ray lands.
 Fate TraceToImage(const TraceSetup& setup, Path path, double entranceHeight, double theta,
                   double* height);
@@ -99,7 +106,7 @@ double TraceStopRadius(const TraceLens& lens, double wavelengthNm, double fnumbe
                        double fullStopRadius);
 
 // A setup for `lens` at `wavelengthNm` with the image plane at its own
-// paraxial focus and the stop radius for `fnumber`.
+// paraxial focus there and the stop radius for `fnumber` (at the d line).
 TraceSetup MakeSetup(const TraceLens& lens, double wavelengthNm, double fnumber,
                      double fullStopRadius);
 
@@ -107,7 +114,8 @@ TraceSetup MakeSetup(const TraceLens& lens, double wavelengthNm, double fnumber,
 // crosses the stop at its centre, carried to the image plane.
 double ChiefImageHeight(const TraceSetup& setup, double theta);
 
-// A fan of parallel rays at `theta` across the entrance, along `path`: the
+// A fan of parallel rays at `theta` across the first surface's clear aperture
+// (on its vertex plane), along `path`: the
 // midpoint and half-spread of where the kept rays land. `followed` is false
 // when no ray is kept; `totalReflections` counts the fan's rays lost to it.
 struct TracedSpot {
@@ -115,6 +123,7 @@ struct TracedSpot {
   double centre;
   double radius;
   int kept;
+  int pieces;  // separate runs of kept rays across the fan
   int totalReflections;
 };
 TracedSpot TraceSpot(const TraceSetup& setup, Path path, double theta);

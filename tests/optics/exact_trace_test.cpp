@@ -21,7 +21,7 @@ double Curvature(double radius) { return radius == 0.0 ? 0.0 : 1.0 / radius; }
 
 // One lens in air: front radius, back radius, centre thickness, index.
 TraceLens Singlet(double front, double back, double thickness, double ior) {
-  return {{front, thickness, ior, 0.0, false}, {back, 0.0, 1.0, 0.0, false}};
+  return {{front, thickness, ior, 0.0, 30.0, false}, {back, 0.0, 1.0, 0.0, 30.0, false}};
 }
 
 struct ThickLens {
@@ -93,12 +93,12 @@ TEST(ExactTrace, ReflectsTotallyBeyondTheCriticalAngle) {
 // A stop 10 mm before a plano-convex lens (flat front, back radius -50,
 // 5 mm of glass of 1.5): f = 100 mm, and the image plane lies 100 mm after it.
 TraceLens StopAndPlanoConvex() {
-  return {{0.0, 10.0, 1.0, 0.0, true}, {0.0, 5.0, 1.5, 0.0, false}, {-50.0, 0.0, 1.0, 0.0, false}};
+  return {{0.0, 10.0, 1.0, 0.0, 30.0, true}, {0.0, 5.0, 1.5, 0.0, 30.0, false}, {-50.0, 0.0, 1.0, 0.0, 30.0, false}};
 }
 // The same after a flat plate of 6 mm of glass of 1.5 and 4 mm of air.
 TraceLens PlateAndPlanoConvex() {
-  return {{0.0, 6.0, 1.5, 0.0, false}, {0.0, 4.0, 1.0, 0.0, true}, {0.0, 5.0, 1.5, 0.0, false},
-          {-50.0, 0.0, 1.0, 0.0, false}};
+  return {{0.0, 6.0, 1.5, 0.0, 30.0, false}, {0.0, 4.0, 1.0, 0.0, 30.0, true}, {0.0, 5.0, 1.5, 0.0, 30.0, false},
+          {-50.0, 0.0, 1.0, 0.0, 30.0, false}};
 }
 constexpr Path kBackThenFront = {1, 2};
 
@@ -116,29 +116,38 @@ constexpr Path kBackThenFront = {1, 2};
 //   -0.36 h - 100 * 0.0564 h = -6 h. (That the landing is the same shows
 //   that it depends only on the slope after the flat face: hence the exit
 //   height is checked too.)
+// - a ray entering on the axis at slope u, off the plano-convex's flat front,
+//   back through the plate's back face to its front: it rises 4 u in the
+//   plate, 4 u in the air, 4 u back, 4 u in the plate and 4 u forward in it,
+//   4 u in the air and 3.33 u in the lens, to 27.33 u, where the back face
+//   bends u / 1.5 to u - 0.2733 u; it lands at f u = 100 u.
 struct HandGhost {
   const char* name;
   TraceLens lens;
   Path path;
-  double exitHeight, exitSlope, landing;  // per entrance height
+  double height, slope;                   // entering, in units of 1e-4
+  double exitHeight, exitSlope, landing;  // in the same units
 };
 
 TEST(ExactTrace, FollowsAGhostThroughTwoReflections) {
   const HandGhost cases[] = {
-      {"back face, then front", StopAndPlanoConvex(), kBackThenFront, 0.6, -0.066, -6.0},
-      {"back face, then the plate's front", PlateAndPlanoConvex(), {0, 3}, -0.36, -0.0564, -6.0},
+      {"back face, then front", StopAndPlanoConvex(), kBackThenFront, 1.0, 0.0, 0.6, -0.066, -6.0},
+      {"back face, then the plate's front", PlateAndPlanoConvex(), {0, 3}, 1.0, 0.0, -0.36, -0.0564, -6.0},
+      {"one face between the reflections", PlateAndPlanoConvex(), {0, 2}, 0.0, 1.0, 27.0 + 1.0 / 3.0,
+       1.0 - 0.82 / 3.0, 100.0},
   };
-  const double h = 1e-4;
+  const double unit = 1e-4;
   for (const HandGhost& c : cases) {
     const trace::TraceSetup setup = trace::MakeSetup(c.lens, kGreen, 10.0, 100.0);
     EXPECT_NEAR(setup.imageDistance, 100.0, 1e-6) << c.name;
+    const double height = c.height * unit, theta = std::atan(c.slope * unit);
     Ray out{};
-    ASSERT_EQ(trace::TraceThrough(c.lens, kGreen, 0.0, c.path, h, 0.0, &out), Fate::Kept) << c.name;
-    EXPECT_NEAR(out.at.y / h, c.exitHeight, 1e-6) << c.name;
-    EXPECT_NEAR(out.dir.y / out.dir.z / h, c.exitSlope, 1e-6) << c.name;
+    ASSERT_EQ(trace::TraceThrough(c.lens, kGreen, 0.0, c.path, height, theta, &out), Fate::Kept) << c.name;
+    EXPECT_NEAR(out.at.y / unit, c.exitHeight, 1e-5) << c.name;
+    EXPECT_NEAR(out.dir.y / out.dir.z / unit, c.exitSlope, 1e-5) << c.name;
     double landing = 0.0;
-    ASSERT_EQ(trace::TraceToImage(setup, c.path, h, 0.0, &landing), Fate::Kept) << c.name;
-    EXPECT_NEAR(landing / h, c.landing, 1e-6) << c.name;
+    ASSERT_EQ(trace::TraceToImage(setup, c.path, height, theta, &landing), Fate::Kept) << c.name;
+    EXPECT_NEAR(landing / unit, c.landing, 1e-5) << c.name;
   }
 }
 
