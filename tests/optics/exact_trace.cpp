@@ -286,7 +286,7 @@ TracedSpot TraceSpot(const TraceSetup& setup, Path path, double theta) {
   constexpr int kFineRays = 4001;
   const double halfWidth = 0.5 * setup.lens[0].diameter;
   const double spacing = 2.0 * halfWidth / (kCoarseRays - 1);
-  TracedSpot spot{false, 0.0, 0.0, 0, 0, 0};
+  TracedSpot spot{false, 0.0, 0.0, 0, 0.0, 0, 0};
   int firstKept = -1, lastKept = -1;
   for (int i = 0; i < kCoarseRays; ++i) {
     const Fate fate = TraceFanRay(setup, path, -halfWidth + i * spacing, theta).fate;
@@ -319,6 +319,7 @@ TracedSpot TraceSpot(const TraceSetup& setup, Path path, double theta) {
     previousKept = kept;
   }
   spot.followed = spot.kept > 0;
+  spot.centralRay = TraceFanRay(setup, path, 0.5 * (from + to), theta).height;
   spot.centre = 0.5 * (lowest + highest);
   spot.radius = 0.5 * (highest - lowest);
   return spot;

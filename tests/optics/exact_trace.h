@@ -123,7 +123,8 @@ struct TracedSpot {
   double centre;
   double radius;
   int kept;
-  int pieces;  // separate runs of kept rays across the fan
+  double centralRay;  // where the ray at the middle of the kept entrance heights lands
+  int pieces;         // separate runs of kept rays across the fan
   int totalReflections;
 };
 TracedSpot TraceSpot(const TraceSetup& setup, Path path, double theta);

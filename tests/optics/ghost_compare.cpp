@@ -78,6 +78,8 @@ std::vector<GhostComparison> CompareBrightest(const Lens& lens, double fnumber,
     c.programRadius = image.radius[kGreenChannel];
     c.tracedRadius = spot.radius;
     c.pixelError = std::fabs(PixelOffset(c.programRatio - c.tracedRatio, thetaDegrees));
+    const double centralRatio = lightHeight != 0.0 ? spot.centralRay / lightHeight : 0.0;
+    c.centralRayPixelError = std::fabs(PixelOffset(c.programRatio - centralRatio, thetaDegrees));
     c.totalReflections = spot.totalReflections;
     c.pieces = spot.pieces;
     compared.push_back(c);

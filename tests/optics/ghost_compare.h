@@ -24,6 +24,7 @@ struct GhostComparison {
   double programRatio, tracedRatio;    // ghost height over the light's image height
   double programRadius, tracedRadius;  // mm on the image plane
   double pixelError;                   // between the two centres on the view
+  double centralRayPixelError;         // the same for the traced central ray's landing
   int totalReflections;                // fan rays the trace lost to it
   int pieces;                          // separate runs of kept rays across the fan
 };

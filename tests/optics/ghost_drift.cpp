@@ -25,10 +25,11 @@ std::vector<double> RadiusErrors(const std::vector<trace::GhostComparison>& ghos
 
 void PrintGhosts(const std::vector<trace::GhostComparison>& ghosts, double degrees) {
   for (const trace::GhostComparison& g : ghosts) {
-    std::printf("    ghost %d-%d  I %.3g  m %.4f / %.4f  (%.2f px)  r %.3f / %.3f mm  TIR %d  pieces %d\n",
+    std::printf("    ghost %d-%d  I %.3g  m %.4f / %.4f  (%.2f px; central ray %.2f px)  r %.3f / %.3f mm"
+                "  TIR %d  pieces %d\n",
                 g.second, g.first, g.intensity, g.programRatio, g.tracedRatio,
-                trace::PixelOffset(g.programRatio - g.tracedRatio, degrees), g.programRadius,
-                g.tracedRadius, g.totalReflections, g.pieces);
+                trace::PixelOffset(g.programRatio - g.tracedRatio, degrees), g.centralRayPixelError,
+                g.programRadius, g.tracedRadius, g.totalReflections, g.pieces);
   }
 }
 
@@ -43,19 +44,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", message);
     return 1;
   }
-  std::printf("| f-number | angle | ghosts | centre median px | centre max px | radius median %% | radius max %% |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf("| f-number | angle | centre median px | centre max px | central ray median px | central ray max px"
+              " | radius median %% (ghosts > 0.25 mm) | radius max %% |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   for (double fnumber : kFNumbers) {
     for (double degrees : kAngles) {
       const auto ghosts = trace::CompareBrightest(lens, fnumber, degrees, kBrightest);
-      std::vector<double> pixels, radii = RadiusErrors(ghosts), absRadii;
+      std::vector<double> pixels, central, radii = RadiusErrors(ghosts), absRadii;
       for (const auto& g : ghosts) pixels.push_back(g.pixelError);
+      for (const auto& g : ghosts) central.push_back(g.centralRayPixelError);
       for (double r : radii) absRadii.push_back(r < 0 ? -r : r);
-      double worstPixel = 0.0, worstRadius = 0.0;
+      double worstPixel = 0.0, worstCentral = 0.0, worstRadius = 0.0;
       for (double p : pixels) worstPixel = p > worstPixel ? p : worstPixel;
+      for (double p : central) worstCentral = p > worstCentral ? p : worstCentral;
       for (double r : absRadii) worstRadius = r > worstRadius ? r : worstRadius;
-      std::printf("| f/%g | %g° | %zu | %.2f | %.2f | %.1f (%zu) | %.1f |\n", fnumber, degrees, ghosts.size(),
-                  trace::Median(pixels), worstPixel, trace::Median(absRadii), radii.size(), worstRadius);
+      std::printf("| f/%g | %g° | %.2f | %.2f | %.2f | %.2f | %.1f (%zu) | %.1f |\n", fnumber, degrees,
+                  trace::Median(pixels), worstPixel, trace::Median(central), worstCentral,
+                  trace::Median(absRadii), radii.size(), worstRadius);
       if (each) PrintGhosts(ghosts, degrees);
     }
   }
