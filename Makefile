@@ -3,7 +3,8 @@
 #   make test   installs what is missing, builds, and runs every test
 # (make bench measures frame costs, make soak runs a minute of random input,
 # make stress runs the end-to-end tests on a loaded machine and make fuzz
-# fuzzes the bitmap reader; none of them is part of make test.)
+# fuzzes the bitmap, flare-file and lens-file readers; none of them is part
+# of make test.)
 
 # xfonts-base: SDL's X11 message boxes need a core X font, and the list is
 # installed without recommends. openbox, wmctrl and x11-xkb-utils give the
@@ -29,6 +30,7 @@ BENCH_BUILD := build-bench
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS := 600
 FLARE_FUZZ_SECONDS := 300
+LENS_FUZZ_SECONDS := 300
 JOBS := $(shell nproc)
 
 .PHONY: run test deps build sanitize-build deb soak stress bench fuzz
@@ -96,22 +98,24 @@ bench: deps
 	PYTHONPATH=$(CURDIR)/tools python3 bench/run_bench.py --build $(BENCH_BUILD)
 
 # Fuzzes the bitmap reader for FUZZ_SECONDS (ten minutes by default), then the
-# flare-file reader for FLARE_FUZZ_SECONDS (five), in a clang build of its own
-# with ASan and UBSan. New inputs go to build-fuzz/corpus and
-# build-fuzz/flare-corpus, seeded from tests/fuzz/seeds (bitmaps) and flares/
-# (flare files) and the crash files so far; a new crash file lands in
-# tests/fuzz/crashes or tests/fuzz/flare_crashes, where make test replays it
-# from then on. Bitmap inputs are at most 4 KiB, which decode to at most about
-# 2 MiB, so a single allocation above 64 MiB counts as a fault too; flare
-# inputs at most 64 KiB, as the program reads. Stops at the first fault.
+# flare-file reader for FLARE_FUZZ_SECONDS (five), then the lens-file reader
+# and the ghosts of what it reads for LENS_FUZZ_SECONDS (five), in a clang
+# build of its own with ASan and UBSan. New inputs go to build-fuzz/corpus,
+# build-fuzz/flare-corpus and build-fuzz/lens-corpus, seeded from
+# tests/fuzz/seeds (bitmaps), flares/ (flare files) and lenses/ (lens files)
+# and the crash files so far; a new crash file lands in tests/fuzz/crashes,
+# tests/fuzz/flare_crashes or tests/fuzz/lens_crashes, where make test replays
+# it from then on. Bitmap inputs are at most 4 KiB, which decode to at most
+# about 2 MiB, so a single allocation above 64 MiB counts as a fault too; flare
+# and lens inputs at most 64 KiB, as the program reads. Stops at the first fault.
 FUZZ_ENV := ASAN_OPTIONS=symbolize=1 ASAN_SYMBOLIZER_PATH=$$(command -v llvm-symbolizer-14) \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 fuzz: PACKAGES += $(FUZZ_PACKAGES)
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLARESCOPE_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target bitmap_fuzzer flare_fuzzer
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/flare-corpus
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target bitmap_fuzzer flare_fuzzer lens_fuzzer
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/flare-corpus $(FUZZ_BUILD)/lens-corpus
 	$(FUZZ_ENV) ./$(FUZZ_BUILD)/tests/fuzz/bitmap_fuzzer -max_total_time=$(FUZZ_SECONDS) \
 	  -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=64 -timeout=30 -print_final_stats=1 \
 	  -artifact_prefix=tests/fuzz/crashes/ $(FUZZ_BUILD)/corpus tests/fuzz/seeds tests/fuzz/crashes
@@ -119,3 +123,7 @@ fuzz: deps
 	  -max_len=65536 -rss_limit_mb=1024 -timeout=30 -print_final_stats=1 \
 	  -artifact_prefix=tests/fuzz/flare_crashes/ $(FUZZ_BUILD)/flare-corpus flares \
 	  tests/fuzz/flare_crashes
+	$(FUZZ_ENV) ./$(FUZZ_BUILD)/tests/fuzz/lens_fuzzer -max_total_time=$(LENS_FUZZ_SECONDS) \
+	  -max_len=65536 -rss_limit_mb=1024 -timeout=30 -print_final_stats=1 \
+	  -artifact_prefix=tests/fuzz/lens_crashes/ $(FUZZ_BUILD)/lens-corpus lenses \
+	  tests/fuzz/lens_crashes

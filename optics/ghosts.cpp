@@ -82,6 +82,8 @@ GhostChannel BuildChannel(const Lens& lens, int first, int second, double wavele
   walk.Step(Translation(imageDistance));
   channel.a = walk.m.a;
   channel.b = walk.m.b;
+  channel.c = walk.m.c;
+  channel.d = walk.m.d;
   channel.reflectance =
       ReflectanceAt(lens, first, wavelength) * ReflectanceAt(lens, second, wavelength);
   return channel;

@@ -15,6 +15,7 @@ struct StopCrossing {
 
 struct GhostChannel {
   double a, b;  // entrance -> image plane top row
+  double c, d;  // and its bottom row (its determinant is 1 for a lens in air)
   StopCrossing crossings[kMaxStopCrossings];
   int crossingCount;
   double reflectance;  // R_i * R_j at this channel's wavelength

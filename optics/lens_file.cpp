@@ -98,10 +98,11 @@ bool ReadFields(const toml::table& table, const char* what, const Field<T> (&fie
     }
   }
   for (const auto& [key, node] : table) {
+    const std::string_view name = key.str();
     const Field<T>* field = std::find_if(std::begin(fields), std::end(fields),
-                                         [&](const Field<T>& f) { return key.str() == f.key; });
+                                         [name](const Field<T>& f) { return name == f.key; });
     if (field == std::end(fields)) {
-      *problem = {LineOf(node), "unknown key \"" + std::string(key.str()) + "\" in " + what +
+      *problem = {LineOf(node), "unknown key \"" + std::string(name) + "\" in " + what +
                                     " (" + KeyList(fields) + ")"};
       return false;
     }
@@ -359,6 +360,11 @@ void WriteMessage(const char* fileName, const Problem& problem, char* message,
 bool ParseLensFile(const char* text, size_t size, const char* fileName, Lens* lens,
                    char* message, size_t messageSize) {
   Problem problem;
+  if (size > static_cast<size_t>(kMaxLensFileBytes)) {
+    WriteMessage(fileName, {0, Printf("over %ld KiB, not read", kMaxLensFileBytes / 1024)},
+                 message, messageSize);
+    return false;
+  }
   try {
     const toml::table root =
         toml::parse(WithoutConfusingCharacters(std::string(text, size)), std::string_view(fileName));

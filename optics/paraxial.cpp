@@ -61,6 +61,10 @@ RayMatrix MatrixThrough(const Lens& lens, int last, double wavelengthNm) {
 
 }  // namespace
 
+RayMatrix LensMatrix(const Lens& lens, double wavelengthNm) {
+  return MatrixThrough(lens, lens.count - 1, wavelengthNm);
+}
+
 int StopIndex(const Lens& lens) {
   for (int i = 0; i < lens.count; ++i) {
     if (lens.surfaces[i].stop) {
@@ -71,7 +75,7 @@ int StopIndex(const Lens& lens) {
 }
 
 LensFocus FocusOf(const Lens& lens, double wavelengthNm) {
-  const RayMatrix m = MatrixThrough(lens, lens.count - 1, wavelengthNm);
+  const RayMatrix m = LensMatrix(lens, wavelengthNm);
   if (!(m.c < 0.0) || !std::isfinite(m.c)) {
     return {0.0, 0.0, false};
   }

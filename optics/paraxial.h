@@ -37,6 +37,11 @@ constexpr double kCLineNm = 656.3;
 // gives indexD.
 double IndexAt(double indexD, double abbe, double wavelengthNm);
 
+// The whole lens's matrix at `wavelengthNm`, from just before its first
+// surface to just after its last; its determinant is 1 / (the index after the
+// last surface).
+RayMatrix LensMatrix(const Lens& lens, double wavelengthNm);
+
 struct LensFocus {
   double efl;     // mm, -1/C of the whole lens
   double bfd;     // mm from the last surface to the paraxial focus, -A/C

@@ -7,6 +7,8 @@
 // - The application shell stands on top: nothing of the program outside app/
 //   includes app/app.h. What drives the shell may: the bench, the tools that
 //   run the main loop, and the tests.
+// - The lens maths stands below everything that draws: optics/ includes no
+//   header of the program's other rooms, and no GL or SDL header.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,6 +124,59 @@ void ExpectRuleHolds(const IncludeRule& rule, const char* expectedIncluder) {
   EXPECT_NE(std::find(files.begin(), files.end(), expectedIncluder), files.end());
   for (const std::string& file : files) {
     EXPECT_TRUE(InAllowedFolder(file, rule)) << file << " includes " << rule.what;
+  }
+}
+
+const char* const kRooms[] = {"app/",   "state/", "scene/",    "geometry/", "camera/",
+                              "flare/", "text/",  "maze/",     "Art/",      "platform/",
+                              "optics/", "tools/", "tests/",   "bench/"};
+
+// A header that the optics room may not include: another room's, GL's or SDL's.
+bool IsAboveOptics(const std::string& header) {
+  if (header.rfind("GL/", 0) == 0 || IsSdlHeader(header)) {
+    return true;
+  }
+  for (const char* room : kRooms) {
+    if (header.rfind(room, 0) == 0) {
+      return std::strcmp(room, "optics/") != 0;
+    }
+  }
+  return false;
+}
+
+// The headers that files in `folder` include, as "file: header".
+std::vector<std::string> IncludesFrom(const fs::path& folder) {
+  std::vector<std::string> includes;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::ifstream file(entry.path());
+    std::string line;
+    while (std::getline(file, line)) {
+      const std::string header = IncludedHeader(line);
+      if (!header.empty()) {
+        includes.push_back(entry.path().filename().string() + ": " + header);
+      }
+    }
+  }
+  return includes;
+}
+
+TEST(OpticsBoundary, TheOpticsRoomIncludesNoRoomAboveIt) {
+  const std::vector<std::string> includes =
+      IncludesFrom(fs::path(GLARESCOPE_SOURCE_DIR) / "optics");
+  EXPECT_NE(std::find(includes.begin(), includes.end(), "ghosts.h: optics/paraxial.h"),
+            includes.end());
+  for (const std::string& include : includes) {
+    EXPECT_FALSE(IsAboveOptics(include.substr(include.find(": ") + 2))) << include;
+  }
+}
+
+TEST(OpticsBoundary, TellsTheRoomsAboveFromItsOwnAndTheLibraries) {
+  for (const char* header : {"flare/flare_chain.h", "state/state.h", "GL/gl.h", "SDL.h",
+                             "app/app.h", "tests/support/scratch.h"}) {
+    EXPECT_TRUE(IsAboveOptics(header)) << header;
+  }
+  for (const char* header : {"optics/lens.h", "toml++/toml.h", "cmath"}) {
+    EXPECT_FALSE(IsAboveOptics(header)) << header;
   }
 }
 

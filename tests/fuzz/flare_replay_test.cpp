@@ -31,7 +31,7 @@ void ExpectEveryInputHoldsUp(const char* dir, int atLeast) {
 TEST(FlareFuzzReplay, PresetsPassTheFuzzCheck) { ExpectEveryInputHoldsUp("flares", 4); }
 
 TEST(FlareFuzzReplay, CrashFilesPassTheFuzzCheck) {
-  ExpectEveryInputHoldsUp("tests/fuzz/flare_crashes", 0);
+  ExpectEveryInputHoldsUp("tests/fuzz/flare_crashes", 2);
 }
 
 }  // namespace

@@ -9,23 +9,14 @@
 #include <string>
 
 #include "optics/ghosts.h"
-#include "optics/lens_file.h"
 #include "optics/paraxial.h"
 #include "tests/optics/ghost_compare.h"
+#include "tests/optics/optics_presets.h"
 
 namespace {
 
 constexpr int kGreen = 1;
 constexpr int kBrightest = 8;
-const char* const kPresets[] = {"double-gauss-50", "cooke-triplet", "telephoto-100"};
-
-Lens ReadPreset(const char* name) {
-  Lens lens{};
-  char message[256] = "";
-  const std::string path = std::string(GLARESCOPE_SOURCE_DIR) + "/lenses/" + name + ".toml";
-  EXPECT_TRUE(ReadLensFile(path.c_str(), &lens, message, sizeof message)) << message;
-  return lens;
-}
 
 // The ghosts, one a line, for a failure's message.
 std::string Table(const std::vector<trace::GhostComparison>& ghosts) {
@@ -39,8 +30,8 @@ std::string Table(const std::vector<trace::GhostComparison>& ghosts) {
 }
 
 TEST(GhostsAgainstTrace, ShareTheFocusAndTheStopOfEveryPreset) {
-  for (const char* name : kPresets) {
-    const Lens lens = ReadPreset(name);
+  for (const char* name : kPresetNames) {
+    const Lens lens = PresetLens(name);
     const trace::TraceSetup setup = trace::GreenSetup(lens, 8.0);
     const trace::TracedFocus traced = trace::TraceFocus(setup.lens, 550.0);
     const LensFocus focus = FocusOf(lens, 550.0);
@@ -55,8 +46,8 @@ TEST(GhostsAgainstTrace, ShareTheFocusAndTheStopOfEveryPreset) {
 // crossing's Aa and Ba.
 TEST(GhostsAgainstTrace, MatchTheTraceInTheLimitOfTinyRays) {
   constexpr double kTiny = 1e-5;
-  for (const char* name : kPresets) {
-    const Lens lens = ReadPreset(name);
+  for (const char* name : kPresetNames) {
+    const Lens lens = PresetLens(name);
     auto system = std::make_unique<GhostSystem>();
     ASSERT_TRUE(BuildGhostSystem(lens, 8.0, system.get())) << name;
     const trace::TraceSetup setup = trace::GreenSetup(lens, 8.0);
@@ -85,7 +76,7 @@ TEST(GhostsAgainstTrace, MatchTheTraceInTheLimitOfTinyRays) {
 }
 
 TEST(GhostsAgainstTrace, PlaceTheBrightestEightOnTheViewAtF8UpTo10Degrees) {
-  const Lens lens = ReadPreset("double-gauss-50");
+  const Lens lens = PresetLens("double-gauss-50");
   for (double degrees : {1.0, 2.5, 5.0, 7.5, 10.0}) {
     const std::vector<trace::GhostComparison> ghosts = trace::CompareBrightest(lens, 8.0, degrees, kBrightest);
     ASSERT_EQ(ghosts.size(), static_cast<size_t>(kBrightest)) << degrees;
@@ -101,7 +92,7 @@ TEST(GhostsAgainstTrace, PlaceTheBrightestEightOnTheViewAtF8UpTo10Degrees) {
 }
 
 TEST(GhostsAgainstTrace, SizeTheBrightestOnTheAxisAtF16) {
-  const Lens lens = ReadPreset("double-gauss-50");
+  const Lens lens = PresetLens("double-gauss-50");
   const std::vector<trace::GhostComparison> ghosts = trace::CompareBrightest(lens, 16.0, 0.0, kBrightest);
   std::vector<double> errors;
   for (const trace::GhostComparison& g : ghosts) {

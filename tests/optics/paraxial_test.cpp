@@ -1,0 +1,120 @@
+// The paraxial matrices: determinants, the presets' focal lengths against
+// their sources, dispersion from the Abbe number and the stop at an f-number.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "optics/ghosts.h"
+#include "optics/paraxial.h"
+#include "tests/optics/optics_presets.h"
+
+namespace {
+
+double Determinant(const RayMatrix& m) { return m.a * m.d - m.b * m.c; }
+
+// A doublet whose image space is glass of 1.5 (an immersed sensor), so that
+// n_first / n_last is not 1.
+Lens ImmersedLens() {
+  const LensRow rows[] = {{40.0, 5.0, 1.7, 20.0}, {0.0, 2.0, 1.7, 12.0}, {-60.0, 3.0, 1.5, 20.0}};
+  return LensFromRows(rows, 3, 1);
+}
+
+struct DeterminantCase {
+  const char* what;
+  Lens lens;
+  double nLast;
+};
+
+TEST(Paraxial, EveryDeterminantIsTheFirstIndexOverTheLast) {
+  const DeterminantCase cases[] = {
+      {"double-gauss-50", PresetLens("double-gauss-50"), 1.0},
+      {"cooke-triplet", PresetLens("cooke-triplet"), 1.0},
+      {"telephoto-100", PresetLens("telephoto-100"), 1.0},
+      {"immersed", ImmersedLens(), 1.5},
+  };
+  static GhostSystem system;
+  for (const DeterminantCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int channel = 0; channel < kLensChannels; ++channel) {
+      EXPECT_NEAR(Determinant(LensMatrix(c.lens, kChannelWavelengthNm[channel])), 1.0 / c.nLast,
+                  1e-12);
+    }
+    ASSERT_TRUE(BuildGhostSystem(c.lens, 8.0, &system));
+    for (int g = 0; g < system.count; ++g) {
+      for (const GhostChannel& ch : system.ghosts[g].channels) {
+        EXPECT_NEAR(ch.a * ch.d - ch.b * ch.c, 1.0 / c.nLast, 1e-9)
+            << system.ghosts[g].first << "," << system.ghosts[g].second;
+      }
+    }
+  }
+}
+
+struct FocusCase {
+  const char* preset;
+  double efl, bfd, fnumber;  // the source's figures (the telephoto's: its construction's)
+  double tolerance;          // mm on the focal length
+};
+
+TEST(Paraxial, PresetsFocusWhereTheirSourcesSay) {
+  const FocusCase cases[] = {
+      // Tronnier's double-Gauss as in Smith: 50.36 mm, BFD 36.11, f/2.03.
+      {"double-gauss-50", 50.36, 36.11, 2.03, 0.01},
+      // The Zemax tutorial's triplet: 50 mm at f/5.
+      {"cooke-triplet", 50.0, 42.38, 5.0, 0.1},
+      // Our telephoto: 100 mm, f/8.
+      {"telephoto-100", 100.0, 32.98, 8.0, 0.1},
+  };
+  for (const FocusCase& c : cases) {
+    SCOPED_TRACE(c.preset);
+    const Lens lens = PresetLens(c.preset);
+    const LensFocus focus = FocusOf(lens, kDLineNm);
+    EXPECT_TRUE(focus.focuses);
+    EXPECT_NEAR(focus.efl, c.efl, c.tolerance);
+    EXPECT_NEAR(focus.bfd, c.bfd, 0.01);
+    EXPECT_NEAR(FullApertureFNumber(lens), c.fnumber, 0.01);
+  }
+}
+
+TEST(Paraxial, AFlatPlateHasNoPowerAndAThinLensTheLensmakersFocus) {
+  const LensRow plate[] = {{0.0, 10.0, 1.5, 20.0}, {0.0, 1.0, 1.0, 20.0}};
+  EXPECT_EQ(LensMatrix(LensFromRows(plate, 2, 1), kDLineNm).c, 0.0);
+  EXPECT_FALSE(FocusOf(LensFromRows(plate, 2, 1), kDLineNm).focuses);
+  // 1/f = (n - 1)(1/R1 - 1/R2) for a thin biconvex lens: f = 100 mm.
+  const LensRow thin[] = {{0.0, 0.0, 1.0, 10.0}, {100.0, 0.0, 1.5, 20.0}, {-100.0, 0.0, 1.0, 20.0}};
+  const LensFocus focus = FocusOf(LensFromRows(thin, 3, 0), kDLineNm);
+  EXPECT_NEAR(focus.efl, 100.0, 1e-9);
+  EXPECT_NEAR(focus.bfd, 100.0, 1e-9);
+  // A negative lens spreads light.
+  const LensRow negative[] = {{0.0, 0.0, 1.0, 10.0}, {-100.0, 0.0, 1.5, 20.0}, {100.0, 0.0, 1.0, 20.0}};
+  EXPECT_FALSE(FocusOf(LensFromRows(negative, 3, 0), kDLineNm).focuses);
+}
+
+struct GlassCase {
+  double nd, abbe;
+};
+
+TEST(Paraxial, TheCauchyIndexKeepsTheAbbeNumberAndTheDLine) {
+  const GlassCase glasses[] = {{1.5168, 64.17}, {1.670, 47.1}, {1.62004, 36.37}, {1.717, 48.0}};
+  for (const GlassCase& g : glasses) {
+    SCOPED_TRACE(g.nd);
+    const double nF = IndexAt(g.nd, g.abbe, kFLineNm);
+    const double nC = IndexAt(g.nd, g.abbe, kCLineNm);
+    EXPECT_NEAR((g.nd - 1.0) / (nF - nC), g.abbe, 1e-9);
+    EXPECT_NEAR(IndexAt(g.nd, g.abbe, kDLineNm), g.nd, 1e-12);
+    EXPECT_GT(IndexAt(g.nd, g.abbe, 450.0), IndexAt(g.nd, g.abbe, 550.0));
+    EXPECT_GT(IndexAt(g.nd, g.abbe, 550.0), IndexAt(g.nd, g.abbe, 650.0));
+    EXPECT_EQ(IndexAt(g.nd, 0.0, 450.0), g.nd);  // no dispersion
+  }
+  EXPECT_EQ(IndexAt(1.0, 50.0, 450.0), 1.0);  // air
+}
+
+TEST(Paraxial, TheStopNarrowsWithTheFNumberAndOpensNoFurtherThanFull) {
+  const Lens lens = PresetLens("double-gauss-50");
+  const double full = 17.1 / 2.0;
+  EXPECT_DOUBLE_EQ(StopRadiusAt(lens, 1.4), full);  // faster than f/2.03: fully open
+  EXPECT_DOUBLE_EQ(StopRadiusAt(lens, 2.0), full);
+  EXPECT_NEAR(StopRadiusAt(lens, 8.0), full * FullApertureFNumber(lens) / 8.0, 1e-12);
+  EXPECT_NEAR(StopRadiusAt(lens, 16.0) * 2.0, StopRadiusAt(lens, 8.0), 1e-12);
+}
+
+}  // namespace
