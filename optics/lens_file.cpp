@@ -93,7 +93,7 @@ bool ReadFields(const toml::table& table, const char* what, const Field<T> (&fie
                 T* target, Problem* problem) {
   for (const Field<T>& field : fields) {
     if (field.required && !table.contains(field.key)) {
-      *problem = {LineOf(table), Printf("%s without %s", what, field.key)};
+      *problem = {LineOf(table), Printf("%s has no %s", what, field.key)};
       return false;
     }
   }
@@ -366,8 +366,8 @@ bool ParseLensFile(const char* text, size_t size, const char* fileName, Lens* le
     return false;
   }
   try {
-    const toml::table root =
-        toml::parse(WithoutConfusingCharacters(std::string(text, size)), std::string_view(fileName));
+    const std::string safe = WithoutConfusingCharacters(std::string(text, size));
+    const toml::table root = toml::parse(safe, std::string_view(fileName));
     Lens read{};
     read.exposure = 1.0;
     if (ReadLens(root, &read, &problem)) {

@@ -109,9 +109,9 @@ int GhostIndex(int first, int second) {
   return -1;
 }
 
-// Uncoated, the double-Gauss's brightest ghost at f/8 reflects at the third
-// surface behind the stop and then at the back of the front element: its path
-// crosses the stop three times, and those discs part near 4.3 degrees.
+// Uncoated, the double-Gauss's brightest ghost at f/8 reflects at the front
+// of the last element, then at the back of the first: its path crosses the
+// stop three times, and those discs part near 4.3 degrees.
 TEST(Ghosts, TheDoubleGausssBrightestGhostVanishesBeyondFourPointThreeDegrees) {
   Lens lens = PresetLens("double-gauss-50");
   lens.coating.kind = CoatingKind::None;

@@ -85,7 +85,8 @@ TEST(Paraxial, AFlatPlateHasNoPowerAndAThinLensTheLensmakersFocus) {
   EXPECT_NEAR(focus.efl, 100.0, 1e-9);
   EXPECT_NEAR(focus.bfd, 100.0, 1e-9);
   // A negative lens spreads light.
-  const LensRow negative[] = {{0.0, 0.0, 1.0, 10.0}, {-100.0, 0.0, 1.5, 20.0}, {100.0, 0.0, 1.0, 20.0}};
+  const LensRow negative[] = {
+      {0.0, 0.0, 1.0, 10.0}, {-100.0, 0.0, 1.5, 20.0}, {100.0, 0.0, 1.0, 20.0}};
   EXPECT_FALSE(FocusOf(LensFromRows(negative, 3, 0), kDLineNm).focuses);
 }
 
