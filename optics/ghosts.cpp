@@ -4,11 +4,16 @@
 #include <cmath>
 
 #include "optics/coating.h"
+#include "optics/landing_fit.h"
+#include "optics/real_trace.h"
 
 namespace {
 
 constexpr double kSunHalfAngleDegrees = 0.265;
 constexpr double kPi = 3.14159265358979323846;
+// The widest light the landing fit covers: the corner of the demo's 800 x 600
+// view with its 45-degree vertical field, atan(tan 22.5 deg * 5 / 3).
+constexpr double kFitMaxDegrees = 34.7;
 
 // One colour channel of one ghost being assembled: the matrix so far from the
 // entrance, and the stop crossings met on the way.
@@ -86,6 +91,10 @@ GhostChannel BuildChannel(const Lens& lens, int first, int second, double wavele
   channel.d = walk.m.d;
   channel.reflectance =
       ReflectanceAt(lens, first, wavelength) * ReflectanceAt(lens, second, wavelength);
+  const LandingGrid grid = {lens.surfaces[0].diameter / 2.0,
+                            std::tan(kFitMaxDegrees * kPi / 180.0)};
+  FitLandingTerms(lens, {first, second, wavelength, imageDistance}, channel.a, channel.b, grid,
+                  channel.cubic);
   return channel;
 }
 
@@ -145,6 +154,56 @@ Overlap OverlapOf(const GhostChannel& channel, double stopRadius, double t) {
   return {centreOverT, (high - low) / 2.0, decider.radius};
 }
 
+// Where the kept rays land: the interval of entrance heights centred on
+// centreOverT * t, of half-length h, carried through H. In u, the height from
+// that centre, H = p0 + p1 u + p2 u^2 + p3 u^3, with p0 = t q0 and p2 = t q2
+// (H is odd), so the centre over t is found without dividing by t.
+struct Landing {
+  double centreOverT;  // the midpoint of H's range over the interval, over t
+  double halfRange;    // half of that range, mm
+};
+
+Landing LandingOf(const GhostChannel& channel, double centreOverT, double h, double t) {
+  const double* k = channel.cubic;
+  const double s = centreOverT;
+  const double p3 = k[0];
+  const double q2 = 3.0 * k[0] * s + k[1];
+  const double p2 = t * q2;
+  const double p1 = channel.a + t * t * ((3.0 * k[0] * s + 2.0 * k[1]) * s + k[2]);
+  const double q0 = channel.a * s + channel.b + t * t * (((k[0] * s + k[1]) * s + k[2]) * s + k[3]);
+  const auto at = [&](double u) { return t * q0 + ((p3 * u + p2) * u + p1) * u; };
+  // The ends, then H's turning points inside (3 p3 u^2 + 2 p2 u + p1 = 0).
+  double u[4] = {-h, h, 0.0, 0.0};
+  int count = 2;
+  const double discriminant = p2 * p2 - 3.0 * p3 * p1;
+  if (p3 != 0.0 && discriminant > 0.0) {
+    const double q = -(p2 + std::copysign(std::sqrt(discriminant), p2));
+    u[count++] = q / (3.0 * p3);
+    u[count++] = q != 0.0 ? p1 / q : -u[2];
+  } else if (p3 == 0.0 && p2 != 0.0) {
+    u[count++] = -p1 / (2.0 * p2);
+  }
+  int high = 0, low = 0;
+  double top = at(u[0]), bottom = top;
+  for (int i = 1; i < count; ++i) {
+    if (i >= 2 && !(std::fabs(u[i]) < h)) continue;
+    const double value = at(u[i]);
+    if (value > top) { top = value; high = i; }
+    if (value < bottom) { bottom = value; low = i; }
+  }
+  const double x = u[high], y = u[low];
+  // (x + y) / t: 0 for the two ends, -2 q2 / (3 p3) for the two turning points.
+  double sumOverT = 0.0;
+  if (high >= 2 && low >= 2 && count == 4) {
+    sumOverT = -2.0 * q2 / (3.0 * p3);
+  } else if ((high >= 2 || low >= 2) && t != 0.0) {
+    sumOverT = (x + y) / t;
+  }
+  const double middle =
+      q0 + 0.5 * sumOverT * (p1 + p3 * (x * x - x * y + y * y)) + 0.5 * q2 * (x * x + y * y);
+  return {middle, 0.5 * (top - bottom)};
+}
+
 }  // namespace
 
 bool BuildGhostSystem(const Lens& lens, double fnumber, GhostSystem* system) {
@@ -182,21 +241,25 @@ void SetGhostFNumber(const Lens& lens, double fnumber, GhostSystem* system) {
   system->stopRadius = StopRadiusAt(lens, fnumber);
 }
 
+// Ghosts mirror with the light: H is odd, so the ratio, radius and intensity
+// at -t are those at t.
 void ComputeGhosts(const GhostSystem& system, double tanTheta, GhostImage* images) {
+  const double t = std::fabs(tanTheta);
   for (int g = 0; g < system.count; ++g) {
     const GhostPath& ghost = system.ghosts[g];
     GhostImage& image = images[g];
     for (int c = 0; c < kLensChannels; ++c) {
       const GhostChannel& channel = ghost.channels[c];
-      const Overlap overlap = OverlapOf(channel, system.stopRadius, tanTheta);
-      image.ratio[c] = (channel.a * overlap.centreOverT + channel.b) / system.efl[c];
+      const Overlap overlap = OverlapOf(channel, system.stopRadius, t);
+      const double h = std::max(overlap.halfLength, 0.0);
+      const Landing landing = LandingOf(channel, overlap.centreOverT, h, t);
+      image.ratio[c] = landing.centreOverT / system.efl[c];
       if (!(overlap.halfLength > 0.0)) {
         image.radius[c] = 0.0;
         image.intensity[c] = 0.0;
         continue;
       }
-      const double h = overlap.halfLength;
-      const double radius = std::fabs(channel.a) * h;
+      const double radius = landing.halfRange;
       const double spread = h / std::max(radius, system.sunImageRadius);
       const double share = (h / overlap.smallest) * (h / overlap.smallest);
       image.radius[c] = radius;

@@ -3,6 +3,7 @@
 // with no allocation.
 #pragma once
 
+#include "optics/landing_fit.h"
 #include "optics/lens.h"
 #include "optics/paraxial.h"
 
@@ -13,9 +14,17 @@ struct StopCrossing {
   double aa, ba;  // entrance -> stop matrix's top row at this crossing
 };
 
+// Where a ray entering at height y (mm, on the plane of the first vertex) with
+// slope t lands on the image plane, to third order:
+//   H(y, t) = a y + b t + cubic[0] y^3 + cubic[1] y^2 t + cubic[2] y t^2 + cubic[3] t^3.
+// A rotationally symmetric lens maps (y, t) to (-y, -t) onto -H, so H is odd:
+// there are no even terms, and the third-order ones are the first past the
+// paraxial a and b.
+
 struct GhostChannel {
   double a, b;  // entrance -> image plane top row
   double c, d;  // and its bottom row (its determinant is 1 for a lens in air)
+  double cubic[kLandingTermCount];  // H's third-order terms, fitted to exactly traced rays
   StopCrossing crossings[kMaxStopCrossings];
   int crossingCount;
   double reflectance;  // R_i * R_j at this channel's wavelength
