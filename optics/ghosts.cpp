@@ -14,6 +14,8 @@ constexpr double kPi = 3.14159265358979323846;
 // The widest light the landing fit covers: the corner of the demo's 800 x 600
 // view with its 45-degree vertical field, atan(tan 22.5 deg * 5 / 3).
 constexpr double kFitMaxDegrees = 34.7;
+constexpr int kEdgeSteps = 3;       // Newton steps for each kept edge
+constexpr double kAxisSlope = 1e-3;  // the nearest to the axis ghosts are evaluated at
 
 // One colour channel of one ghost being assembled: the matrix so far from the
 // entrance, and the stop crossings met on the way.
@@ -36,7 +38,7 @@ struct PathWalk {
 
   void Cross(int surface) {
     if (surface == stop && channel->crossingCount < kMaxStopCrossings) {
-      channel->crossings[channel->crossingCount++] = {m.a, m.b};
+      channel->crossings[channel->crossingCount++] = {m.a, m.b, {}};
     }
   }
 
@@ -63,40 +65,6 @@ struct PathWalk {
     Step(Translation(lens.surfaces[to].thickness));
   }
 };
-
-double ReflectanceAt(const Lens& lens, int surface, double wavelength) {
-  const auto index = [&](int s) {
-    return s < 0 ? 1.0 : IndexAt(lens.surfaces[s].ior, lens.surfaces[s].abbe, wavelength);
-  };
-  return SurfaceReflectance(index(surface - 1), index(surface), lens.coating, wavelength);
-}
-
-// Light enters at surface 0, refracts up to `second`, reflects there, runs
-// back to `first`, reflects again, and runs forward to the image plane.
-GhostChannel BuildChannel(const Lens& lens, int first, int second, double wavelength,
-                          int stop, double imageDistance) {
-  GhostChannel channel{};
-  PathWalk walk{lens, wavelength, stop, Translation(0.0), &channel};
-  walk.Forward(0, second - 1);
-  walk.Step(Translation(lens.surfaces[second - 1].thickness));
-  walk.Step(Reflection(lens.surfaces[second].radius));
-  walk.Backward(second, first);
-  walk.Step(Reflection(-lens.surfaces[first].radius));
-  walk.Step(Translation(lens.surfaces[first].thickness));
-  walk.Forward(first + 1, lens.count - 1);
-  walk.Step(Translation(imageDistance));
-  channel.a = walk.m.a;
-  channel.b = walk.m.b;
-  channel.c = walk.m.c;
-  channel.d = walk.m.d;
-  channel.reflectance =
-      ReflectanceAt(lens, first, wavelength) * ReflectanceAt(lens, second, wavelength);
-  const LandingGrid grid = {lens.surfaces[0].diameter / 2.0,
-                            std::tan(kFitMaxDegrees * kPi / 180.0)};
-  FitLandingTerms(lens, {first, second, wavelength, imageDistance}, channel.a, channel.b, grid,
-                  channel.cubic);
-  return channel;
-}
 
 // The entrance heights that pass one crossing: centred on slope * t, within
 // radius of it.
@@ -154,54 +122,128 @@ Overlap OverlapOf(const GhostChannel& channel, double stopRadius, double t) {
   return {centreOverT, (high - low) / 2.0, decider.radius};
 }
 
-// Where the kept rays land: the interval of entrance heights centred on
-// centreOverT * t, of half-length h, carried through H. In u, the height from
-// that centre, H = p0 + p1 u + p2 u^2 + p3 u^3, with p0 = t q0 and p2 = t q2
-// (H is odd), so the centre over t is found without dividing by t.
-struct Landing {
-  double centreOverT;  // the midpoint of H's range over the interval, over t
-  double halfRange;    // half of that range, mm
+double ReflectanceAt(const Lens& lens, int surface, double wavelength) {
+  const auto index = [&](int s) {
+    return s < 0 ? 1.0 : IndexAt(lens.surfaces[s].ior, lens.surfaces[s].abbe, wavelength);
+  };
+  return SurfaceReflectance(index(surface - 1), index(surface), lens.coating, wavelength);
+}
+
+// The rays to fit a ghost's landing to: at each slope, the entrance heights
+// within the front aperture that pass the stop fully open.
+LandingGrid FitGrid(const Lens& lens, const GhostChannel& channel) {
+  LandingGrid grid{};
+  grid.maxHeight = lens.surfaces[0].diameter / 2.0;
+  grid.maxSlope = std::tan(kFitMaxDegrees * kPi / 180.0);
+  const double fullStop = StopRadiusAt(lens, 0.0);
+  for (int j = 0; j < kLandingGridSlopes; ++j) {
+    const double t = grid.maxSlope * j / (kLandingGridSlopes - 1);
+    const Overlap overlap = OverlapOf(channel, fullStop, t);
+    const double centre = overlap.centreOverT * t;
+    grid.low[j] = std::max(-grid.maxHeight, centre - overlap.halfLength);
+    grid.high[j] = std::min(grid.maxHeight, centre + overlap.halfLength);
+    if (!(grid.low[j] < grid.high[j])) {
+      grid.low[j] = grid.high[j] = 0.0;
+    }
+  }
+  return grid;
+}
+
+// Light enters at surface 0, refracts up to `second`, reflects there, runs
+// back to `first`, reflects again, and runs forward to the image plane.
+GhostChannel BuildChannel(const Lens& lens, int first, int second, double wavelength,
+                          int stop, double imageDistance) {
+  GhostChannel channel{};
+  PathWalk walk{lens, wavelength, stop, Translation(0.0), &channel};
+  walk.Forward(0, second - 1);
+  walk.Step(Translation(lens.surfaces[second - 1].thickness));
+  walk.Step(Reflection(lens.surfaces[second].radius));
+  walk.Backward(second, first);
+  walk.Step(Reflection(-lens.surfaces[first].radius));
+  walk.Step(Translation(lens.surfaces[first].thickness));
+  walk.Forward(first + 1, lens.count - 1);
+  walk.Step(Translation(imageDistance));
+  channel.a = walk.m.a;
+  channel.b = walk.m.b;
+  channel.c = walk.m.c;
+  channel.d = walk.m.d;
+  channel.reflectance =
+      ReflectanceAt(lens, first, wavelength) * ReflectanceAt(lens, second, wavelength);
+  const RealRoute route = {first, second, wavelength, imageDistance};
+  const LandingGrid grid = FitGrid(lens, channel);
+  FitLandingTerms(lens, route, -1, channel.a, channel.b, grid, channel.cubic);
+  for (int k = 0; k < channel.crossingCount; ++k) {
+    StopCrossing& crossing = channel.crossings[k];
+    FitLandingTerms(lens, route, k, crossing.aa, crossing.ba, grid, crossing.cubic);
+  }
+  return channel;
+}
+
+// The entrance heights the real stop crossings keep at slope t: each
+// crossing's edges, where its fitted stop height reaches -r and r, found by
+// Newton steps from the paraxial edges; then their overlap.
+struct Kept {
+  double low, high;  // empty when high <= low
+  double smallest;   // the half-length of the narrowest crossing's own interval
 };
 
-Landing LandingOf(const GhostChannel& channel, double centreOverT, double h, double t) {
+Kept KeptHeights(const GhostChannel& channel, double stopRadius, double t) {
+  Kept kept = {-HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  for (int k = 0; k < channel.crossingCount; ++k) {
+    const StopCrossing& crossing = channel.crossings[k];
+    if (crossing.aa == 0.0) {
+      kept.high = std::fabs(crossing.ba * t) > stopRadius ? kept.low : kept.high;
+      continue;
+    }
+    double edges[2];
+    for (int side = 0; side < 2; ++side) {
+      const double target = side == 0 ? -stopRadius : stopRadius;
+      double y = (target - crossing.ba * t) / crossing.aa;
+      for (int step = 0; step < kEdgeSteps; ++step) {
+        const double miss = LandingAt(crossing.aa, crossing.ba, crossing.cubic, y, t) - target;
+        const double slope = LandingPerHeight(crossing.aa, crossing.cubic, y, t);
+        y = slope != 0.0 ? y - miss / slope : y;
+      }
+      edges[side] = y;
+    }
+    kept.low = std::max(kept.low, std::min(edges[0], edges[1]));
+    kept.high = std::min(kept.high, std::max(edges[0], edges[1]));
+    kept.smallest = std::min(kept.smallest, std::fabs(edges[1] - edges[0]) / 2.0);
+  }
+  return kept;
+}
+
+// Where the kept rays land: H's range over the entrance heights [low, high]
+// at slope t, from its values at the ends and at its turning points inside
+// (H need not be monotonic there).
+struct Landing {
+  double middle;     // the midpoint of the range, mm
+  double halfRange;  // half of it, mm
+};
+
+Landing LandingOver(const GhostChannel& channel, double low, double high, double t) {
   const double* k = channel.cubic;
-  const double s = centreOverT;
-  const double p3 = k[0];
-  const double q2 = 3.0 * k[0] * s + k[1];
-  const double p2 = t * q2;
-  const double p1 = channel.a + t * t * ((3.0 * k[0] * s + 2.0 * k[1]) * s + k[2]);
-  const double q0 = channel.a * s + channel.b + t * t * (((k[0] * s + k[1]) * s + k[2]) * s + k[3]);
-  const auto at = [&](double u) { return t * q0 + ((p3 * u + p2) * u + p1) * u; };
-  // The ends, then H's turning points inside (3 p3 u^2 + 2 p2 u + p1 = 0).
-  double u[4] = {-h, h, 0.0, 0.0};
+  double y[4] = {low, high, 0.0, 0.0};
   int count = 2;
-  const double discriminant = p2 * p2 - 3.0 * p3 * p1;
-  if (p3 != 0.0 && discriminant > 0.0) {
-    const double q = -(p2 + std::copysign(std::sqrt(discriminant), p2));
-    u[count++] = q / (3.0 * p3);
-    u[count++] = q != 0.0 ? p1 / q : -u[2];
-  } else if (p3 == 0.0 && p2 != 0.0) {
-    u[count++] = -p1 / (2.0 * p2);
+  // dH/dy = 3 k0 y^2 + 2 k1 t y + (a + k2 t^2).
+  const double qa = 3.0 * k[0], qb = 2.0 * k[1] * t, qc = channel.a + k[2] * t * t;
+  const double discriminant = qb * qb - 4.0 * qa * qc;
+  if (qa != 0.0 && discriminant > 0.0) {
+    const double q = -0.5 * (qb + std::copysign(std::sqrt(discriminant), qb));
+    y[count++] = q / qa;
+    y[count++] = qc / q;
+  } else if (qa == 0.0 && qb != 0.0) {
+    y[count++] = -qc / qb;
   }
-  int high = 0, low = 0;
-  double top = at(u[0]), bottom = top;
-  for (int i = 1; i < count; ++i) {
-    if (i >= 2 && !(std::fabs(u[i]) < h)) continue;
-    const double value = at(u[i]);
-    if (value > top) { top = value; high = i; }
-    if (value < bottom) { bottom = value; low = i; }
+  double top = -HUGE_VAL, bottom = HUGE_VAL;
+  for (int i = 0; i < count; ++i) {
+    if (i < 2 || (y[i] > low && y[i] < high)) {
+      const double value = LandingAt(channel.a, channel.b, k, y[i], t);
+      top = std::max(top, value);
+      bottom = std::min(bottom, value);
+    }
   }
-  const double x = u[high], y = u[low];
-  // (x + y) / t: 0 for the two ends, -2 q2 / (3 p3) for the two turning points.
-  double sumOverT = 0.0;
-  if (high >= 2 && low >= 2 && count == 4) {
-    sumOverT = -2.0 * q2 / (3.0 * p3);
-  } else if ((high >= 2 || low >= 2) && t != 0.0) {
-    sumOverT = (x + y) / t;
-  }
-  const double middle =
-      q0 + 0.5 * sumOverT * (p1 + p3 * (x * x - x * y + y * y)) + 0.5 * q2 * (x * x + y * y);
-  return {middle, 0.5 * (top - bottom)};
+  return {0.5 * (top + bottom), 0.5 * (top - bottom)};
 }
 
 }  // namespace
@@ -215,6 +257,8 @@ bool BuildGhostSystem(const Lens& lens, double fnumber, GhostSystem* system) {
   system->imageDistance = green.bfd;
   for (int c = 0; c < kLensChannels; ++c) {
     system->efl[c] = FocusOf(lens, kChannelWavelengthNm[c]).efl;
+    FitLightTerms(lens, kChannelWavelengthNm[c], system->imageDistance, system->efl[c],
+                  std::tan(kFitMaxDegrees * kPi / 180.0), system->lightTerms[c]);
   }
   system->count = 0;
   for (int second = 1; second < lens.count; ++second) {
@@ -242,27 +286,32 @@ void SetGhostFNumber(const Lens& lens, double fnumber, GhostSystem* system) {
 }
 
 // Ghosts mirror with the light: H is odd, so the ratio, radius and intensity
-// at -t are those at t.
+// at -t are those at t. Nearer the axis than kAxisSlope they are taken there:
+// the ratio's limit on the axis differs from it by O(t^2), about 1e-6.
 void ComputeGhosts(const GhostSystem& system, double tanTheta, GhostImage* images) {
-  const double t = std::fabs(tanTheta);
+  const double t = std::max(std::fabs(tanTheta), kAxisSlope);
   for (int g = 0; g < system.count; ++g) {
     const GhostPath& ghost = system.ghosts[g];
     GhostImage& image = images[g];
     for (int c = 0; c < kLensChannels; ++c) {
       const GhostChannel& channel = ghost.channels[c];
-      const Overlap overlap = OverlapOf(channel, system.stopRadius, t);
-      const double h = std::max(overlap.halfLength, 0.0);
-      const Landing landing = LandingOf(channel, overlap.centreOverT, h, t);
-      image.ratio[c] = landing.centreOverT / system.efl[c];
-      if (!(overlap.halfLength > 0.0)) {
+      const Kept kept = KeptHeights(channel, system.stopRadius, t);
+      const bool empty = !(kept.high > kept.low);
+      const double low = empty ? 0.5 * (kept.low + kept.high) : kept.low;
+      const double high = empty ? low : kept.high;
+      const Landing landing = LandingOver(channel, low, high, t);
+      const double* light = system.lightTerms[c];
+      const double lightHeight = t * (system.efl[c] + t * t * (light[0] + t * t * light[1]));
+      image.ratio[c] = landing.middle / lightHeight;
+      if (empty || !std::isfinite(image.ratio[c])) {
         image.radius[c] = 0.0;
         image.intensity[c] = 0.0;
         continue;
       }
-      const double radius = landing.halfRange;
-      const double spread = h / std::max(radius, system.sunImageRadius);
-      const double share = (h / overlap.smallest) * (h / overlap.smallest);
-      image.radius[c] = radius;
+      const double h = 0.5 * (high - low);
+      const double spread = h / std::max(landing.halfRange, system.sunImageRadius);
+      const double share = (h / kept.smallest) * (h / kept.smallest);
+      image.radius[c] = landing.halfRange;
       image.intensity[c] = channel.reflectance * spread * spread * share * system.exposure;
     }
     const GhostChannel& green = ghost.channels[1];

@@ -12,6 +12,7 @@ constexpr int kMaxStopCrossings = 3;
 
 struct StopCrossing {
   double aa, ba;  // entrance -> stop matrix's top row at this crossing
+  double cubic[kLandingTermCount];  // the height at the stop past aa y + ba t, as for H below
 };
 
 // Where a ray entering at height y (mm, on the plane of the first vertex) with
@@ -40,6 +41,7 @@ struct GhostSystem {
   GhostPath ghosts[kMaxGhosts];
   int count;                   // N(N-1)/2 for N refracting surfaces
   double efl[kLensChannels];   // per channel
+  double lightTerms[kLensChannels][kLightTermCount];  // the light's image height past efl * t
   double imageDistance;        // BFD at 550 nm: the image plane, mm after the last surface
   double stopRadius;           // at the f-number in use
   double sunImageRadius;       // EFL(green) * tan(0.265 deg)

@@ -7,20 +7,38 @@
 #include "optics/real_trace.h"
 
 constexpr int kLandingTermCount = 4;  // y^3, y^2 t, y t^2, t^3
+constexpr int kLandingGridSlopes = 6;
+constexpr int kLandingGridHeights = 11;
 
-// The rays the fit is made from: heights across [-maxHeight, maxHeight] at
-// slopes from 0 to maxSlope (H's odd symmetry covers the negative slopes).
+// The rays the fit is made from: at kLandingGridSlopes slopes evenly from 0 to
+// maxSlope (H's odd symmetry covers the negative ones), kLandingGridHeights
+// heights evenly across that slope's range.
 struct LandingGrid {
-  double maxHeight;  // mm on the plane of the first vertex
+  double maxHeight;  // mm on the plane of the first vertex: the scale of the heights
   double maxSlope;   // tan of the widest angle
+  double low[kLandingGridSlopes], high[kLandingGridSlopes];  // each slope's heights, mm
 };
 
 // H(y, t) = a y + b t + terms[0] y^3 + terms[1] y^2 t + terms[2] y t^2 + terms[3] t^3.
 double LandingAt(double a, double b, const double terms[kLandingTermCount], double y, double t);
 
-// Fits the third-order terms of where `route`'s rays land, its linear terms
-// held at the paraxial `a` and `b`, over `grid`; rays lost to total internal
-// reflection or a missed sphere are skipped. Returns the rays used; when too
-// few remain or they cannot fix the terms, the terms are 0 (paraxial).
-int FitLandingTerms(const Lens& lens, const RealRoute& route, double a, double b,
+// dH/dy at (y, t), for H as above.
+double LandingPerHeight(double a, const double terms[kLandingTermCount], double y, double t);
+
+// Fits the third-order terms of where `route`'s rays land on the image plane
+// (`crossing` -1) or cross the stop for the `crossing`-th time, the linear
+// terms held at the paraxial `a` and `b`, over `grid`; rays lost to total
+// internal reflection or a missed sphere are skipped. Returns the rays used;
+// when too few remain or they cannot fix the terms, the terms are 0 (paraxial).
+int FitLandingTerms(const Lens& lens, const RealRoute& route, int crossing, double a, double b,
                     const LandingGrid& grid, double terms[kLandingTermCount]);
+
+constexpr int kLightTermCount = 2;  // t^3, t^5
+
+// The light's own image height: where the chief ray (the one through the
+// stop's centre) of the direct path lands, efl t + terms[0] t^3 + terms[1] t^5,
+// fitted to chief rays traced at slopes up to `maxSlope`, the linear term held
+// at the paraxial `efl`. Chief rays that cannot be found are skipped; with too
+// few the terms are 0.
+void FitLightTerms(const Lens& lens, double wavelengthNm, double imageDistance, double efl,
+                   double maxSlope, double terms[kLightTermCount]);
