@@ -13,8 +13,8 @@ constexpr double kSunHalfAngleDegrees = 0.265;
 constexpr double kPi = 3.14159265358979323846;
 // The widest light the landing fit covers: the corner of the demo's 800 x 600
 // view with its 45-degree vertical field, atan(tan 22.5 deg * 5 / 3).
-constexpr double kFitMaxDegrees = 34.7;
-constexpr int kEdgeSteps = 3;       // Newton steps for each kept edge
+constexpr double kFitMaxDegrees = 20.0;
+constexpr int kEdgeSteps = 2;       // Newton steps for each kept edge
 constexpr double kAxisSlope = 1e-3;  // the nearest to the axis ghosts are evaluated at
 
 // One colour channel of one ghost being assembled: the matrix so far from the
@@ -170,12 +170,12 @@ GhostChannel BuildChannel(const Lens& lens, int first, int second, double wavele
   channel.reflectance =
       ReflectanceAt(lens, first, wavelength) * ReflectanceAt(lens, second, wavelength);
   const RealRoute route = {first, second, wavelength, imageDistance};
-  const LandingGrid grid = FitGrid(lens, channel);
-  FitLandingTerms(lens, route, -1, channel.a, channel.b, grid, channel.cubic);
+  LandingTarget targets[kMaxLandingFits] = {{-1, channel.a, channel.b, channel.cubic}};
   for (int k = 0; k < channel.crossingCount; ++k) {
     StopCrossing& crossing = channel.crossings[k];
-    FitLandingTerms(lens, route, k, crossing.aa, crossing.ba, grid, crossing.cubic);
+    targets[1 + k] = {k, crossing.aa, crossing.ba, crossing.cubic};
   }
+  FitLandingTerms(lens, route, targets, 1 + channel.crossingCount, FitGrid(lens, channel));
   return channel;
 }
 

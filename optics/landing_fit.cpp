@@ -118,10 +118,19 @@ double LandingPerHeight(double a, const double terms[kLandingTermCount], double 
   return a + (3.0 * terms[0] * y + 2.0 * terms[1] * t) * y + terms[2] * t * t;
 }
 
-int FitLandingTerms(const Lens& lens, const RealRoute& route, int crossing, double a, double b,
-                    const LandingGrid& grid, double terms[kLandingTermCount]) {
-  double m[kN][kN] = {};
-  double v[kN] = {};
+namespace {
+
+// The normal equations of one target's least squares.
+struct Normal {
+  double m[kN][kN];
+  double v[kN];
+};
+
+}  // namespace
+
+int FitLandingTerms(const Lens& lens, const RealRoute& route, const LandingTarget* targets,
+                    int count, const LandingGrid& grid) {
+  Normal normal[kMaxLandingFits] = {};
   int used = 0;
   for (int j = 0; j < kGridSlopes; ++j) {
     const double ts = static_cast<double>(j) / (kGridSlopes - 1);
@@ -134,31 +143,35 @@ int FitLandingTerms(const Lens& lens, const RealRoute& route, int crossing, doub
       const double ys = y / grid.maxHeight;
       const double t = ts * grid.maxSlope;
       RealLanding landing;
-      if (TraceRealRay(lens, route, y, t, &landing) != RealFate::Landed ||
-          crossing >= landing.stopCrossings) {
+      if (TraceRealRay(lens, route, y, t, &landing) != RealFate::Landed) {
         continue;
       }
       double phi[kN];
       Basis(ys, ts, phi);
-      const double height = crossing < 0 ? landing.height : landing.stopHeights[crossing];
-      const double residual = height - a * y - b * t;
-      for (int r = 0; r < kN; ++r) {
-        for (int c = 0; c < kN; ++c) m[r][c] += phi[r] * phi[c];
-        v[r] += phi[r] * residual;
+      for (int f = 0; f < count; ++f) {
+        const LandingTarget& target = targets[f];
+        const int k = target.crossing;
+        const double height = k < 0 ? landing.height
+                              : k < landing.stopCrossings ? landing.stopHeights[k] : NAN;
+        const double residual = height - target.a * y - target.b * t;
+        for (int r = 0; r < kN; ++r) {
+          for (int c = 0; c < kN; ++c) normal[f].m[r][c] += phi[r] * phi[c];
+          normal[f].v[r] += phi[r] * residual;
+        }
       }
       ++used;
     }
   }
-  double x[kN] = {};
-  if (used < 2 * kN || !Solve(m, v, x)) {
-    for (int k = 0; k < kN; ++k) terms[k] = 0.0;
-    return 0;
-  }
   const double h = grid.maxHeight;
   const double s = grid.maxSlope;
-  terms[0] = x[0] / (h * h * h);
-  terms[1] = x[1] / (h * h * s);
-  terms[2] = x[2] / (h * s * s);
-  terms[3] = x[3] / (s * s * s);
-  return used;
+  const double scale[kN] = {h * h * h, h * h * s, h * s * s, s * s * s};
+  bool solved = used >= 2 * kN;
+  for (int f = 0; f < count; ++f) {
+    double x[kN] = {};
+    const bool fitted = solved && Solve(normal[f].m, normal[f].v, x);
+    for (int k = 0; k < kN; ++k) {
+      targets[f].terms[k] = fitted ? x[k] / scale[k] : 0.0;
+    }
+  }
+  return solved ? used : 0;
 }

@@ -7,8 +7,8 @@
 #include "optics/real_trace.h"
 
 constexpr int kLandingTermCount = 4;  // y^3, y^2 t, y t^2, t^3
-constexpr int kLandingGridSlopes = 6;
-constexpr int kLandingGridHeights = 11;
+constexpr int kLandingGridSlopes = 5;
+constexpr int kLandingGridHeights = 9;
 
 // The rays the fit is made from: at kLandingGridSlopes slopes evenly from 0 to
 // maxSlope (H's odd symmetry covers the negative ones), kLandingGridHeights
@@ -25,13 +25,25 @@ double LandingAt(double a, double b, const double terms[kLandingTermCount], doub
 // dH/dy at (y, t), for H as above.
 double LandingPerHeight(double a, const double terms[kLandingTermCount], double y, double t);
 
-// Fits the third-order terms of where `route`'s rays land on the image plane
-// (`crossing` -1) or cross the stop for the `crossing`-th time, the linear
-// terms held at the paraxial `a` and `b`, over `grid`; rays lost to total
+constexpr int kMaxLandingFits = 1 + kMaxRealStopHeights;
+
+// One height a route's rays reach, to be fitted: on the image plane
+// (`crossing` -1) or at the stop's `crossing`-th crossing, with its paraxial
+// linear terms a y + b t.
+struct LandingTarget {
+  int crossing;
+  double a, b;
+  double* terms;  // out: kLandingTermCount third-order terms
+};
+
+// Fits the third-order terms of each of `count` targets (at most
+// kMaxLandingFits) of `route` over `grid`, by least squares, with their
+// linear terms held; every grid ray is traced once. Rays lost to total
 // internal reflection or a missed sphere are skipped. Returns the rays used;
-// when too few remain or they cannot fix the terms, the terms are 0 (paraxial).
-int FitLandingTerms(const Lens& lens, const RealRoute& route, int crossing, double a, double b,
-                    const LandingGrid& grid, double terms[kLandingTermCount]);
+// when too few remain or they cannot fix the terms, the terms are 0
+// (paraxial).
+int FitLandingTerms(const Lens& lens, const RealRoute& route, const LandingTarget* targets,
+                    int count, const LandingGrid& grid);
 
 constexpr int kLightTermCount = 2;  // t^3, t^5
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kBrightest = 8;
 constexpr double kFNumbers[] = {2.0, 4.0, 8.0, 16.0};
-constexpr double kAngles[] = {0.0, 5.0, 10.0, 20.0};
+constexpr double kAngles[] = {0.0, 5.0, 10.0, 20.0, 30.0};
 
 std::vector<double> RadiusErrors(const std::vector<trace::GhostComparison>& ghosts) {
   std::vector<double> errors;
