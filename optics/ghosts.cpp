@@ -304,6 +304,7 @@ void ComputeGhosts(const GhostSystem& system, double tanTheta, GhostImage* image
       const double lightHeight = t * (system.efl[c] + t * t * (light[0] + t * t * light[1]));
       image.ratio[c] = landing.middle / lightHeight;
       if (empty || !std::isfinite(image.ratio[c])) {
+        image.entrance[c] = 0.0;
         image.radius[c] = 0.0;
         image.intensity[c] = 0.0;
         continue;
@@ -311,6 +312,7 @@ void ComputeGhosts(const GhostSystem& system, double tanTheta, GhostImage* image
       const double h = 0.5 * (high - low);
       const double spread = h / std::max(landing.halfRange, system.sunImageRadius);
       const double share = (h / kept.smallest) * (h / kept.smallest);
+      image.entrance[c] = h;
       image.radius[c] = landing.halfRange;
       image.intensity[c] = channel.reflectance * spread * spread * share * system.exposure;
     }

@@ -64,6 +64,7 @@ struct GhostImage {
   double intensity[kLensChannels];  // Ri*Rj spread over the ghost's area (clamped to the sun's
                                     // image), times the overlap's share of the smallest disc,
                                     // times exposure; 0 when the overlap is empty
+  double entrance[kLensChannels];   // half-length of the entrance heights kept, mm (0 when none)
   bool rotated;                     // A / Aa < 0 (green, at the deciding crossing): the aperture's
                                     // image is turned half a turn
 };
