@@ -198,13 +198,13 @@ Kept KeptHeights(const GhostChannel& channel, double stopRadius, double t) {
     double edges[2];
     for (int side = 0; side < 2; ++side) {
       const double target = side == 0 ? -stopRadius : stopRadius;
-      double y = (target - crossing.ba * t) / crossing.aa;
+      const double paraxial = (target - crossing.ba * t) / crossing.aa;
+      double y = paraxial;
       for (int step = 0; step < kEdgeSteps; ++step) {
         const double miss = LandingAt(crossing.aa, crossing.ba, crossing.cubic, y, t) - target;
-        const double slope = LandingPerHeight(crossing.aa, crossing.cubic, y, t);
-        y = slope != 0.0 ? y - miss / slope : y;
+        y -= miss / LandingPerHeight(crossing.aa, crossing.cubic, y, t);
       }
-      edges[side] = y;
+      edges[side] = std::isfinite(y) ? y : paraxial;
     }
     kept.low = std::max(kept.low, std::min(edges[0], edges[1]));
     kept.high = std::min(kept.high, std::max(edges[0], edges[1]));
