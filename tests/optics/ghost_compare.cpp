@@ -1,6 +1,7 @@
 #include "tests/optics/ghost_compare.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <memory>
 #include <numeric>
@@ -26,6 +27,21 @@ double FullStopRadius(const Lens& lens) {
   return 0.0;
 }
 
+// Drops every term fitted past the paraxial matrices.
+void KeepOnlyTheParaxialTerms(GhostSystem* system) {
+  for (int g = 0; g < system->count; ++g) {
+    for (GhostChannel& channel : system->ghosts[g].channels) {
+      std::fill(std::begin(channel.cubic), std::end(channel.cubic), 0.0);
+      for (StopCrossing& crossing : channel.crossings) {
+        std::fill(std::begin(crossing.cubic), std::end(crossing.cubic), 0.0);
+      }
+    }
+  }
+  for (auto& terms : system->lightTerms) {
+    std::fill(std::begin(terms), std::end(terms), 0.0);
+  }
+}
+
 }  // namespace
 
 TraceLens TraceLensOf(const Lens& lens) {
@@ -42,10 +58,13 @@ double PixelOffset(double ratio, double thetaDegrees) {
 }
 
 std::vector<GhostComparison> CompareBrightest(const Lens& lens, double fnumber,
-                                              double thetaDegrees, int count) {
+                                              double thetaDegrees, int count, GhostModel model) {
   auto system = std::make_unique<GhostSystem>();
   if (!BuildGhostSystem(lens, fnumber, system.get())) {
     return {};
+  }
+  if (model == GhostModel::Paraxial) {
+    KeepOnlyTheParaxialTerms(system.get());
   }
   const double theta = thetaDegrees * kDegree;
   auto images = std::make_unique<GhostImage[]>(kMaxGhosts);

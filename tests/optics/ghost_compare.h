@@ -29,13 +29,19 @@ struct GhostComparison {
   int pieces;                          // separate runs of kept rays across the fan
 };
 
+// How the program places its ghosts: as it does, through the landings fitted
+// to its own exact tracer, or from the paraxial matrices alone (every fitted
+// term set to 0).
+enum class GhostModel { Fitted, Paraxial };
+
 // The `count` brightest ghosts (by the program's green intensity, above 0)
 // that the trace follows for a light `thetaDegrees` off the axis with the lens
 // at `fnumber`, brightest first. The traced ratio takes the chief ray's image
 // height as the light's (meaningless, and 0, on the axis). Empty when the
 // program cannot build the lens.
 std::vector<GhostComparison> CompareBrightest(const Lens& lens, double fnumber,
-                                              double thetaDegrees, int count);
+                                              double thetaDegrees, int count,
+                                              GhostModel model = GhostModel::Fitted);
 
 // The trace's setup for `lens` in green at `fnumber`.
 TraceSetup GreenSetup(const Lens& lens, double fnumber);

@@ -1,6 +1,10 @@
-// Prints how far the program's paraxial ghosts lie from the exact trace's, for
-// the double-Gauss at several f-numbers and angles: a measurement, not a test.
+// Prints how far the program's ghosts lie from the exact trace's, for the
+// double-Gauss at several f-numbers and angles, placed from the paraxial
+// matrices alone and as the program places them (through the landings fitted
+// to its own tracer): a measurement, not a test.
 //   build/tests/optics/ghost_drift [lens file] [--ghosts]
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -13,21 +17,41 @@ constexpr int kBrightest = 8;
 constexpr double kFNumbers[] = {2.0, 4.0, 8.0, 16.0};
 constexpr double kAngles[] = {0.0, 5.0, 10.0, 20.0, 30.0};
 
-std::vector<double> RadiusErrors(const std::vector<trace::GhostComparison>& ghosts) {
-  std::vector<double> errors;
-  for (const trace::GhostComparison& g : ghosts) {
-    if (g.tracedRadius > 0.25) {
-      errors.push_back(100.0 * (g.programRadius - g.tracedRadius) / g.tracedRadius);
-    }
-  }
-  return errors;
+struct Drift {
+  double centreMedian, centreMax;  // px
+  double radiusMedian, radiusMax;  // % over the ghosts traced larger than 0.25 mm
+  size_t sized;                    // how many those are
+  int split;                       // ghosts whose kept rays fall into more than one run
+};
+
+double Largest(const std::vector<double>& values) {
+  return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
 }
 
-void PrintGhosts(const std::vector<trace::GhostComparison>& ghosts, double degrees) {
+Drift DriftOf(const std::vector<trace::GhostComparison>& ghosts) {
+  std::vector<double> pixels, radii;
+  Drift drift{};
   for (const trace::GhostComparison& g : ghosts) {
-    std::printf("    ghost %d-%d  I %.3g  m %.4f / %.4f  (%.2f px; central ray %.2f px)  r %.3f / %.3f mm"
-                "  TIR %d  pieces %d\n",
-                g.second, g.first, g.intensity, g.programRatio, g.tracedRatio,
+    pixels.push_back(g.pixelError);
+    if (g.tracedRadius > 0.25) {
+      radii.push_back(100.0 * std::fabs(g.programRadius - g.tracedRadius) / g.tracedRadius);
+    }
+    drift.split += g.pieces > 1;
+  }
+  drift.centreMedian = trace::Median(pixels);
+  drift.centreMax = Largest(pixels);
+  drift.radiusMedian = trace::Median(radii);
+  drift.radiusMax = Largest(radii);
+  drift.sized = radii.size();
+  return drift;
+}
+
+void PrintGhosts(const char* model, const std::vector<trace::GhostComparison>& ghosts,
+                 double degrees) {
+  for (const trace::GhostComparison& g : ghosts) {
+    std::printf("    %s ghost %d-%d  I %.3g  m %.4f / %.4f traced  (%.2f px; central ray %.2f px)"
+                "  r %.3f / %.3f mm  TIR %d  pieces %d\n",
+                model, g.second, g.first, g.intensity, g.programRatio, g.tracedRatio,
                 trace::PixelOffset(g.programRatio - g.tracedRatio, degrees), g.centralRayPixelError,
                 g.programRadius, g.tracedRadius, g.totalReflections, g.pieces);
   }
@@ -44,24 +68,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", message);
     return 1;
   }
-  std::printf("| f-number | angle | centre median px | centre max px | central ray median px | central ray max px"
-              " | radius median %% (ghosts > 0.25 mm) | radius max %% |\n");
-  std::printf("|---|---|---|---|---|---|---|---|\n");
+  std::printf("| f-number | angle | centre median px | centre max px | radius median %% | radius max %% |"
+              " split |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
   for (double fnumber : kFNumbers) {
     for (double degrees : kAngles) {
-      const auto ghosts = trace::CompareBrightest(lens, fnumber, degrees, kBrightest);
-      std::vector<double> pixels, central, radii = RadiusErrors(ghosts), absRadii;
-      for (const auto& g : ghosts) pixels.push_back(g.pixelError);
-      for (const auto& g : ghosts) central.push_back(g.centralRayPixelError);
-      for (double r : radii) absRadii.push_back(r < 0 ? -r : r);
-      double worstPixel = 0.0, worstCentral = 0.0, worstRadius = 0.0;
-      for (double p : pixels) worstPixel = p > worstPixel ? p : worstPixel;
-      for (double p : central) worstCentral = p > worstCentral ? p : worstCentral;
-      for (double r : absRadii) worstRadius = r > worstRadius ? r : worstRadius;
-      std::printf("| f/%g | %g° | %.2f | %.2f | %.2f | %.2f | %.1f (%zu) | %.1f |\n", fnumber, degrees,
-                  trace::Median(pixels), worstPixel, trace::Median(central), worstCentral,
-                  trace::Median(absRadii), radii.size(), worstRadius);
-      if (each) PrintGhosts(ghosts, degrees);
+      const auto paraxial = trace::CompareBrightest(lens, fnumber, degrees, kBrightest,
+                                                    trace::GhostModel::Paraxial);
+      const auto fitted = trace::CompareBrightest(lens, fnumber, degrees, kBrightest);
+      const Drift p = DriftOf(paraxial), f = DriftOf(fitted);
+      std::printf("| f/%g | %g° | %.2f → %.2f | %.2f → %.2f | %.1f → %.1f (%zu) | %.1f → %.1f | %d |\n",
+                  fnumber, degrees, p.centreMedian, f.centreMedian, p.centreMax, f.centreMax,
+                  p.radiusMedian, f.radiusMedian, f.sized, p.radiusMax, f.radiusMax, f.split);
+      if (each) {
+        PrintGhosts("paraxial", paraxial, degrees);
+        PrintGhosts("fitted  ", fitted, degrees);
+      }
     }
   }
   return 0;
