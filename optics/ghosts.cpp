@@ -11,8 +11,9 @@ namespace {
 
 constexpr double kSunHalfAngleDegrees = 0.265;
 constexpr double kPi = 3.14159265358979323846;
-// The widest light the landing fit covers: the corner of the demo's 800 x 600
-// view with its 45-degree vertical field, atan(tan 22.5 deg * 5 / 3).
+// The widest light the landing fit covers. The demo's view reaches 34.7
+// degrees in its corners, but a fit out to there is worse up to 20 degrees
+// and no better beyond, where total internal reflection takes the rays.
 constexpr double kFitMaxDegrees = 20.0;
 constexpr int kEdgeSteps = 2;       // Newton steps for each kept edge
 constexpr double kAxisSlope = 1e-3;  // the nearest to the axis ghosts are evaluated at

@@ -1,6 +1,7 @@
-// Every two-reflection ghost of a lens, per colour channel, from paraxial
-// matrices: built once per lens, evaluated every frame for the light's angle
-// with no allocation.
+// Every two-reflection ghost of a lens, per colour channel: paraxial matrices
+// and, fitted to exactly traced rays, the third-order terms of where its rays
+// cross the stop and land. Built once per lens, evaluated every frame for the
+// light's angle with no allocation.
 #pragma once
 
 #include "optics/landing_fit.h"
@@ -49,18 +50,20 @@ struct GhostSystem {
 };
 
 // Builds every ghost's matrices for `lens` at f-number `fnumber` (clamped to
-// full aperture). The image plane is the paraxial focus at 550 nm. False when
-// the lens does not focus or has no stop (*system is then not to be used).
+// full aperture), and fits their third-order terms and the light's image
+// height to rays traced through the real lens (a few milliseconds for 45
+// ghosts). The image plane is the paraxial focus at 550 nm. False when the
+// lens does not focus or has no stop (*system is then not to be used).
 bool BuildGhostSystem(const Lens& lens, double fnumber, GhostSystem* system);
 
-// Re-derives only the stop radius (an f-stop change): no matrix work.
+// Re-derives only the stop radius (an f-stop change): no matrix or fitting work.
 void SetGhostFNumber(const Lens& lens, double fnumber, GhostSystem* system);
 
 struct GhostImage {
-  double ratio[kLensChannels];      // m: ghost image height / the light's image height (EFL_c * t);
-                                    // chain position = 1 - m
-  double radius[kLensChannels];     // mm on the image plane (the overlap's half-length times |A|),
-                                    // before the sun clamp
+  double ratio[kLensChannels];      // m: ghost image height / the light's image height (its chief
+                                    // ray's, fitted); chain position = 1 - m
+  double radius[kLensChannels];     // mm on the image plane: half the range where the kept rays
+                                    // land, before the sun clamp
   double intensity[kLensChannels];  // Ri*Rj spread over the ghost's area (clamped to the sun's
                                     // image), times the overlap's share of the smallest disc,
                                     // times exposure; 0 when the overlap is empty
@@ -70,7 +73,10 @@ struct GhostImage {
 };
 
 // The ghosts for a light at tan(theta) = `tanTheta` along the meridional line
-// (a negative value mirrors every ghost). Writes system.count images; a few
-// hundred operations, no allocation. Near the axis the ratio is the limit,
-// not 0/0: it does not depend on theta there.
+// (a negative value mirrors every ghost). The kept entrance heights are where
+// every crossing's fitted stop height is within the stop; the ghost is where
+// the fitted landing carries them, its centre the range's midpoint and its
+// radius the half-range. Writes system.count images; about 900 instructions a
+// ghost and channel, no allocation. Nearer the axis than tan theta = 1e-3 the
+// ghosts are taken there: the ratio stays finite and does not move.
 void ComputeGhosts(const GhostSystem& system, double tanTheta, GhostImage* images);

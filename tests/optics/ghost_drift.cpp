@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", message);
     return 1;
   }
-  std::printf("| f-number | angle | centre median px | centre max px | radius median %% | radius max %% |"
-              " split |\n");
+  std::printf("| f-number | angle | centre median px | centre max px | radius median %% |"
+              " radius max %% | split |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   for (double fnumber : kFNumbers) {
     for (double degrees : kAngles) {
@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
                                                     trace::GhostModel::Paraxial);
       const auto fitted = trace::CompareBrightest(lens, fnumber, degrees, kBrightest);
       const Drift p = DriftOf(paraxial), f = DriftOf(fitted);
-      std::printf("| f/%g | %g° | %.2f → %.2f | %.2f → %.2f | %.1f → %.1f (%zu) | %.1f → %.1f | %d |\n",
+      std::printf("| f/%g | %g° | %.2f → %.2f | %.2f → %.2f | %.1f → %.1f (%zu) |"
+                  " %.1f → %.1f | %d |\n",
                   fnumber, degrees, p.centreMedian, f.centreMedian, p.centreMax, f.centreMax,
                   p.radiusMedian, f.radiusMedian, f.sized, p.radiusMax, f.radiusMax, f.split);
       if (each) {

@@ -47,9 +47,11 @@ TEST(RealTrace, LandsWhereTheTestTraceDoesOnEveryGhostOfEveryPreset) {
         const double theta = ray.degrees * kDegree;
         RealLanding mine;
         double theirs = 0.0;
-        const bool landed = TraceRealRay(lens, route, y, std::tan(theta), &mine) == RealFate::Landed;
-        const bool kept = trace::TraceToImage(free, {ghost.first, ghost.second}, y, theta, &theirs) ==
-                          trace::Fate::Kept;
+        const bool landed =
+            TraceRealRay(lens, route, y, std::tan(theta), &mine) == RealFate::Landed;
+        const trace::Path path = {ghost.first, ghost.second};
+        const bool kept =
+            trace::TraceToImage(free, path, y, theta, &theirs) == trace::Fate::Kept;
         EXPECT_TRUE(kept || !landed) << name << " ghost " << ghost.second << "-" << ghost.first
                                      << " y " << y << " at " << ray.degrees;
         if (landed && kept) {
