@@ -1,6 +1,7 @@
 #include "optics/landing_fit.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -15,6 +16,12 @@ void Basis(double y, double t, double out[kN]) {
   out[2] = y * t * t;
   out[3] = t * t * t;
 }
+
+// The normal equations of one target's least squares.
+struct Normal {
+  double m[kN][kN];
+  double v[kN];
+};
 
 // Solves the normal equations `m` x = `v` by elimination with partial
 // pivoting. False when they are singular.
@@ -117,16 +124,6 @@ double LandingAt(double a, double b, const double terms[kLandingTermCount], doub
 double LandingPerHeight(double a, const double terms[kLandingTermCount], double y, double t) {
   return a + (3.0 * terms[0] * y + 2.0 * terms[1] * t) * y + terms[2] * t * t;
 }
-
-namespace {
-
-// The normal equations of one target's least squares.
-struct Normal {
-  double m[kN][kN];
-  double v[kN];
-};
-
-}  // namespace
 
 int FitLandingTerms(const Lens& lens, const RealRoute& route, const LandingTarget* targets,
                     int count, const LandingGrid& grid) {
