@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "scene/scene.h"
+
 namespace {
 
 struct Option {
@@ -57,19 +59,27 @@ CommandLine Failed(const std::string& error) {
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   for (int i = 1; i < argc; ++i) {
-    const Option* option = FindOption(argv[i]);
+    // "--name=value" is "--name value" in one word.
+    const std::string word = argv[i];
+    const size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
+    const std::string name = word.substr(0, equals);
+    const Option* option = FindOption(name.c_str());
     if (option == nullptr) {
-      return Failed(argv[i][0] == '-' ? std::string("unknown option '") + argv[i] + "'"
-                                      : std::string("unexpected argument '") + argv[i] + "'");
+      return Failed(word[0] == '-' ? "unknown option '" + name + "'"
+                                   : "unexpected argument '" + word + "'");
     }
-    const char* value = nullptr;
+    const bool joined = equals != std::string::npos;
+    if (option->value == nullptr && joined) {
+      return Failed("option '" + name + "' takes no value");
+    }
+    std::string value;
     if (option->value != nullptr) {
-      if (i + 1 >= argc) {
-        return Failed(std::string("option '") + argv[i] + "' needs " + option->value);
+      if (joined ? equals + 1 == word.size() : i + 1 >= argc) {
+        return Failed("option '" + name + "' needs " + option->value);
       }
-      value = argv[++i];
+      value = joined ? word.substr(equals + 1) : argv[++i];
     }
-    option->apply(line, value);
+    option->apply(line, value.c_str());
   }
   return line;
 }
@@ -87,6 +97,14 @@ std::string UsageText() {
     }
     text += "  " + names + std::string(names.size() < 20 ? 20 - names.size() : 1, ' ') +
             option.help + "\n";
+  }
+  text += "\nKeys:\n";
+  int count = 0;
+  const KeyBinding* keys = KeyBindings(&count);
+  for (int i = 0; i < count; ++i) {
+    const std::string name = keys[i].name;
+    text += "  " + name + std::string(name.size() < 8 ? 8 - name.size() : 1, ' ') +
+            keys[i].description + "\n";
   }
   return text;
 }

@@ -14,11 +14,14 @@ struct CommandLine {
   std::string error;      // for Error: what was wrong, one line
 };
 
-// Reads argv[1..argc-1]. The first word that is no option, or an option
-// without its value, makes an Error; otherwise --help wins over --version,
+// Reads argv[1..argc-1]. An option's value is the next word or follows an
+// '=' in the same word ("--flare=FILE"). The first word that is no option, an
+// option without its value (or with an empty one after '='), or one given a
+// value it does not take, makes an Error; otherwise --help wins over --version,
 // which wins over --print-flare, which wins over running. Of --windowed and
 // --fullscreen the last one counts.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
-// The usage text, ending in a newline: for --help and after an error.
+// The usage text, ending in a newline: for --help and after an error. It
+// ends with every key and what it does, from the table ProcessKeys acts on.
 std::string UsageText();

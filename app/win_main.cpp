@@ -6,6 +6,7 @@
 #include "flare/flare_watch.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
+#include "scene/screenshot.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ bool IdleIteration(bool* done) {
     } else {
       PollFlareFile();
       DrawScene();
+      SaveRequestedScreenshot();  // the frame just drawn, before the swap shows it
       PlatformSwapBuffers(g_hDC);
     }
   }

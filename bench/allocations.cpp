@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   InstallBenchSeam(scenario);
-  if (!OpenProgramWindow()) {
+  if (!OpenBenchWindow()) {
     return 1;
   }
   EnterScenario(scenario);

@@ -7,24 +7,15 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "camera/camera.h"
+#include "driver/driver.h"
+#include "flare/flare_outcome.h"
 #include "flare/flare_watch.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
-#include "platform/platform_script.h"
+#include "platform/platform.h"
 #include "scene/scene.h"
 
 namespace {
-
-// Clock readings that freeze the cylinder: at 0 ms its axis points at the eye
-// and the light shows through the open tube; at 4500 ms it lies across the
-// middle of the view (turned 90 degrees about x and y) and hides the light.
-constexpr uint32_t kClockOpen = 0;
-constexpr uint32_t kClockAcross = 4500;
-// In the start-up state (maze on) the rim of the tube then covers half of the
-// depth square around the light, whose centre pixel it leaves clear.
-constexpr uint32_t kClockHalfCovered = 9393;
-constexpr uint32_t kMazeSeed = 12345;
 
 struct ScenarioName {
   const char* name;
@@ -39,34 +30,19 @@ const ScenarioName kScenarioNames[] = {
     {"watched", Scenario::Watched},
 };
 
-BoxAnswer AnswerBox(const char* text, const char* caption, BoxButtons buttons, BoxIcon) {
-  if (buttons == BoxButtons::Ok) {
-    std::fprintf(stderr, "box: %s: %s\n", caption, text);
-    return BoxAnswer::Ok;
-  }
-  // The start-up question asks for fullscreen; every other question offers windowed mode.
-  return std::strcmp(caption, kStartQuestionCaption) == 0 ? BoxAnswer::No : BoxAnswer::Yes;
-}
-
-// Nothing here quits: a Quit event is taken and has no effect.
-void DispatchPendingEvents() {
-  bool quit = false;
-  while (HandlePendingEvent(&quit)) {
-  }
-}
-
-uint32_t FrozenClock(Scenario scenario) {
+const Pose& ScenarioPose(Scenario scenario) {
   switch (scenario) {
-    case Scenario::Occluded: return kClockAcross;
-    case Scenario::SoftHalf: return kClockHalfCovered;
-    default: return kClockOpen;
+    case Scenario::Occluded: return kCylinderAcrossPose;
+    case Scenario::Outside: return kLightOutsidePose;
+    case Scenario::SoftHalf: return kSoftHalfCoveredPose;
+    default: return kStartUpPose;
   }
 }
 
 // With soft occlusion on, what the light was drawn with: "soft-0.500".
 const char* SoftFlareState() {
   static char state[32];
-  std::snprintf(state, sizeof state, "soft-%.3f", static_cast<double>(g_FlareFade.intensity));
+  std::snprintf(state, sizeof state, "soft-%.3f", static_cast<double>(g_FlareOutcome.intensity));
   return state;
 }
 
@@ -83,18 +59,14 @@ bool ParseScenario(const char* name, Scenario* scenario) {
 }
 
 void InstallBenchSeam(Scenario scenario) {
-  const uint32_t clock = FrozenClock(scenario);
-  PlatformScript& seam = ScriptedPlatform();
-  seam.milliseconds = [clock] { return clock; };
-  seam.tickCount = [] { return kMazeSeed; };
-  seam.sleep = [](uint32_t) {};
-  seam.messageBox = AnswerBox;
+  InstallPose(ScenarioPose(scenario));
+  AnswerBoxesUnattended();
 }
 
 // The program leaves the swap interval to the driver; the benchmark measures
 // frames, not the display's refresh, so its swaps never wait.
-bool OpenProgramWindow() {
-  if (!OpenFirstWindow(false)) {
+bool OpenBenchWindow() {
+  if (!OpenProgramWindow()) {
     return false;
   }
   PlatformSetSwapInterval(0);
@@ -106,7 +78,7 @@ void EnterScenario(Scenario scenario) {
   switch (scenario) {
     case Scenario::Flare: g_MazeMode = 0; break;
     case Scenario::MazeFlareOverlay: g_ShowInfo = true; break;
-    case Scenario::Outside: g_Camera.m_Heading = 90.0f; break;
+    case Scenario::Outside: AimCamera(kLightOutsidePose); break;
     case Scenario::Soft:
     case Scenario::SoftHalf: g_SoftOcclusion = true; break;
     // The built-in chain from its preset file: the frame is the start-up state's.
@@ -119,11 +91,7 @@ void EnterScenario(Scenario scenario) {
   }
 }
 
-void DrawProgramFrame() {
-  DispatchPendingEvents();
-  bool done = false;  // nothing presses Escape or F1 here
-  IdleIteration(&done);
-}
+void DrawProgramFrame() { DrawFrames(1); }
 
 void DrawEmptyFrame() {
   DispatchPendingEvents();
@@ -131,11 +99,7 @@ void DrawEmptyFrame() {
   PlatformSwapBuffers(g_hDC);
 }
 
-void DrawProgramFrames(int count) {
-  for (int i = 0; i < count; ++i) {
-    DrawProgramFrame();
-  }
-}
+void DrawProgramFrames(int count) { DrawFrames(count); }
 
 void DrawEmptyFrames(int count) {
   for (int i = 0; i < count; ++i) {
@@ -143,27 +107,14 @@ void DrawEmptyFrames(int count) {
   }
 }
 
-void SettleProgram(int count) {
-  for (int i = 0; i < count; ++i) {
-    DrawProgramFrame();
-  }
-}
+void SettleProgram(int count) { DrawFrames(count); }
 
 const char* ProbeFlare() {
-  DispatchPendingEvents();
-  DrawScene();
-  // The flare draws with the depth test off, so the depth buffer and the
-  // matrices are still those of its occlusion test.
-  const char* state = "drawn";
-  if (!g_Camera.SphereInFrustum(g_Camera.m_LightSourcePos, 1.0f)) {
-    state = "outside";
-  } else if (g_SoftOcclusion) {
-    state = SoftFlareState();
-  } else if (g_Camera.IsOccluded(g_Camera.m_LightSourcePos)) {
-    state = "occluded";
+  DrawFrames(1);
+  if (g_FlareOutcome.sight != FlareSight::Outside && g_SoftOcclusion) {
+    return SoftFlareState();
   }
-  PlatformSwapBuffers(g_hDC);
-  return state;
+  return FlareSightName(g_FlareOutcome.sight);
 }
 
 double BenchSeconds() {

@@ -1,7 +1,8 @@
-// The program's own window and frame as the benchmarks drive them: the clock
-// is frozen so that the tumbling cylinder stands still, the maze is seeded
-// with a fixed tick count, its completion pause is skipped, and every message
-// box is answered without a user.
+// The program's own window and frame as the benchmarks drive them, through the
+// headless driver (driver/driver.h): each scenario is one of its poses (clock
+// frozen so that the tumbling cylinder stands still, the maze seeded with a
+// fixed tick count, its completion pause skipped), and every message box is
+// answered without a user.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +19,14 @@ enum class Scenario {
 // "occluded", "outside", "soft", "soft-half"). False for any other name.
 bool ParseScenario(const char* name, Scenario* scenario);
 
-// Installs the seam for `scenario`: frozen clock and tick count, no sleeping,
-// the start-up question answered "No" and the windowed fallback "Yes". Other
-// boxes are answered Ok and echoed to standard error.
+// Installs the scenario's pose (frozen clock and tick count, no sleeping) and
+// the unattended box answers: the start-up question "No", the windowed
+// fallback "Yes", other boxes Ok and echoed to standard error.
 void InstallBenchSeam(Scenario scenario);
 
 // The program's first window (OpenFirstWindow, windowed) with the full scene
 // set-up, and a swap interval of 0. False when it could not be made.
-bool OpenProgramWindow();
+bool OpenBenchWindow();
 
 // Draws one program frame in the start-up state, then puts the program into
 // the scenario (maze off, overlay on, camera turned away).
@@ -46,9 +47,9 @@ void DrawEmptyFrames(int count);
 // the driver's shaders compiled, the steady state reached.
 void SettleProgram(int count);
 
-// Draws one frame without swapping and tells what became of the light in it:
-// "drawn", "occluded" or "outside"; with soft occlusion on, "soft-" and the
-// intensity the flare was drawn with. Then swaps.
+// Draws one program frame and tells what the flare did in it, as the flare
+// recorded it (flare/flare_outcome.h): "drawn", "occluded" or "outside"; with
+// soft occlusion on and the light inside, "soft-" and the intensity.
 const char* ProbeFlare();
 
 // Seconds on a steady clock.

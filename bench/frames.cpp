@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   InstallBenchSeam(options.scenario);
-  if (!OpenProgramWindow()) {
+  if (!OpenBenchWindow()) {
     return 1;
   }
   EnterScenario(options.scenario);

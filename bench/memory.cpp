@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   InstallBenchSeam(Scenario::MazeFlare);
-  if (!OpenProgramWindow()) {
+  if (!OpenBenchWindow()) {
     return 1;
   }
   SettleProgram(100);

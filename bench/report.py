@@ -139,6 +139,8 @@ def render_table(results, scenarios):
         "| Start-up and memory | |",
         "|---|---|",
         "| process start to first swapped frame | %s ms |" % results["startup"].format(1),
+        "| starburst recompute after an f-stop (transform, colours, upload) | %s ms |"
+        % results["starburst"].format(2),
         "| peak resident size | %s KiB |" % memory["peak"].format_int(),
         "| resident size before the first F1 switch, then after %s | %s KiB |"
         % (" / ".join(map(str, memory["checkpoints"])), memory_series(memory, "rss")),

@@ -23,6 +23,7 @@ import measure_instructions  # noqa: E402
 import measure_memory  # noqa: E402
 import measure_replay  # noqa: E402
 import measure_startup  # noqa: E402
+import measure_starburst  # noqa: E402
 from common import ALLOCATION_FRAMES, ROOT, SCENARIOS, Bench  # noqa: E402
 from report import render_table, update_readme  # noqa: E402
 
@@ -71,6 +72,8 @@ def main():
         results["frames"] = measure_frames.measure(bench, args.runs, args.frames)
         bench.say("start-up to first frame, %d runs" % (2 * args.runs))
         results["startup"] = measure_startup.measure(bench, 2 * args.runs)
+        bench.say("starburst recompute, %d runs" % args.runs)
+        results["starburst"] = measure_starburst.measure(bench, args.runs)
         bench.say("memory over %s F1 switches, %d runs"
                   % ("/".join(map(str, args.switches)), args.runs))
         results["memory"] = measure_memory.measure(bench, args.runs, args.switches)

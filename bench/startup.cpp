@@ -25,7 +25,7 @@ long long MonotonicNanoseconds() {
 
 int main() {
   InstallBenchSeam(Scenario::MazeFlare);
-  if (AskFullscreen() || !OpenProgramWindow()) {
+  if (AskFullscreen() || !OpenBenchWindow()) {
     return 1;
   }
   DrawProgramFrame();

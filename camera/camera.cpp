@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/platform.h"
+#include "state/state.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ Camera::Camera()
       m_HaloTexture(0),
       m_HardGlowTexture(0),
       m_BigGlowTexture(0),
+      m_ApertureTexture(0),
+      m_StarburstTexture(0),
       m_FrustumPlanes{},
       m_MaxPitchStep(0.0f),
       m_MaxHeadingStep(0.0f),
@@ -64,6 +67,8 @@ Camera::~Camera() {
   DeleteTexture(m_HaloTexture);
   DeleteTexture(m_BigGlowTexture);
   DeleteTexture(m_StreaksTexture);
+  DeleteTexture(m_ApertureTexture);
+  DeleteTexture(m_StarburstTexture);
 }
 
 void Camera::ApplyView() {
@@ -80,11 +85,13 @@ void Camera::ApplyView() {
   glRotatef(m_Pitch, 1.0f, 0.0f, 0.0f);
   glRotatef(m_Heading, 0.0f, 1.0f, 0.0f);
 
-  Vector3 step = m_DirectionVector;
-  step *= m_ForwardSpeed;
-  m_Position.x += step.x;
-  m_Position.y += step.y;
-  m_Position.z += step.z;
+  if (!g_Paused) {  // paused, the camera turns but does not fly
+    Vector3 step = m_DirectionVector;
+    step *= m_ForwardSpeed;
+    m_Position.x += step.x;
+    m_Position.y += step.y;
+    m_Position.z += step.z;
+  }
   glTranslatef(-m_Position.x, -m_Position.y, -m_Position.z);
 }
 

@@ -1,6 +1,6 @@
 // The viewer and everything the lens flare needs between frames: orientation,
 // position and speed, the line of sight, the six frustum planes, the light
-// source, the flare's working points and the four flare textures.
+// source, the flare's working points and the flare's textures.
 //
 // Its operations live with their subsystems: orientation and motion in
 // camera/camera.cpp, frustum and occlusion in camera/frustum.cpp and
@@ -26,9 +26,9 @@ class Camera {
   virtual ~Camera();
 
   // Turns the view by heading and pitch, reads the line of sight into
-  // m_DirectionVector, moves m_Position along it by m_ForwardSpeed and leaves
-  // the view transform on the model-view matrix, which must be the identity
-  // on entry.
+  // m_DirectionVector, moves m_Position along it by m_ForwardSpeed (not
+  // while g_Paused) and leaves the view transform on the model-view matrix,
+  // which must be the identity on entry.
   void ApplyView();
   // Each changes its value by the request, bounded in size by m_MaxPitchStep,
   // m_MaxHeadingStep or m_MaxForwardSpeed. The angles then wrap once into
@@ -62,11 +62,17 @@ class Camera {
   void DrawHardGlow(float red, float green, float blue, float alpha, Point3 p, float scale);
   void DrawBigGlow(float red, float green, float blue, float alpha, Point3 p, float scale);
   void DrawStreaks(float red, float green, float blue, float alpha, Point3 p, float scale);
+  // The lens's aperture, upright and turned half a turn about its centre (the
+  // image a ghost of negative magnification shows), and its diffraction star.
+  void DrawAperture(float red, float green, float blue, float alpha, Point3 p, float scale);
+  void DrawApertureTurned(float red, float green, float blue, float alpha, Point3 p, float scale);
+  void DrawStarburst(float red, float green, float blue, float alpha, Point3 p, float scale);
   // Draws the flare when the light is in the frustum of the last plane update
   // and not occluded; leaves blending and texturing off and the depth test on
   // whenever the light passed the frustum test. With soft occlusion on, the
   // flare's alphas are scaled by the faded visible fraction instead, and
   // nothing is drawn while that is below 1/255 (flare/soft_occlusion.h).
+  // Records what it did in g_FlareOutcome (flare/flare_outcome.h).
   void RenderLensFlare();
 
   Vector3 vLightSourceToCamera;
@@ -77,6 +83,8 @@ class Camera {
   GLTextureName m_HaloTexture;
   GLTextureName m_HardGlowTexture;
   GLTextureName m_BigGlowTexture;
+  GLTextureName m_ApertureTexture;   // generated (flare/flare_textures.h)
+  GLTextureName m_StarburstTexture;  // generated
   float m_FrustumPlanes[6][4];  // right, left, bottom, top, far, near: (a, b, c, d)
   Point3 m_LightSourcePos;
   float m_MaxPitchStep;
@@ -89,8 +97,9 @@ class Camera {
   Vector3 m_DirectionVector;
 
  private:
+  // The picture's texture coordinates run the other way on both axes when `halfTurn`.
   void DrawSprite(GLTextureName texture, float red, float green, float blue, float alpha,
-                  Point3 p, float scale);
+                  Point3 p, float scale, bool halfTurn = false);
 };
 
 extern Camera g_Camera;

@@ -1,7 +1,6 @@
 #include "flare/flare_chain.h"
 
 #include <cstring>
-#include <iterator>
 
 namespace {
 
@@ -36,8 +35,6 @@ FlareChain MakeBuiltIn() {
   return chain;
 }
 
-const char* const kTextureNames[] = {"hardglow", "bigglow", "halo", "streaks"};
-
 }  // namespace
 
 bool operator==(const FlareChain& a, const FlareChain& b) {
@@ -51,17 +48,3 @@ const FlareChain& BuiltInFlareChain() {
 }
 
 FlareChain g_FlareChain = BuiltInFlareChain();
-
-const char* FlareTextureName(FlareTexture texture) {
-  return kTextureNames[static_cast<int>(texture)];
-}
-
-bool FlareTextureFromName(const char* name, FlareTexture* texture) {
-  for (size_t i = 0; i < std::size(kTextureNames); ++i) {
-    if (std::strcmp(name, kTextureNames[i]) == 0) {
-      *texture = static_cast<FlareTexture>(i);
-      return true;
-    }
-  }
-  return false;
-}

@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-// In this order in the flare's table of draw operations and in the file names.
-enum class FlareTexture { HardGlow, BigGlow, Halo, Streaks };
+#include "flare/flare_textures.h"
 
 struct FlareElement {
   FlareTexture texture;
@@ -31,8 +30,3 @@ const FlareChain& BuiltInFlareChain();
 
 // The chain in use, the built-in one at start.
 extern FlareChain g_FlareChain;
-
-// The textures' names in flare files ("hardglow", ...), and back; false for
-// a name that is none of them.
-const char* FlareTextureName(FlareTexture texture);
-bool FlareTextureFromName(const char* name, FlareTexture* texture);

@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <system_error>
 
 #include "optics/toml_text.h"
+#include "state/file_messages.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ bool ReadTexture(const toml::node& node, FlareElement* element, Problem* problem
   }
   if (!FlareTextureFromName(std::string(*name).c_str(), &element->texture)) {
     *problem = {LineOf(node), "unknown texture \"" + std::string(*name) +
-                                  "\" (hardglow, bigglow, halo or streaks)"};
+                                  "\" (" + FlareTextureNameList() + ")"};
     return false;
   }
   return true;
@@ -192,7 +194,7 @@ bool ReadFlareFile(const std::string& path, FlareChain* chain, std::string* erro
   std::error_code failure;
   const std::uintmax_t size = std::filesystem::file_size(path, failure);
   if (failure) {
-    *error = Message(path, {0, "cannot be read (" + failure.message() + ")"});
+    *error = CannotOpenMessage(path, failure.value());
     return false;
   }
   if (size > static_cast<std::uintmax_t>(kMaxFlareFileBytes)) {
@@ -201,6 +203,10 @@ bool ReadFlareFile(const std::string& path, FlareChain* chain, std::string* erro
     return false;
   }
   std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) {
+    *error = CannotOpenMessage(path, errno);
+    return false;
+  }
   std::ostringstream text;
   text << file.rdbuf();
   if (!file || text.str().size() > static_cast<size_t>(kMaxFlareFileBytes)) {
@@ -213,7 +219,7 @@ bool ReadFlareFile(const std::string& path, FlareChain* chain, std::string* erro
 std::string FormatFlareChain(const FlareChain& chain) {
   std::string text =
       "# A Glarescope flare: one [[element]] per sprite, drawn in this order.\n"
-      "#   texture   hardglow, bigglow, halo or streaks\n"
+      "#   texture   " + std::string(FlareTextureNameList()) + "\n"
       "#   position  along the axis, -10 to 10: 0 at the light, 1 at the point of the\n"
       "#             line of sight at the light's distance; default 0\n"
       "#   colour    [red, green, blue] or [red, green, blue, alpha], each 0 to 1;\n"

@@ -2,7 +2,7 @@
 // order they are drawn.
 //
 //   [[element]]
-//   texture  = "streaks"                 # hardglow, bigglow, halo or streaks
+//   texture  = "streaks"                 # hardglow, bigglow, halo, streaks, aperture or starburst
 //   position = 0.0                       # -10 to 10; 0 at the light, 1 at the
 //                                        # point on the line of sight; default 0
 //   colour   = [0.60, 0.60, 0.80, 1.00]  # red, green, blue[, alpha], each 0 to 1;

@@ -2,21 +2,23 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <cstring>
+#include <cerrno>
 
 #include "flare/flare_chain.h"
 #include "flare/flare_file.h"
 #include "platform/platform.h"
+#include "state/file_messages.h"
 #include "state/state.h"
 
 namespace {
 
-// What a look at the file saw; `present` false when it could not be seen.
+// What a look at the file saw; `present` false when it could not be seen,
+// `error` then the reason (an errno value).
 struct FileStamp {
   bool present = false;
   long long modifiedNs = 0;
   long long size = 0;
+  int error = 0;
 
   bool operator==(const FileStamp& other) const {
     return present == other.present && modifiedNs == other.modifiedNs && size == other.size;
@@ -41,28 +43,27 @@ FileStamp Look(const std::string& path) {
     stamp.modifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
                        info.st_mtim.tv_nsec;
     stamp.size = static_cast<long long>(info.st_size);
+  } else {
+    stamp.error = errno;
   }
   return stamp;
 }
 
-// Standard error has the whole path; the overlay's short line the file's name.
 void ShowProblem(const std::string& message) {
-  std::fprintf(stderr, "glarescope: %s\n", message.c_str());
-  const std::string& path = g_Watch.path;
-  const size_t slash = path.rfind('/');
-  const bool named = slash != std::string::npos && message.compare(0, path.size(), path) == 0;
-  const std::string shown = named ? message.substr(slash + 1) : message;
-  std::snprintf(g_FlareFileMessage, sizeof g_FlareFileMessage, "%s", shown.c_str());
+  ReportFileProblem(g_Watch.path, message, g_FlareFileMessage, sizeof g_FlareFileMessage);
 }
 
-void ReadWatchedFile() {
+// A file missing at the first look was never there; missing later, it has gone.
+void ReadWatchedFile(bool first) {
   FlareChain chain;
   std::string error;
   if (!g_Watch.stamp.present) {
-    ShowProblem(g_Watch.path + ":0: has gone; the flare stays as it was");
+    ShowProblem(first ? CannotOpenMessage(g_Watch.path, g_Watch.stamp.error)
+                      : g_Watch.path + ":0: has gone; the flare stays as it was");
   } else if (ReadFlareFile(g_Watch.path, &chain, &error)) {
     g_FlareChain = chain;
     g_FlareFileMessage[0] = '\0';
+    ReportFileMessage(LoadedFileMessage(g_Watch.path, chain.count));
   } else {
     ShowProblem(error);
   }
@@ -92,6 +93,6 @@ void PollFlareFile() {
   const FileStamp stamp = Look(g_Watch.path);
   if (first || !(stamp == g_Watch.stamp)) {
     g_Watch.stamp = stamp;
-    ReadWatchedFile();
+    ReadWatchedFile(first);
   }
 }

@@ -16,7 +16,10 @@ void StopWatchingFlareFile();
 // Once a frame. Nothing while no file is watched, or within
 // kFlareWatchIntervalMs of the last look; else it looks at the file's
 // modification time and size, and when they changed (or the file went or came)
-// reads it. A good file replaces g_FlareChain and clears g_FlareFileMessage; a
-// bad or missing one leaves the chain, prints the message once on standard
-// error and sets g_FlareFileMessage to it, with the file's name for its path.
+// reads it. A good file replaces g_FlareChain, clears g_FlareFileMessage and
+// says "loaded FILE: N elements" on standard error; a bad or missing one
+// leaves the chain, prints the message once on standard error and sets
+// g_FlareFileMessage to it, with the file's name for its path. A file missing
+// at the first look cannot be opened (with the system's reason); one missing
+// later has gone.
 void PollFlareFile();

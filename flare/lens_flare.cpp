@@ -4,21 +4,16 @@
 
 #include "camera/camera.h"
 #include "flare/flare_chain.h"
+#include "flare/flare_outcome.h"
 #include "flare/soft_occlusion.h"
 #include "platform/platform.h"
 #include "state/state.h"
 
 namespace {
 
-using SpriteOperation = void (Camera::*)(float, float, float, float, Point3, float);
-
-// Indexed by FlareTexture.
-const SpriteOperation kDrawOperations[] = {&Camera::DrawHardGlow, &Camera::DrawBigGlow,
-                                           &Camera::DrawHalo, &Camera::DrawStreaks};
-
 // The intensity dims the sprite: with the additive blend, alpha scales what it adds.
 void Draw(Camera& camera, const FlareElement& element, const Point3& centre, float intensity) {
-  const SpriteOperation draw = kDrawOperations[static_cast<int>(element.texture)];
+  const SpriteOperation draw = FlareDrawOperation(element.texture, false);
   (camera.*draw)(element.red, element.green, element.blue, element.alpha * intensity, centre,
                  element.scale);
 }
@@ -82,13 +77,16 @@ void Camera::RenderLensFlare() {
     if (g_SoftOcclusion) {
       g_FlareFade = UnseenFade(g_FlareFade, PlatformMilliseconds());
     }
+    g_FlareOutcome = FlareOutcome{FlareSight::Outside, 0.0f};
     return;
   }
   const float axisLength = MeasureFlareAxis(*this);
   BeginAdditiveSprites();
   const float intensity = FlareIntensity(*this);
-  if (intensity >= kFaintestIntensity) {
+  const bool shows = intensity >= kFaintestIntensity;
+  if (shows) {
     DrawFlareSprites(*this, axisLength, intensity);
   }
+  g_FlareOutcome = FlareOutcome{shows ? FlareSight::Drawn : FlareSight::Occluded, intensity};
   EndAdditiveSprites();
 }

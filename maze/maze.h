@@ -36,7 +36,7 @@ void MarkMazeCell(int x, int y);
 // The per-frame step, called last by ProcessKeys: keys 5 and Space, the
 // angles, the completion check (title and a five-second pause, then a new
 // maze), the dead-end jump and one step in one random direction. Without an
-// image only key 5 acts.
+// image only key 5 acts; while g_Paused only keys 5 and Space do.
 void UpdateMaze();
 // Releases g_MazeImage; safe to repeat.
 void FreeMazeImage();

@@ -169,6 +169,9 @@ void UpdateMaze() {
     return;
   }
   HandleResetKey();
+  if (g_Paused) {  // the keys act, the maze and its objects stand still
+    return;
+  }
   AdvanceAngles();
   if (IsComplete()) {
     AnnounceAndRestart();

@@ -27,13 +27,7 @@ struct PathWalk {
   RayMatrix m;
   GhostChannel* channel;
 
-  double IndexAfter(int surface) const {
-    if (surface < 0) {
-      return 1.0;
-    }
-    const LensSurface& s = lens.surfaces[surface];
-    return IndexAt(s.ior, s.abbe, wavelength);
-  }
+  double IndexAfter(int surface) const { return IndexAfterSurface(lens, surface, wavelength); }
 
   void Step(const RayMatrix& step) { m = step * m; }
 
@@ -124,10 +118,8 @@ Overlap OverlapOf(const GhostChannel& channel, double stopRadius, double t) {
 }
 
 double ReflectanceAt(const Lens& lens, int surface, double wavelength) {
-  const auto index = [&](int s) {
-    return s < 0 ? 1.0 : IndexAt(lens.surfaces[s].ior, lens.surfaces[s].abbe, wavelength);
-  };
-  return SurfaceReflectance(index(surface - 1), index(surface), lens.coating, wavelength);
+  return SurfaceReflectance(IndexAfterSurface(lens, surface - 1, wavelength),
+                            IndexAfterSurface(lens, surface, wavelength), lens.coating, wavelength);
 }
 
 // The rays to fit a ghost's landing to: at each slope, the entrance heights
@@ -257,7 +249,11 @@ bool BuildGhostSystem(const Lens& lens, double fnumber, GhostSystem* system) {
   }
   system->imageDistance = green.bfd;
   for (int c = 0; c < kLensChannels; ++c) {
-    system->efl[c] = FocusOf(lens, kChannelWavelengthNm[c]).efl;
+    const LensFocus focus = FocusOf(lens, kChannelWavelengthNm[c]);
+    if (!focus.focuses) {
+      return false;
+    }
+    system->efl[c] = focus.efl;
     FitLightTerms(lens, kChannelWavelengthNm[c], system->imageDistance, system->efl[c],
                   std::tan(kFitMaxDegrees * kPi / 180.0), system->lightTerms[c]);
   }

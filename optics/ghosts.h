@@ -53,7 +53,8 @@ struct GhostSystem {
 // full aperture), and fits their third-order terms and the light's image
 // height to rays traced through the real lens (a few milliseconds for 45
 // ghosts). The image plane is the paraxial focus at 550 nm. False when the
-// lens does not focus or has no stop (*system is then not to be used).
+// lens does not focus in every channel or has no stop (*system is then not to
+// be used).
 bool BuildGhostSystem(const Lens& lens, double fnumber, GhostSystem* system);
 
 // Re-derives only the stop radius (an f-stop change): no matrix or fitting work.

@@ -131,7 +131,7 @@ constexpr Field<LensSurface> kSurfaceFields[] = {
     {"radius", true, {-1e5, 1e5, true}, &LensSurface::radius, nullptr},
     {"thickness", true, {-1e3, 1e3, true}, &LensSurface::thickness, nullptr},
     {"ior", true, {0.0, 3.0, false}, &LensSurface::ior, nullptr},
-    {"abbe", false, {0.0, 150.0, false}, &LensSurface::abbe, nullptr},
+    {"abbe", false, {10.0, 150.0, true}, &LensSurface::abbe, nullptr},
     {"diameter", true, {0.0, 1e3, false}, &LensSurface::diameter, nullptr},
     {"stop", false, {}, nullptr, ReadStop},
 };
@@ -315,21 +315,29 @@ bool CheckSurfaces(const Lens& lens, Problem* problem) {
   return true;
 }
 
+// The lens must focus at the d line and in every colour channel (the ghosts
+// are built at the channels' wavelengths).
 bool CheckFocus(const Lens& lens, Problem* problem) {
-  const LensFocus focus = FocusOf(lens, kDLineNm);
-  if (focus.focuses) {
-    return true;
+  const double wavelengths[] = {kDLineNm, kChannelWavelengthNm[0], kChannelWavelengthNm[1],
+                                kChannelWavelengthNm[2]};
+  for (const double wavelength : wavelengths) {
+    const LensFocus focus = FocusOf(lens, wavelength);
+    if (focus.focuses) {
+      continue;
+    }
+    const int line = lens.surfaces[0].line;
+    if (!(focus.efl > 0.0)) {
+      *problem = {line, Printf("the lens does not focus: it spreads parallel light (its focal "
+                               "length at %g nm is not positive)",
+                               wavelength)};
+    } else {
+      *problem = {line, Printf("the lens does not focus behind its last surface (back focal "
+                               "distance %g mm at %g nm)",
+                               focus.bfd, wavelength)};
+    }
+    return false;
   }
-  const int line = lens.surfaces[0].line;
-  if (!(focus.efl > 0.0)) {
-    *problem = {line, "the lens does not focus: it spreads parallel light (its focal length "
-                      "is not positive)"};
-  } else {
-    *problem = {line, Printf("the lens does not focus behind its last surface (back focal "
-                             "distance %g mm)",
-                             focus.bfd)};
-  }
-  return false;
+  return true;
 }
 
 constexpr bool (*kLensChecks[])(const Lens&, Problem*) = {CheckSurfaceCount, CheckStop,

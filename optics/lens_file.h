@@ -7,7 +7,8 @@
 //   radius    = 29.475        # mm, 0 = flat; positive when the centre lies behind
 //   thickness = 3.76          # mm to the next surface (the last one's is not used)
 //   ior       = 1.670         # index after the surface at 587.6 nm, 1 = air
-//   abbe      = 47.1          # Abbe number of the glass after it; optional, none = no dispersion
+//   abbe      = 47.1          # Abbe number of the glass after it, 10 to 150;
+//                             # optional (none: no dispersion)
 //   diameter  = 25.2          # clear aperture, mm
 //   stop      = true          # exactly one surface, flat: the aperture stop at full aperture
 //

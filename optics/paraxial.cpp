@@ -33,15 +33,15 @@ double IndexAt(double indexD, double abbe, double wavelengthNm) {
   return indexD + slope * (inverseSquare(wavelengthNm) - inverseSquare(kDLineNm));
 }
 
-namespace {
-
-double IndexBefore(const Lens& lens, int surface, double wavelengthNm) {
-  if (surface == 0) {
+double IndexAfterSurface(const Lens& lens, int surface, double wavelengthNm) {
+  if (surface < 0) {
     return 1.0;
   }
-  const LensSurface& s = lens.surfaces[surface - 1];
+  const LensSurface& s = lens.surfaces[surface];
   return IndexAt(s.ior, s.abbe, wavelengthNm);
 }
+
+namespace {
 
 // From just before the first surface to just after `last` (no translation
 // after it).
@@ -52,8 +52,8 @@ RayMatrix MatrixThrough(const Lens& lens, int last, double wavelengthNm) {
     if (i > 0) {
       m = Translation(lens.surfaces[i - 1].thickness) * m;
     }
-    m = Refraction(IndexBefore(lens, i, wavelengthNm), IndexAt(s.ior, s.abbe, wavelengthNm),
-                   s.radius) *
+    m = Refraction(IndexAfterSurface(lens, i - 1, wavelengthNm),
+                   IndexAfterSurface(lens, i, wavelengthNm), s.radius) *
         m;
   }
   return m;

@@ -42,6 +42,10 @@ double IndexAt(double indexD, double abbe, double wavelengthNm);
 // last surface).
 RayMatrix LensMatrix(const Lens& lens, double wavelengthNm);
 
+// The index at `wavelengthNm` of the medium after `surface`; surface -1 is
+// the air in front of the lens.
+double IndexAfterSurface(const Lens& lens, int surface, double wavelengthNm);
+
 struct LensFocus {
   double efl;     // mm, -1/C of the whole lens
   double bfd;     // mm from the last surface to the paraxial focus, -A/C

@@ -18,12 +18,7 @@ struct Medium {
   double wavelength;
 
   // The index after surface `s` (-1: the air in front).
-  double After(int s) const {
-    if (s < 0) {
-      return 1.0;
-    }
-    return IndexAt(lens.surfaces[s].ior, lens.surfaces[s].abbe, wavelength);
-  }
+  double After(int s) const { return IndexAfterSurface(lens, s, wavelength); }
 };
 
 // Moves `ray` onto surface `s` (vertex at `vertexZ`), on the branch of its

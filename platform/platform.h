@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // ---- The program's lifetime ---------------------------------------------
@@ -122,6 +123,7 @@ enum VirtualKey : int {
   VK_SPACE = 32,
   VK_ESCAPE = 27,
   VK_F1 = 112,
+  VK_F12 = 123,
   VK_NUMPAD0 = 96,
 };
 
@@ -136,6 +138,23 @@ void PlatformSleep(uint32_t milliseconds);
 // The folder that holds the running program's executable, ending in '/';
 // "" when it cannot be told.
 const char* PlatformExecutableDirectory();
+
+// ---- Screenshots -------------------------------------------------------------
+
+enum class SaveResult { Saved, Exists, Failed };
+
+// Saves the frame just drawn in the current context, read from the back
+// buffer (so call it before the swap that shows the frame), over the whole
+// client area of `window`, as a PNG at `path`. Never replaces a file: Exists,
+// with nothing written, when `path` is taken. Failed: *reason says why (the
+// system's or the PNG writer's words), and no file is left behind.
+SaveResult PlatformSaveScreenshot(PlatformWindow* window, const char* path, std::string* reason);
+
+// The user's pictures folder, without a trailing '/': what `xdg-user-dir
+// PICTURES` names, when it is a folder other than $HOME (its answer when
+// nothing is configured); else $HOME/Pictures when that is a folder; else ""
+// for the working directory.
+std::string PlatformPicturesFolder();
 
 // ---- Bitmap files ---------------------------------------------------------
 

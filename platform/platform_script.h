@@ -1,7 +1,7 @@
 // A scripted driver for the platform layer: answers message boxes, makes one
 // window or context step fail, and stands in for the clocks and the pause, so
 // that the program's logic runs without a person or the real clock. The tests,
-// the bench and tools/soft_strip drive the program through it; the program
+// the bench and the frame tools drive the program through it (driver/); the program
 // itself never touches it, and with the script at its defaults every call goes
 // to the real service.
 #pragma once

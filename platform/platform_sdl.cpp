@@ -102,6 +102,16 @@ bool StartSdlVideo() {
   return false;
 }
 
+// The plain words for a display that could not be opened, beside the boxes.
+void ReportNoDisplay() {
+  const char* display = SDL_getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') {
+    std::fputs("glarescope: cannot open a display: DISPLAY is not set\n", stderr);
+  } else {
+    std::fprintf(stderr, "glarescope: cannot open the display DISPLAY=%s\n", display);
+  }
+}
+
 }  // namespace
 
 // SDL's video subsystem starts with the first window and stays up until
@@ -114,6 +124,7 @@ bool PlatformStartVideo() {
   }
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
     if (!StartSdlVideo()) {
+      ReportNoDisplay();
       return false;
     }
   }

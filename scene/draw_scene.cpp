@@ -11,13 +11,15 @@
 namespace {
 
 // 20 units ahead of the eye whatever the camera does, turning 20 degrees a
-// second about x and then y.
+// second of the scene clock about x and then y (still while paused).
 void DrawTumblingCylinder() {
   glPushMatrix();
   glLoadIdentity();
   glTranslatef(0.0f, 0.0f, -20.0f);
-  glRotatef(static_cast<float>(PlatformMilliseconds() / 50.0), 0.3f, 0.0f, 0.0f);
-  glRotatef(static_cast<float>(PlatformMilliseconds() / 50.0), 0.0f, 0.5f, 0.0f);
+  glRotatef(static_cast<float>(SceneMilliseconds(PlatformMilliseconds()) / 50.0), 0.3f, 0.0f,
+            0.0f);
+  glRotatef(static_cast<float>(SceneMilliseconds(PlatformMilliseconds()) / 50.0), 0.0f, 0.5f,
+            0.0f);
   glCallList(g_CylinderList);
   glPopMatrix();
 }

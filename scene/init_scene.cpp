@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "camera/camera.h"
+#include "flare/flare_textures.h"
 #include "maze/maze.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
@@ -14,20 +15,6 @@ uint32_t g_CylinderList = 0;
 GLUquadric* g_CylinderQuadric = nullptr;
 
 namespace {
-
-struct FlareArt {
-  const char* path;
-  GLTextureName Camera::*texture;
-  const char* failure;
-};
-
-// Loaded in this order; the first that fails ends the set-up.
-const FlareArt kFlareArt[] = {
-    {"Art/HardGlow2.bmp", &Camera::m_HardGlowTexture, "Failed to load Hard Glow texture."},
-    {"Art/BigGlow3.bmp", &Camera::m_BigGlowTexture, "Failed to load Big Glow texture."},
-    {"Art/Halo3.bmp", &Camera::m_HaloTexture, "Failed to load Halo texture."},
-    {"Art/Streaks4.bmp", &Camera::m_StreaksTexture, "Failed to load Streaks texture."},
-};
 
 void ShowArtError(const char* text) {
   PlatformMessageBox(text, "Error", BoxButtons::Ok, BoxIcon::None);
@@ -54,13 +41,16 @@ void LoadFont() {
   g_Font.BuildFont(1.0f);
 }
 
+// The art files in the table's order, the first that fails ending the
+// set-up; then the generated pictures.
 bool LoadFlareTextures() {
-  for (const FlareArt& art : kFlareArt) {
-    if (!LoadBitmapTexture(art.path, g_Camera.*art.texture)) {
-      ShowArtError(art.failure);
+  for (const FlareTextureKind& kind : kFlareTextures) {
+    if (kind.artPath != nullptr && !LoadBitmapTexture(kind.artPath, g_Camera.*kind.glName)) {
+      ShowArtError(kind.failure);
       return false;
     }
   }
+  MakeGeneratedFlareTextures(g_Camera);
   return true;
 }
 

@@ -1,12 +1,16 @@
-// The keys that steer the camera and switch the overlay and the flare's mode.
+// The keys: one table of every key the program reads, with what each does.
+// ProcessKeys acts on the rows it owns; the help text lists them all.
 #include "camera/camera.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
+#include "platform/platform.h"
 #include "scene/scene.h"
 #include "state/state.h"
 
 bool g_ShowInfo = false;
 bool g_SoftOcclusionLatch = false;
+bool g_PauseLatch = false;
+bool g_ScreenshotLatch = false;
 
 namespace {
 
@@ -20,38 +24,78 @@ void Stop() { g_Camera.m_ForwardSpeed = 0.0f; }
 void ShowInfo() { g_ShowInfo = true; }
 void HideInfo() { g_ShowInfo = false; }
 
-struct KeyAction {
-  int key;  // virtual-key code
-  void (*action)();
+// The fade starts anew from the next measured frame.
+void ToggleSoftOcclusion() {
+  g_SoftOcclusion = !g_SoftOcclusion;
+  g_FlareFade = FlareFade{};
+}
+
+void TogglePause() { SetPaused(!g_Paused, PlatformMilliseconds()); }
+void RequestScreenshot() { g_ScreenshotRequested = true; }
+
+using Trigger = KeyBinding::Trigger;
+
+// Acted on in this order, each key once a frame: a later held key overrides an
+// earlier one (X over C over Z, 2 over 1). Rows without an action are read
+// where their work is done: the maze step (5, Space) and the main loop (F1,
+// Escape).
+const KeyBinding kKeyBindings[] = {
+    {'W', "W", Trigger::Held, PitchUp, nullptr, "pitch the view up"},
+    {'S', "S", Trigger::Held, PitchDown, nullptr, "pitch the view down"},
+    {'D', "D", Trigger::Held, TurnRight, nullptr, "turn right"},
+    {'A', "A", Trigger::Held, TurnLeft, nullptr, "turn left"},
+    {'Z', "Z", Trigger::Held, FlyForward, nullptr, "fly forward"},
+    {'C', "C", Trigger::Held, FlyBackward, nullptr, "fly backward"},
+    {'X', "X", Trigger::Held, Stop, nullptr, "stop"},
+    {'1', "1", Trigger::Held, ShowInfo, nullptr, "show the diagnostic overlay"},
+    {'2', "2", Trigger::Held, HideInfo, nullptr, "hide the diagnostic overlay"},
+    {'O', "O", Trigger::Release, ToggleSoftOcclusion, &g_SoftOcclusionLatch,
+     "soft occlusion on / off (on release; off at start)"},
+    {'P', "P", Trigger::Press, TogglePause, &g_PauseLatch,
+     "pause / resume the cylinder, the maze and the flight"},
+    {VK_F12, "F12", Trigger::Press, RequestScreenshot, &g_ScreenshotLatch,
+     "save the frame as a PNG in the pictures folder"},
+    {'5', "5", Trigger::Elsewhere, nullptr, nullptr, "maze viewports on / off (on release)"},
+    {VK_SPACE, "Space", Trigger::Elsewhere, nullptr, nullptr, "start a new maze"},
+    {VK_F1, "F1", Trigger::Elsewhere, nullptr, nullptr, "switch between windowed and fullscreen"},
+    {VK_ESCAPE, "Escape", Trigger::Elsewhere, nullptr, nullptr, "quit"},
 };
 
-// Tested in this order, each held key acting once: a later entry overrides an
-// earlier one (X over C over Z, 2 over 1).
-const KeyAction kKeyActions[] = {
-    {'W', PitchUp},    {'S', PitchDown},   {'D', TurnRight},
-    {'A', TurnLeft},   {'Z', FlyForward},  {'C', FlyBackward},
-    {'X', Stop},       {'1', ShowInfo},    {'2', HideInfo},
-};
-
-constexpr int kSoftOcclusionKey = 'O';
-
-// Key O flips soft occlusion at the first call that sees it up after a press;
-// the fade then starts anew from the next measured frame.
-void HandleSoftOcclusionKey() {
-  if (KeyReleasedAfterPress(kSoftOcclusionKey, g_SoftOcclusionLatch)) {
-    g_SoftOcclusion = !g_SoftOcclusion;
-    g_FlareFade = FlareFade{};
+// Whether the row's action is due this frame; a press or release row keeps
+// its latch set from the press until the release.
+bool Due(const KeyBinding& binding) {
+  const bool down = g_Keys[binding.key];
+  switch (binding.trigger) {
+    case Trigger::Held: return down;
+    case Trigger::Release: return KeyReleasedAfterPress(binding.key, *binding.latch);
+    case Trigger::Press: {
+      const bool pressed = down && !*binding.latch;
+      *binding.latch = down;
+      return pressed;
+    }
+    case Trigger::Elsewhere: break;
   }
+  return false;
 }
 
 }  // namespace
 
+const KeyBinding* KeyBindings(int* count) {
+  *count = static_cast<int>(sizeof kKeyBindings / sizeof kKeyBindings[0]);
+  return kKeyBindings;
+}
+
+void ResetKeyLatches() {
+  g_SoftOcclusionLatch = false;
+  g_PauseLatch = false;
+  g_ScreenshotLatch = false;
+}
+
 void ProcessKeys() {
-  for (const KeyAction& entry : kKeyActions) {
-    if (g_Keys[entry.key]) {
-      entry.action();
+  for (const KeyBinding& binding : kKeyBindings) {
+    if (Due(binding)) {
+      binding.action();
     }
   }
-  HandleSoftOcclusionKey();
   UpdateMaze();
 }

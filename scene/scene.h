@@ -12,6 +12,30 @@ extern uint32_t g_CylinderList;          // display list of the tumbling cylinde
 extern GLUquadric* g_CylinderQuadric;    // the quadric that built it
 extern bool g_ShowInfo;                  // the diagnostic overlay is shown
 extern bool g_SoftOcclusionLatch;        // key O is down and its release not yet seen
+extern bool g_PauseLatch;                // key P is down and has acted
+extern bool g_ScreenshotLatch;           // key F12 is down and has acted
+
+// One key the program reads and what it does.
+struct KeyBinding {
+  enum class Trigger {
+    Held,       // acts once a frame while held
+    Press,      // acts once, in the frame that first sees it down
+    Release,    // acts once, in the frame that first sees it up after a press
+    Elsewhere,  // acted on by the maze step or the main loop, not by ProcessKeys
+  };
+  int key;            // virtual-key code
+  const char* name;   // as the help shows it: "W", "F12", "Escape"
+  Trigger trigger;
+  void (*action)();   // null for Elsewhere
+  bool* latch;        // for Press and Release: set from the press until the release
+  const char* description;
+};
+
+// Every key the program reads, in the order ProcessKeys acts on them; *count
+// gets their number.
+const KeyBinding* KeyBindings(int* count);
+// The latches of the key table's press and release rows back to up.
+void ResetKeyLatches();
 
 // The file an art path names relative to the working directory ("Art/Font.bmp"):
 // the path itself when the file is there; else the same path in
@@ -49,6 +73,7 @@ void ViewAndFlare(Camera& camera);
 // Draws one frame into the back buffer and reads the keys. Always true.
 bool DrawScene();
 
-// Acts on the keys held at the end of a frame, then key O (soft occlusion, on
-// release); ends with the maze step.
+// Acts on the keys at the end of a frame, row by row of KeyBindings: the held
+// keys, then O (soft occlusion, on release), P (pause) and F12 (a screenshot
+// of this frame, saved before the swap); ends with the maze step.
 void ProcessKeys();

@@ -15,6 +15,28 @@ uint32_t g_LastFpsTime = 0;
 int g_MazeMode = 1;
 bool g_SoftOcclusion = false;
 char g_FlareFileMessage[kFlareFileMessageSize] = {};
+bool g_Paused = false;
+uint32_t g_PauseClockOffset = 0;
+uint32_t g_PausedAt = 0;
+bool g_ScreenshotRequested = false;
+char g_ScreenshotMessage[kScreenshotMessageSize] = {};
+uint32_t g_ScreenshotMessageUntil = 0;
+
+void SetPaused(bool paused, uint32_t now) {
+  if (paused == g_Paused) {
+    return;
+  }
+  if (paused) {
+    g_PausedAt = now;
+  } else {
+    g_PauseClockOffset += now - g_PausedAt;  // unsigned: a wrap of the clock does no harm
+  }
+  g_Paused = paused;
+}
+
+uint32_t SceneMilliseconds(uint32_t now) {
+  return (g_Paused ? g_PausedAt : now) - g_PauseClockOffset;
+}
 
 bool KeyReleasedAfterPress(int key, int& latch) {
   const bool down = g_Keys[key];
@@ -42,4 +64,10 @@ void ResetProgramState() {
   g_MazeMode = 1;
   g_SoftOcclusion = false;
   g_FlareFileMessage[0] = '\0';
+  g_Paused = false;
+  g_PauseClockOffset = 0;
+  g_PausedAt = 0;
+  g_ScreenshotRequested = false;
+  g_ScreenshotMessage[0] = '\0';
+  g_ScreenshotMessageUntil = 0;
 }

@@ -27,6 +27,33 @@ extern bool g_SoftOcclusion;    // the flare's mode: off at start, key O toggles
 constexpr int kFlareFileMessageSize = 256;
 extern char g_FlareFileMessage[kFlareFileMessageSize];
 
+// Key P: the scene's motion (the cylinder's tumble, the maze's growth, the
+// camera's flight) stands still while set; frames are still drawn and the
+// other keys still act. Change it through SetPaused, which keeps the scene
+// clock from jumping.
+extern bool g_Paused;
+// The scene clock is the millisecond clock less this offset: the time spent
+// paused so far. While paused it stands at g_PausedAt less the offset.
+extern uint32_t g_PauseClockOffset;
+extern uint32_t g_PausedAt;  // the millisecond clock when the pause began
+
+// Key F12 asks for the frame just drawn to be saved before it is swapped.
+extern bool g_ScreenshotRequested;
+// The last screenshot's outcome ("" for none), shown on the overlay until
+// the millisecond clock passes g_ScreenshotMessageUntil.
+constexpr int kScreenshotMessageSize = 512;
+extern char g_ScreenshotMessage[kScreenshotMessageSize];
+extern uint32_t g_ScreenshotMessageUntil;
+
+// Pauses or resumes at the millisecond clock's `now`. Resuming adds the
+// paused time to g_PauseClockOffset, so the scene clock goes on from where it
+// stood. Setting the state it is already in changes nothing.
+void SetPaused(bool paused, uint32_t now);
+// The clock the scene's motion reads: the millisecond clock `now` less the
+// time spent paused, standing still while paused. Equal to `now` until the
+// first pause.
+uint32_t SceneMilliseconds(uint32_t now);
+
 // For keys that act on release: true at the first call that sees `key` up
 // after a call saw it down. `latch` is set from that press until the release.
 bool KeyReleasedAfterPress(int key, int& latch);

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "camera/camera.h"
 #include "flare/soft_occlusion.h"
@@ -130,12 +131,82 @@ InfoLine ComposeSoftOcclusionLine(float fraction, float intensity) {
   return line;
 }
 
-InfoLine ComposeFlareFileLine(const char* message, int y) {
-  InfoLine line{y, {}};
-  constexpr int kPrefix = 11;  // "FLARE FILE "
-  snprintf(line.text, sizeof line.text, "FLARE FILE %.*s",
-           static_cast<int>(sizeof line.text) - kPrefix - 1, message);
-  return line;
+namespace {
+
+// Where a row of `text` from `start`, with room for `room` characters but too
+// short for the rest, ends: before its last space or after its last '/' when
+// that leaves it more than half full, else where it is full.
+size_t RowBreak(const char* text, size_t start, size_t room) {
+  const size_t full = start + room;
+  for (size_t end = full; end > start + room / 2; --end) {
+    if (text[end] == ' ' || text[end - 1] == '/') {
+      return end;
+    }
+  }
+  return full;
+}
+
+}  // namespace
+
+int ComposeMessageRows(const char* label, const char* message, int y,
+                       InfoLine rows[kMessageRowsMax]) {
+  // Every row's message part starts where the first row's does.
+  const int lead = static_cast<int>(std::strlen(label)) + 1;
+  const size_t room = lead < kInfoLineSize - 1 ? static_cast<size_t>(kInfoLineSize - 1 - lead) : 1;
+  const size_t length = std::strlen(message);
+  size_t start = 0;
+  int used = 0;
+  do {
+    const size_t end = start + room < length ? RowBreak(message, start, room) : length;
+    rows[used].y = y - used * kInfoRowSpacing;
+    snprintf(rows[used].text, sizeof rows[used].text, "%-*s%.*s", lead, used == 0 ? label : "",
+             static_cast<int>(end - start), message + start);
+    ++used;
+    start = end;
+    while (start < length && message[start] == ' ') {
+      ++start;  // a break's space opens no row
+    }
+  } while (used < kMessageRowsMax && start < length);
+  return used;
+}
+
+namespace {
+
+// Adds a labelled message's rows at *y and moves *y below them, leaving out
+// rows under the screen's bottom (y below 0).
+void AddMessageRows(const char* label, const char* message, int* y, InfoLine rows[],
+                    int* count) {
+  InfoLine messageRows[kMessageRowsMax];
+  const int used = ComposeMessageRows(label, message, *y, messageRows);
+  for (int i = 0; i < used && messageRows[i].y >= 0 && *count < kStatusRowsMax; ++i) {
+    rows[(*count)++] = messageRows[i];
+  }
+  *y -= used * kInfoRowSpacing;
+}
+
+}  // namespace
+
+int ComposeStatusRows(uint32_t now, InfoLine rows[kStatusRowsMax]) {
+  int count = 0;
+  int y = kSoftOcclusionLineY;
+  if (g_SoftOcclusion) {
+    rows[count++] = ComposeSoftOcclusionLine(g_FlareFade.fraction, g_FlareFade.intensity);
+    y -= kInfoRowSpacing;
+  }
+  if (g_Paused) {
+    rows[count] = InfoLine{y, "PAUSED"};
+    ++count;
+    y -= kInfoRowSpacing;
+  }
+  // Signed, so that a wrap of the clock between the two does no harm.
+  if (g_ScreenshotMessage[0] != '\0' &&
+      static_cast<int32_t>(g_ScreenshotMessageUntil - now) > 0) {
+    AddMessageRows("SCREENSHOT", g_ScreenshotMessage, &y, rows, &count);
+  }
+  if (g_FlareFileMessage[0] != '\0') {
+    AddMessageRows("FLARE FILE", g_FlareFileMessage, &y, rows, &count);
+  }
+  return count;
 }
 
 void CountOverlayFrame() {
@@ -167,12 +238,15 @@ void DrawInfoOverlay() {
   }
   CountOverlayFrame();
   PrintLine(ComposeFpsLine(g_Fps));
-  int nextRow = kSoftOcclusionLineY;
-  if (g_SoftOcclusion) {
-    PrintLine(ComposeSoftOcclusionLine(g_FlareFade.fraction, g_FlareFade.intensity));
-    nextRow -= kFpsLineY - kSoftOcclusionLineY;
+  // The clock is read only while a screenshot's outcome may still be shown.
+  const bool screenshotShown = g_ScreenshotMessage[0] != '\0';
+  const uint32_t now = screenshotShown ? PlatformMilliseconds() : 0;
+  InfoLine status[kStatusRowsMax];
+  const int count = ComposeStatusRows(now, status);
+  for (int i = 0; i < count; ++i) {
+    PrintLine(status[i]);
   }
-  if (g_FlareFileMessage[0] != '\0') {
-    PrintLine(ComposeFlareFileLine(g_FlareFileMessage, nextRow));
+  if (screenshotShown && static_cast<int32_t>(g_ScreenshotMessageUntil - now) <= 0) {
+    g_ScreenshotMessage[0] = '\0';
   }
 }

@@ -29,9 +29,25 @@ InfoLine ComposeFpsLine(float fps);
 // fraction and the intensity shown, each with three decimals.
 InfoLine ComposeSoftOcclusionLine(float fraction, float intensity);
 
-// The row under the others while a flare file has a problem: "FLARE FILE" and
-// the message, cut to the line; at row y.
-InfoLine ComposeFlareFileLine(const char* message, int y);
+constexpr int kInfoRowSpacing = 20;   // from one row to the next below it
+constexpr int kMessageRowsMax = 3;    // the rows a labelled message may take
+
+// A labelled message ("FLARE FILE", "LENS FILE", "SCREENSHOT") on rows from
+// y down: the first row is the label, a space and the message's start, the
+// rows after it are indented to stand under the message. A row is broken
+// before its last space or after its last '/' when that falls in its second
+// half, else where it is full; what does not fit into kMessageRowsMax rows is
+// cut. Returns the rows used, 1 to kMessageRowsMax. Allocates nothing.
+int ComposeMessageRows(const char* label, const char* message, int y,
+                       InfoLine rows[kMessageRowsMax]);
+
+// The rows under the frame rate, from y = 140 down, at the millisecond
+// clock's `now`: soft occlusion's while it is on, "PAUSED" while paused, a
+// screenshot's outcome until g_ScreenshotMessageUntil, and a flare file's
+// problem. Rows that would fall below the screen's bottom are left out.
+// Returns how many were put in `rows`.
+constexpr int kStatusRowsMax = 8;
+int ComposeStatusRows(uint32_t now, InfoLine rows[kStatusRowsMax]);
 
 // Counts one overlay frame. The frame after a full window of 100 reads the
 // clock once, measures g_Fps over the time since g_LastFpsTime (safe across a
@@ -39,7 +55,7 @@ InfoLine ComposeFlareFileLine(const char* message, int y);
 // A window that took no measurable time leaves the last figure standing.
 void CountOverlayFrame();
 
-// Prints the twenty-four lines with g_Font and counts the frame; with soft
-// occlusion on, its line follows, and with a flare file's problem, its line. Needs the scene's matrices in force and
+// Prints the twenty-four lines with g_Font and counts the frame; the status
+// rows of ComposeStatusRows follow. Needs the scene's matrices in force and
 // GL_MODELVIEW as the matrix mode.
 void DrawInfoOverlay();

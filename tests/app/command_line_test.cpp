@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ struct LineCase {
   std::vector<const char*> words;  // after the program's name
   Action action;
   StartAnswer answer;
-  const char* error;  // "" when none
+  const char* error;      // "" when none
+  const char* flareFile = "";  // for Run
 };
 
 const LineCase kCases[] = {
@@ -32,8 +34,22 @@ const LineCase kCases[] = {
     {{"--help", "extra"}, Action::Error, StartAnswer::Ask, "unexpected argument 'extra'"},
     {{"--print-flare"}, Action::PrintFlare, StartAnswer::Ask, ""},
     {{"--print-flare", "--version"}, Action::Version, StartAnswer::Ask, ""},
-    {{"--flare", "a.toml", "--windowed"}, Action::Run, StartAnswer::No, ""},
+    {{"--flare", "a.toml", "--windowed"}, Action::Run, StartAnswer::No, "", "a.toml"},
     {{"--flare"}, Action::Error, StartAnswer::Ask, "option '--flare' needs FILE"},
+    // A value in the same word, after '=', as GNU programs take it.
+    {{"--flare", "a.toml"}, Action::Run, StartAnswer::Ask, "", "a.toml"},
+    {{"--flare=a.toml"}, Action::Run, StartAnswer::Ask, "", "a.toml"},
+    {{"--flare=my flare.toml"}, Action::Run, StartAnswer::Ask, "", "my flare.toml"},
+    {{"--flare=a=b.toml", "--windowed"}, Action::Run, StartAnswer::No, "", "a=b.toml"},
+    {{"--flare", "--windowed"}, Action::Run, StartAnswer::Ask, "", "--windowed"},
+    {{"--flare=a.toml", "--flare", "b.toml"}, Action::Run, StartAnswer::Ask, "", "b.toml"},
+    {{"--flare="}, Action::Error, StartAnswer::Ask, "option '--flare' needs FILE"},
+    {{"--flare=", "a.toml"}, Action::Error, StartAnswer::Ask, "option '--flare' needs FILE"},
+    {{"--windowed=yes"}, Action::Error, StartAnswer::Ask, "option '--windowed' takes no value"},
+    {{"--help="}, Action::Error, StartAnswer::Ask, "option '--help' takes no value"},
+    {{"--bogus=1"}, Action::Error, StartAnswer::Ask, "unknown option '--bogus'"},
+    {{"-h=1"}, Action::Error, StartAnswer::Ask, "unknown option '-h=1'"},
+    {{"a=b"}, Action::Error, StartAnswer::Ask, "unexpected argument 'a=b'"},
 };
 
 TEST(CommandLine, EachArgumentListAsksForItsAction) {
@@ -49,11 +65,10 @@ TEST(CommandLine, EachArgumentListAsksForItsAction) {
     EXPECT_EQ(line.action, c.action);
     if (c.action == Action::Run) {
       EXPECT_EQ(line.startAnswer, c.answer);
+      EXPECT_EQ(line.flareFile, c.flareFile);
     }
     EXPECT_EQ(line.error, c.error);
   }
-  const char* flare[] = {"glarescope", "--flare", "my flare.toml"};
-  EXPECT_EQ(ParseCommandLine(3, flare).flareFile, "my flare.toml");
 }
 
 TEST(CommandLine, UsageNamesEveryOption) {
@@ -63,6 +78,29 @@ TEST(CommandLine, UsageNamesEveryOption) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');
+}
+
+// The help's keys come from the table the program acts on: every row, in
+// its order, after the options.
+TEST(CommandLine, UsageEndsWithEveryKeyOfTheKeyTable) {
+  const std::string usage = UsageText();
+  const size_t keys = usage.find("\nKeys:\n");
+  ASSERT_NE(keys, std::string::npos);
+  int count = 0;
+  const KeyBinding* bindings = KeyBindings(&count);
+  EXPECT_GE(count, 16);
+  size_t at = keys;
+  for (int i = 0; i < count; ++i) {
+    const std::string row = "  " + std::string(bindings[i].name);
+    at = usage.find(row, at);
+    ASSERT_NE(at, std::string::npos) << row;
+    const size_t end = usage.find('\n', at);
+    EXPECT_NE(usage.substr(at, end - at).find(bindings[i].description), std::string::npos);
+    at = end;
+  }
+  EXPECT_EQ(usage.find('\n', at), usage.size() - 1);  // the last key ends the text
+  EXPECT_NE(usage.find("  F12     save the frame"), std::string::npos);
+  EXPECT_NE(usage.find("  P       pause / resume"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "driver/driver.h"
 #include "tests/support/art_dir.h"
 #include "tests/support/box_recorder.h"
 #include "tests/support/gl_window.h"
@@ -40,7 +41,7 @@ TEST(CreateMainWindow, EachFailingStepShowsItsErrorAndReleasesEverything) {
     SCOPED_TRACE(row.message);
     BoxRecorder boxes;
     ScriptedPlatform().failingStep = row.step;
-    EXPECT_FALSE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+    EXPECT_FALSE(OpenProgramWindow());
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, row.message);
     EXPECT_EQ(boxes.boxes()[0].caption, "ERROR");
@@ -53,7 +54,7 @@ TEST(CreateMainWindow, EachFailingStepShowsItsErrorAndReleasesEverything) {
 TEST(CreateMainWindow, VideoSubsystemFailureReleasesNothing) {
   BoxRecorder boxes;
   ScriptedPlatform().failingStep = PlatformStep::StartVideo;
-  EXPECT_FALSE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  EXPECT_FALSE(OpenProgramWindow());
   EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Failed To Register The Window Class."});
   EXPECT_EQ(boxes.boxes()[0].caption, "ERROR");
   EXPECT_EQ(g_hWnd, nullptr);
@@ -95,7 +96,7 @@ TEST(CreateMainWindow, RefusedFullscreenAnsweredYesOpensAWindow) {
 TEST(CreateMainWindow, MissingFlareArtShowsTwoBoxesAndStopsLoading) {
   ArtDirectory art({"BigGlow3.bmp"});
   BoxRecorder boxes;
-  EXPECT_FALSE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  EXPECT_FALSE(OpenProgramWindow());
   EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Failed to load Big Glow texture.",
                                                      "Initialization Failed."}));
   EXPECT_EQ(boxes.boxes()[0].caption, "Error");
@@ -107,7 +108,7 @@ TEST(CreateMainWindow, MissingFlareArtShowsTwoBoxesAndStopsLoading) {
 TEST(CreateMainWindow, MissingFontStillStartsAfterOneBox) {
   ArtDirectory art({"Font.bmp"});
   BoxRecorder boxes;
-  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  ASSERT_TRUE(OpenProgramWindow());
   EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Failed to load font texture."});
   DestroyMainWindow();
 }
@@ -124,7 +125,7 @@ TEST(DestroyMainWindow, EachFailingReleaseIsReportedAndTeardownGoesOn) {
   for (const StepFailure& row : kTeardownFailures) {
     SCOPED_TRACE(row.message);
     BoxRecorder boxes;
-    ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+    ASSERT_TRUE(OpenProgramWindow());
     ScriptedPlatform().failingStep = row.step;
     DestroyMainWindow();
     ASSERT_EQ(boxes.boxes().size(), 1u);

@@ -7,8 +7,10 @@
 // - The application shell stands on top: nothing of the program outside app/
 //   includes app/app.h. What drives the shell may: the bench, the tools that
 //   run the main loop, and the tests.
-// - The lens maths stands below everything that draws: optics/ includes no
-//   header of the program's other rooms, and no GL or SDL header.
+// - The headless driver (driver/) drives the shell, so it stands beside app/
+//   and above it: only the bench, the tools and the tests include its headers.
+// - The optics are pure arithmetic at the bottom: nothing in optics/ includes
+//   GL, SDL or a header of another of the program's folders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,10 +73,15 @@ bool IsSdlHeader(const std::string& header) {
 
 bool IsAppHeader(const std::string& header) { return header == "app/app.h"; }
 
+bool IsDriverHeader(const std::string& header) { return header.rfind("driver/", 0) == 0; }
+
 bool IncludesSdl(const std::string& line) { return IsSdlHeader(IncludedHeader(line)); }
 
 const IncludeRule kSdlRule = {"an SDL header", IsSdlHeader, {"platform/", "tests/platform/"}};
-const IncludeRule kAppRule = {"app/app.h", IsAppHeader, {"app/", "bench/", "tools/", "tests/"}};
+const IncludeRule kAppRule = {"app/app.h", IsAppHeader,
+                               {"app/", "driver/", "bench/", "tools/", "tests/"}};
+const IncludeRule kDriverRule = {"a header of the driver's", IsDriverHeader,
+                                 {"driver/", "bench/", "tools/", "tests/"}};
 
 bool FileIncludes(const fs::path& path, const IncludeRule& rule) {
   std::ifstream file(path);
@@ -127,65 +134,41 @@ void ExpectRuleHolds(const IncludeRule& rule, const char* expectedIncluder) {
   }
 }
 
-const char* const kRooms[] = {"app/",   "state/", "scene/",    "geometry/", "camera/",
-                              "flare/", "text/",  "maze/",     "Art/",      "platform/",
-                              "optics/", "tools/", "tests/",   "bench/"};
-
-// A header that the optics room may not include: another room's, GL's or SDL's.
-bool IsAboveOptics(const std::string& header) {
-  if (header.rfind("GL/", 0) == 0 || IsSdlHeader(header)) {
-    return true;
-  }
-  for (const char* room : kRooms) {
-    if (header.rfind(room, 0) == 0) {
-      return std::strcmp(room, "optics/") != 0;
-    }
-  }
-  return false;
-}
-
-// The headers that files in `folder` include, as "file: header".
-std::vector<std::string> IncludesFrom(const fs::path& folder) {
-  std::vector<std::string> includes;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    std::ifstream file(entry.path());
-    std::string line;
-    while (std::getline(file, line)) {
-      const std::string header = IncludedHeader(line);
-      if (!header.empty()) {
-        includes.push_back(entry.path().filename().string() + ": " + header);
-      }
-    }
-  }
-  return includes;
-}
-
-TEST(OpticsBoundary, TheOpticsRoomIncludesNoRoomAboveIt) {
-  const std::vector<std::string> includes =
-      IncludesFrom(fs::path(GLARESCOPE_SOURCE_DIR) / "optics");
-  EXPECT_NE(std::find(includes.begin(), includes.end(), "ghosts.h: optics/paraxial.h"),
-            includes.end());
-  for (const std::string& include : includes) {
-    EXPECT_FALSE(IsAboveOptics(include.substr(include.find(": ") + 2))) << include;
-  }
-}
-
-TEST(OpticsBoundary, TellsTheRoomsAboveFromItsOwnAndTheLibraries) {
-  for (const char* header : {"flare/flare_chain.h", "state/state.h", "GL/gl.h", "SDL.h",
-                             "app/app.h", "tests/support/scratch.h"}) {
-    EXPECT_TRUE(IsAboveOptics(header)) << header;
-  }
-  for (const char* header : {"optics/lens.h", "toml++/toml.h", "cmath"}) {
-    EXPECT_FALSE(IsAboveOptics(header)) << header;
-  }
-}
-
 TEST(SdlBoundary, NoFileOutsideThePlatformLayerIncludesSdl) {
   ExpectRuleHolds(kSdlRule, "platform/platform_sdl.cpp");
 }
 
 TEST(AppBoundary, NothingOfTheProgramBelowTheShellIncludesIt) {
   ExpectRuleHolds(kAppRule, "app/main.cpp");
+}
+
+TEST(DriverBoundary, OnlyWhatDrivesTheProgramIncludesTheDriver) {
+  ExpectRuleHolds(kDriverRule, "bench/bench_scene.cpp");
+}
+
+// A header of GL or of one of the program's folders other than optics/.
+bool IsAboveOptics(const std::string& header) {
+  for (const char* start : {"GL/", "app/", "state/", "scene/", "geometry/", "camera/", "flare/",
+                            "text/", "maze/", "platform/", "driver/", "tools/", "tests/", "bench/"}) {
+    if (header.compare(0, std::strlen(start), start) == 0) {
+      return true;
+    }
+  }
+  return IsSdlHeader(header);
+}
+
+TEST(OpticsBoundary, TheOpticsIncludeNothingAboveThem) {
+  const IncludeRule rule = {"GL, SDL or another folder's header", IsAboveOptics, {}};
+  const fs::path optics = fs::path(GLARESCOPE_SOURCE_DIR) / "optics";
+  ASSERT_TRUE(fs::exists(optics / "starburst.cpp"));
+  for (const std::string& file : FilesIncluding(optics, rule)) {
+    ADD_FAILURE() << "optics/" << file << " includes " << rule.what;
+  }
+  EXPECT_TRUE(IsAboveOptics("GL/gl.h"));
+  EXPECT_TRUE(IsAboveOptics("flare/flare_textures.h"));
+  EXPECT_FALSE(IsAboveOptics("optics/aperture.h"));
+  EXPECT_FALSE(IsAboveOptics("kiss_fftnd.h"));
+  EXPECT_FALSE(IsAboveOptics("toml++/toml.h"));
 }
 
 struct LineCase {
@@ -215,6 +198,13 @@ TEST(AppBoundary, TellsTheShellsHeaderFromOthers) {
   EXPECT_TRUE(IsAppHeader(IncludedHeader("  # include <app/app.h>")));
   EXPECT_FALSE(IsAppHeader(IncludedHeader("#include \"state/state.h\"")));
   EXPECT_FALSE(IsAppHeader(IncludedHeader("// #include \"app/app.h\"")));
+}
+
+TEST(DriverBoundary, TellsTheDriversHeadersFromOthers) {
+  EXPECT_TRUE(IsDriverHeader(IncludedHeader("#include \"driver/driver.h\"")));
+  EXPECT_TRUE(IsDriverHeader(IncludedHeader("#include \"driver/poses.h\"")));
+  EXPECT_FALSE(IsDriverHeader(IncludedHeader("#include \"tests/support/gl_window.h\"")));
+  EXPECT_FALSE(IsDriverHeader(IncludedHeader("#include \"platform/platform_script.h\"")));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "camera/camera.h"
+#include "state/state.h"
 #include "tests/support/gl_window.h"
 
 namespace {
@@ -129,6 +130,18 @@ TEST_F(ApplyViewOnGl, RepeatedFramesKeepAUnitDirectionAndAccumulatePosition) {
   const double s = std::sqrt(0.5);
   ExpectNear(Of(m_Camera.m_DirectionVector), {s, 0, -s}, 1e-6, "direction");
   ExpectNear(Of(m_Camera.m_Position), {s, 0, -s}, 1e-4, "position after 100 x 0.01");
+}
+
+// Paused, the camera turns but does not fly; resumed, it flies on.
+TEST_F(ApplyViewOnGl, PausedTheCameraDoesNotFly) {
+  m_Camera.m_ForwardSpeed = 0.5f;
+  SetPaused(true, 0);
+  m_Camera.ApplyView();
+  EXPECT_EQ(m_Camera.m_Position.z, 0.0f);
+  SetPaused(false, 0);
+  glLoadIdentity();
+  m_Camera.ApplyView();
+  EXPECT_FLOAT_EQ(m_Camera.m_Position.z, -0.5f);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ folder screenshots are saved in.
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -88,6 +89,15 @@ class GlarescopeSession(xsession.GlarescopeSession):
                 return int.from_bytes(count.read(8), sys.byteorder)
         except FileNotFoundError:
             return 0
+
+    def tumble(self):
+        """The tumbling cylinder's angle in the last frame drawn, in degrees, as
+        the probe read it from the program's GL calls; 0.0 before the first."""
+        try:
+            with open(self.heap_file + ".tumble", "rb") as angle:
+                return struct.unpack("=f", angle.read(4))[0]
+        except (FileNotFoundError, struct.error):
+            return 0.0
 
     def wait_frames(self, count, timeout=None):
         """Waits until the program has drawn `count` frames more than now."""

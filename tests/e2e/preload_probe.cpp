@@ -14,6 +14,8 @@
 //   "<that file>.swaps" with each heap figure; and keeps the count live in
 //   "<that file>.frames", an 8-byte native integer in a shared mapping, so
 //   that a test reads it at any moment.
+// - keeps the tumbling cylinder's last angle (its turn about (0.3, 0, 0), in
+//   degrees) live in "<that file>.tumble", a native float in a shared mapping.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -23,7 +25,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -45,17 +49,18 @@ size_t HeapInUse() {
 
 std::atomic<unsigned long> g_Swaps{0};
 unsigned long* g_LiveSwaps = nullptr;  // in "<heap file>.frames", shared with readers
+uint32_t* g_LiveTumble = nullptr;      // a float's bits, in "<heap file>.tumble"
 
-void MapLiveCount(const std::string& path) {
+// A file of `size` bytes mapped shared, for readers to see at any moment; null
+// when it cannot be made.
+void* MapLiveFile(const std::string& path, size_t size) {
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || ftruncate(fd, sizeof *g_LiveSwaps) != 0) {
-    return;
+  if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    return nullptr;
   }
-  void* mapped = mmap(nullptr, sizeof *g_LiveSwaps, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   close(fd);
-  if (mapped != MAP_FAILED) {
-    g_LiveSwaps = static_cast<unsigned long*>(mapped);
-  }
+  return mapped != MAP_FAILED ? mapped : nullptr;
 }
 
 // Written to a scratch file and renamed, so a reader never sees half a number.
@@ -109,10 +114,26 @@ extern "C" void SDL_GL_SwapWindow(void* window) {
   swap(window);
 }
 
+// Stands in for GL's rotation, which it then calls; the cylinder's tumble is
+// the one turn about (0.3, 0, 0).
+extern "C" void glRotatef(float angle, float x, float y, float z) {
+  using Rotate = void (*)(float, float, float, float);
+  static const auto rotate = reinterpret_cast<Rotate>(dlsym(RTLD_NEXT, "glRotatef"));
+  if (g_LiveTumble != nullptr && x == 0.3f && y == 0.0f && z == 0.0f) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &angle, sizeof bits);
+    __atomic_store_n(g_LiveTumble, bits, __ATOMIC_RELAXED);
+  }
+  rotate(angle, x, y, z);
+}
+
 __attribute__((constructor)) static void StartProbe() {
   PinGlDrivers();
   if (const char* path = std::getenv("GLARESCOPE_HEAP_FILE")) {
-    MapLiveCount(std::string(path) + ".frames");
+    g_LiveSwaps = static_cast<unsigned long*>(
+        MapLiveFile(std::string(path) + ".frames", sizeof *g_LiveSwaps));
+    g_LiveTumble =
+        static_cast<uint32_t*>(MapLiveFile(std::string(path) + ".tumble", sizeof *g_LiveTumble));
     std::thread(ReportHeapForever, std::string(path)).detach();
   }
 }

@@ -23,7 +23,7 @@ from dataclasses import dataclass, field
 from glarescope_session import (ROOT, TIMEOUT, GlarescopeSession, sanitized, sanitized_binary,
                                 sanitizer_reports, shot_path)
 
-KEYS = ["w", "s", "a", "d", "z", "c", "x", "1", "2", "5", "space"]
+KEYS = ["w", "s", "a", "d", "z", "c", "x", "1", "2", "5", "space", "p"]
 SIZES = [(640, 480), (1, 1), (800, 1), (1, 600), (1024, 700), (320, 200), (800, 600)]
 # Call stacks through these are memory the program holds itself: its own code
 # (symbolized to its sources, or the binary), and SDL and GLU, which it calls.

@@ -1,10 +1,11 @@
 """The command line as a user meets it: each argument list's exit status,
 where its text went, and whether a window or the start-up question came."""
 
+import os
 import subprocess
 import unittest
 
-from glarescope_session import (FIRST_TITLE, START_QUESTION, TIMEOUT, GlarescopeSession,
+from glarescope_session import (BINARY, FIRST_TITLE, START_QUESTION, TIMEOUT, GlarescopeSession,
                                 fullscreen, wait_until)
 
 # Arguments that end the program at once: (args, status, text on stdout, text on stderr).
@@ -14,7 +15,12 @@ AT_ONCE = [
     (["--version"], 0, "glarescope 1.0.0\n", ""),
     (["--bogus"], 2, "", "glarescope: unknown option '--bogus'\nUsage: glarescope"),
     (["extra"], 2, "", "glarescope: unexpected argument 'extra'\nUsage: glarescope"),
+    (["--flare="], 2, "", "glarescope: option '--flare' needs FILE\nUsage: glarescope"),
+    (["--print-flare=x"], 2, "", "glarescope: option '--print-flare' takes no value\n"),
 ]
+
+# No X server will ever answer there (and no TCP port is that high).
+NO_DISPLAY = ":99999"
 
 
 class CommandLineTest(unittest.TestCase):
@@ -37,6 +43,23 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(result.returncode, status)
                 self.assertTrue(result.stdout.decode().startswith(out), result.stdout)
                 self.assertTrue(result.stderr.decode().startswith(err), result.stderr)
+
+    def test_help_ends_with_the_keys(self):
+        result = subprocess.run([BINARY, "--help"], stdout=subprocess.PIPE, timeout=TIMEOUT)
+        keys = result.stdout.decode().split("\nKeys:\n")[1].splitlines()
+        self.assertEqual([row.split()[0] for row in keys][:3], ["W", "S", "D"])
+        self.assertIn("F12", [row.split()[0] for row in keys])
+        self.assertEqual(keys[-1].split(), ["Escape", "quit"])
+
+    def test_a_display_that_cannot_be_opened_is_named(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
+        env["DISPLAY"] = NO_DISPLAY
+        result = subprocess.run([BINARY, "--windowed"], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=env, timeout=TIMEOUT)
+        self.assertEqual(result.returncode, 1)
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(lines.count("glarescope: cannot open the display DISPLAY=%s"
+                                     % NO_DISPLAY), 1, lines)
 
     def test_no_arguments_asks_the_question(self):
         with GlarescopeSession(answer="No") as s:  # the question is answered, then the window

@@ -81,6 +81,23 @@ class PackageTest(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
         self.assertEqual((result.returncode, result.stderr.decode()), (0, ""))
 
+    def test_its_dependencies_name_the_libraries_it_links(self):
+        depends = run(["dpkg-deb", "-f", self.package, "Depends"]).stdout.decode()
+        names = {re.match(r"\s*([^\s(]+)", part).group(1) for part in depends.split(",")}
+        for library in ("libsdl2-2.0-0", "libsdl2-image-2.0-0", "libglu1-mesa",
+                        "libtomlplusplus3", "libc6"):
+            self.assertIn(library, names, depends)
+        self.assertFalse([name for name in names if name.endswith("-dev")], depends)
+
+    def test_the_manual_page_sees_only_what_is_installed(self):
+        with gzip.open(self.path(MAN_PAGE)) as page:
+            see_also = page.read().decode().split(".SH SEE ALSO")[1]
+        paths = re.findall(r"(/usr/\S+?)/?\s", see_also)
+        self.assertTrue(paths, see_also)
+        for path in paths:
+            self.assertTrue(os.path.exists(self.path(path.lstrip("/"))), path)
+        self.assertNotIn("README", see_also)
+
     def test_the_unpacked_program_started_from_the_root_finds_its_art_and_draws(self):
         with GlarescopeSession(binary=self.path("usr/bin/glarescope"), cwd="/",
                                clean_env=True, probe=False) as s:

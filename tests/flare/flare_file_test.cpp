@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "driver/driver.h"
 #include "flare/flare_chain.h"
 #include "flare/flare_file.h"
 #include "flare/flare_watch.h"
@@ -40,6 +41,20 @@ TEST(FlareFile, ThePrintedBuiltInChainReadsBackToTheSameFloats) {
       << error;
   EXPECT_TRUE(read == BuiltInFlareChain());
   EXPECT_EQ(BuiltInFlareChain().count, 16);
+}
+
+// The generated textures are named in files as the art ones are.
+TEST(FlareFile, EveryTextureOfTheTablePrintsAndReadsBack) {
+  FlareChain chain;
+  for (const FlareTextureKind& kind : kFlareTextures) {
+    chain.elements[chain.count++] = {kind.texture, 0.25f, 1.0f, 0.5f, 0.25f, 1.0f, 3.0f};
+  }
+  const std::string text = FormatFlareChain(chain);
+  EXPECT_NE(text.find("texture = \"starburst\""), std::string::npos);
+  FlareChain read;
+  std::string error;
+  ASSERT_TRUE(ParseFlareText(text, "printed", &read, &error)) << error;
+  EXPECT_TRUE(read == chain);
 }
 
 TEST(FlareFile, EveryPresetReads) {
@@ -149,7 +164,9 @@ TEST(FlareFile, AFileOverTheLimitOrMissingIsRefused) {
   EXPECT_FALSE(ReadFlareFile(big, &chain, &error));
   EXPECT_NE(error.find(":0: over 64 KiB, not read"), std::string::npos) << error;
   EXPECT_FALSE(ReadFlareFile(folder.file("none.toml"), &chain, &error));
-  EXPECT_NE(error.find("none.toml:0: cannot be read"), std::string::npos) << error;
+  EXPECT_NE(error.find("none.toml:0: cannot be opened (No such file or directory)"),
+            std::string::npos)
+      << error;
   EXPECT_TRUE(chain == OneElementChain());
 }
 
@@ -219,10 +236,46 @@ TEST_F(FlareWatchTest, ABadFileOrAGoneOneKeepsTheChainAndSaysWhy) {
   EXPECT_STREQ(g_FlareFileMessage, "");
 }
 
+// What standard error says: one line for each look that read the file.
+struct DesignerMessageCase {
+  const char* name;
+  const char* text;  // written before the first look; null: no file
+  std::string standardError;
+  std::string overlay;
+};
+
+TEST_F(FlareWatchTest, TheDesignerIsToldOfAGoodLoadAndOfAFileMissingAtStart) {
+  const DesignerMessageCase cases[] = {
+      {"a good file", kTwoGlows, "glarescope: loaded " + m_File + ": 2 elements\n", ""},
+      {"missing at start", nullptr,
+       "glarescope: " + m_File + ":0: cannot be opened (No such file or directory)\n",
+       "flare.toml:0: cannot be opened (No such file or directory)"},
+  };
+  for (const DesignerMessageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(m_File);
+    if (c.text != nullptr) {
+      Write(c.text);
+    }
+    WatchFlareFile(m_File);
+    testing::internal::CaptureStderr();
+    PollAt(m_Now + 1000);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.standardError);
+    EXPECT_EQ(std::string(g_FlareFileMessage), c.overlay);
+  }
+  EXPECT_EQ(g_FlareChain.count, 2);  // the missing file left the good one's chain
+  Write(kOneHalo);  // it comes: read, and said so
+  testing::internal::CaptureStderr();
+  PollAt(m_Now + 1000);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "glarescope: loaded " + m_File + ": 1 elements\n");
+  EXPECT_STREQ(g_FlareFileMessage, "");
+}
+
 TEST_F(FlareWatchTest, AMissingFileAtStartLeavesTheBuiltInChain) {
   PollAt(1000);
   EXPECT_TRUE(g_FlareChain == BuiltInFlareChain());
-  EXPECT_NE(std::strstr(g_FlareFileMessage, "has gone"), nullptr) << g_FlareFileMessage;
+  EXPECT_NE(std::strstr(g_FlareFileMessage, "cannot be opened"), nullptr) << g_FlareFileMessage;
 }
 
 // ---- The frame -------------------------------------------------------------------
@@ -245,15 +298,15 @@ TEST(FlareFileFrame, ThePrintedBuiltInChainDrawsTheSameFrame) {
   FlareChain printed;
   std::string error;
   ASSERT_TRUE(ParseFlareText(FormatFlareChain(BuiltInFlareChain()), "printed", &printed, &error));
-  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  ASSERT_TRUE(OpenProgramWindow());
   const BackBuffer builtIn = FrameWith(BuiltInFlareChain());
   DestroyMainWindow();
   g_Camera = Camera{};
-  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  ASSERT_TRUE(OpenProgramWindow());
   const BackBuffer fromFile = FrameWith(printed);
   DestroyMainWindow();
   g_Camera = Camera{};
-  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  ASSERT_TRUE(OpenProgramWindow());
   const BackBuffer other = FrameWith(OneElementChain());  // the frame shows the chain
   DestroyMainWindow();
   g_Camera = Camera{};

@@ -14,7 +14,7 @@ bool Within(double value, double low, double high) {
 
 std::string SurfaceFault(const LensSurface& s) {
   if (!Within(s.radius, -1e5, 1e5) || !Within(s.thickness, -1e3, 1e3) ||
-      !Within(s.ior, 1.0, 3.0) || !Within(s.abbe, 0.0, 150.0) ||
+      !Within(s.ior, 1.0, 3.0) || !(s.abbe == 0.0 || Within(s.abbe, 10.0, 150.0)) ||
       !Within(s.diameter, 0.0, 1e3) || s.diameter == 0.0) {
     return "a number out of range";
   }

@@ -31,7 +31,7 @@ void ExpectEveryInputHoldsUp(const char* dir, int atLeast) {
 TEST(LensFuzzReplay, PresetsPassTheFuzzCheck) { ExpectEveryInputHoldsUp("lenses", 3); }
 
 TEST(LensFuzzReplay, CrashFilesPassTheFuzzCheck) {
-  ExpectEveryInputHoldsUp("tests/fuzz/lens_crashes", 2);
+  ExpectEveryInputHoldsUp("tests/fuzz/lens_crashes", 3);
 }
 
 }  // namespace

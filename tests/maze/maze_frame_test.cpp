@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "driver/driver.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
 #include "state/state.h"
@@ -75,13 +76,7 @@ class MazeFrameTest : public testing::Test {
 
   bool OpenWindow(bool mazeMode) {
     g_MazeMode = mazeMode ? 1 : 0;
-    return CreateMainWindow("Glarescope", 800, 600, 32, false);
-  }
-
-  void DrawFrames(int count) {
-    for (int i = 0; i < count; ++i) {
-      DrawScene();
-    }
+    return OpenProgramWindow();
   }
 
   MazeSeam m_Seam;  // stands in for the five-second pause; reset last

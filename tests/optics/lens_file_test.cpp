@@ -132,6 +132,8 @@ TEST(LensFile, EveryFaultNamesItsLineAndKeepsTheLensInUse) {
       {"infinite", Edited("radius = 50.0", "radius = inf"), 11, "radius must be"},
       {"a string for a number", Edited("diameter = 10.0", "diameter = \"10\""), 8,
        "diameter must be a number"},
+      {"abbe out of range", Edited("ior = 1.5", "ior = 1.5\nabbe = 3"), 14,
+       "abbe must be from 10 to 150"},
       {"blades", Edited("fnumber = 4.0", "fnumber = 4.0\nblades = 4"), 4, "blades must be 0"},
       {"blades not whole", Edited("fnumber = 4.0", "fnumber = 4.0\nblades = 6.0"), 4,
        "blades must be 0"},

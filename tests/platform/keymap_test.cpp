@@ -23,6 +23,8 @@ const KeyCase kKeys[] = {
     {"Z", "Z", false, 90},
     {"D", "D", false, 68},
     {"O", "O", false, 79},
+    {"P", "P", false, 80},
+    {"R", "P", false, 80},  // Dvorak: P sits where a US keyboard has R
     {"Q", "A", false, 65},  // French: A sits where a US keyboard has Q
     {"W", "Z", false, 90},
     {"0", "0", false, 48},

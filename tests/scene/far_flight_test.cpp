@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "driver/driver.h"
 #include "maze/maze.h"
 #include "platform/platform_script.h"
 #include "scene/scene.h"
@@ -24,9 +25,6 @@
 #include "text/overlay.h"
 
 namespace {
-
-// At 4500 ms the cylinder lies across the centre of the view.
-constexpr uint32_t kSideOnMilliseconds = 4500;
 
 // The row indices of the lines checked below.
 constexpr int kPositionRow = 0;
@@ -92,9 +90,7 @@ void ResetCamera() {
 class FarFlight : public ::testing::Test {
  protected:
   void SetUp() override {
-    ScriptedPlatform().milliseconds = [] { return kSideOnMilliseconds; };
-    ScriptedPlatform().tickCount = [] { return 1000u; };
-    ScriptedPlatform().sleep = [](uint32_t) {};
+    InstallPose(kCylinderAcrossPose);  // the cylinder across the centre of the view
     g_Camera = Camera{};
     g_ShowInfo = true;
   }

@@ -4,8 +4,8 @@
 
 #include <GL/gl.h>
 
-#include "app/app.h"
 #include "camera/camera.h"
+#include "driver/driver.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
 #include "state/state.h"
@@ -18,17 +18,14 @@ namespace {
 class DrawSceneTest : public testing::Test {
  protected:
   void SetUp() override { g_MazeMode = 0; }
-  void TearDown() override {
-    DestroyMainWindow();
-  }
   BoxRecorder m_Boxes;  // resets the seam when it goes
 };
 
 TEST_F(DrawSceneTest, CylinderLiesAcrossTheCentreWhenTurnedSideOn) {
-  // At 4500 ms both turns are 90 degrees: the cylinder lies along x.
-  ScriptedPlatform().milliseconds = [] { return 4500u; };
-  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
-  DrawScene();
+  // Both turns are 90 degrees: the cylinder lies along x.
+  const TestProgramWindow window(kCylinderAcrossPose);
+  ASSERT_TRUE(window.ok());
+  DrawFrames(1);
 
   const Rgb centre = ReadPixel(400, 300);
   EXPECT_GT(centre.b, 60);

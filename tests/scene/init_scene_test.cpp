@@ -4,8 +4,11 @@
 
 #include <GL/gl.h>
 
+#include <iterator>
+
 #include "app/app.h"
 #include "camera/camera.h"
+#include "driver/driver.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
 #include "state/state.h"
@@ -20,7 +23,7 @@ class InitSceneTest : public testing::Test {
   void SetUp() override {
     g_MazeMode = 0;
     ScriptedPlatform().milliseconds = [] { return 123456u; };
-    ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+    ASSERT_TRUE(OpenProgramWindow());
   }
   void TearDown() override {
     DestroyMainWindow();
@@ -87,12 +90,14 @@ TEST_F(InitSceneTest, StartsTheFrameRateClockAndAsksForWhatNoPictureShows) {
   EXPECT_EQ(g_LastFpsTime, 123456u);
 }
 
-TEST_F(InitSceneTest, GivesTheCameraItsLimitsAndFourDistinctTextures) {
+// The four from art files and the two generated ones.
+TEST_F(InitSceneTest, GivesTheCameraItsLimitsAndSixDistinctTextures) {
   EXPECT_EQ(g_Camera.m_MaxHeadingStep, 1.0f);
   EXPECT_EQ(g_Camera.m_MaxPitchStep, 1.0f);
   EXPECT_EQ(g_Camera.m_Heading, 0.0f);
-  const uint32_t names[] = {g_Camera.m_HardGlowTexture, g_Camera.m_BigGlowTexture,
-                            g_Camera.m_HaloTexture, g_Camera.m_StreaksTexture};
+  const uint32_t names[] = {g_Camera.m_HardGlowTexture,  g_Camera.m_BigGlowTexture,
+                            g_Camera.m_HaloTexture,      g_Camera.m_StreaksTexture,
+                            g_Camera.m_ApertureTexture,  g_Camera.m_StarburstTexture};
   for (uint32_t name : names) {
     ASSERT_TRUE(glIsTexture(name));
     glBindTexture(GL_TEXTURE_2D, name);
@@ -101,9 +106,9 @@ TEST_F(InitSceneTest, GivesTheCameraItsLimitsAndFourDistinctTextures) {
     EXPECT_GT(width, 0);
     EXPECT_EQ(width & (width - 1), 0) << "power-of-two side";
   }
-  EXPECT_NE(names[0], names[1]);
-  EXPECT_NE(names[1], names[2]);
-  EXPECT_NE(names[2], names[3]);
+  for (size_t i = 1; i < std::size(names); ++i) {
+    EXPECT_NE(names[i - 1], names[i]);
+  }
 }
 
 TEST_F(InitSceneTest, CylinderListTranslatesAndLeavesLightingOff) {
@@ -133,6 +138,7 @@ TEST_F(InitSceneTest, NewContextResetsHeadingButKeepsPitchAndPosition) {
   EXPECT_EQ(g_Camera.m_Pitch, 12.0f);
   EXPECT_EQ(g_Camera.m_Position.z, -7.0f);
   EXPECT_TRUE(glIsTexture(g_Camera.m_HaloTexture));
+  EXPECT_TRUE(glIsTexture(g_Camera.m_StarburstTexture));
 }
 
 }  // namespace

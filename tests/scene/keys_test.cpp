@@ -8,6 +8,7 @@
 #include "camera/camera.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
+#include "platform/platform_script.h"
 #include "scene/scene.h"
 #include "state/state.h"
 
@@ -149,6 +150,39 @@ TEST_F(Keys, OTogglesSoftOcclusionOnRelease) {
     EXPECT_EQ(g_SoftOcclusion, steps[i].mode);
     EXPECT_EQ(g_FlareFade.measured, g_SoftOcclusion == before) << "a switch resets the fade";
   }
+}
+
+// P and F12 act once per press, in the frame that first sees them down.
+TEST_F(Keys, PPausesAndF12AsksForAScreenshotOncePerPress) {
+  ScriptedPlatform().milliseconds = [] { return 7000u; };
+  struct Step {
+    bool held;
+    bool paused;
+    bool screenshot;  // asked for in this frame
+  };
+  const Step steps[] = {{true, true, true},   {true, true, false}, {false, true, false},
+                        {true, false, true},  {false, false, false}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    g_Keys['P'] = steps[i].held;
+    g_Keys[VK_F12] = steps[i].held;
+    g_ScreenshotRequested = false;
+    ProcessKeys();
+    EXPECT_EQ(g_Paused, steps[i].paused);
+    EXPECT_EQ(g_ScreenshotRequested, steps[i].screenshot);
+  }
+  ScriptedPlatform() = PlatformScript{};
+  ResetProgramState();
+  ResetKeyLatches();
+}
+
+// Paused, the turning and overlay keys still act.
+TEST_F(Keys, PausedTheTurningAndOverlayKeysStillAct) {
+  SetPaused(true, 0);
+  Hold({'D', '1'});
+  ProcessKeys();
+  EXPECT_FLOAT_EQ(g_Camera.m_Heading, 0.2f);
+  EXPECT_TRUE(g_ShowInfo);
 }
 
 TEST_F(Keys, EndsWithTheMazeStep) {

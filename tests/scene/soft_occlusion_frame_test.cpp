@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "driver/driver.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "platform/platform_script.h"
@@ -17,21 +18,18 @@
 
 namespace {
 
-// Clock readings of the tumbling cylinder with the camera at its start: the
-// light seen through the tube, half of its square covered by the tube's rim
-// (the centre pixel still clear), and hidden behind the tube's side.
-constexpr uint32_t kLightInView = 9000;
-constexpr uint32_t kHalfCovered = 9379;
-constexpr uint32_t kCovered = 4500;
+// Poses of the tumbling cylinder with the camera at its start: the light seen
+// through the tube, half of its square covered by the tube's rim (the centre
+// pixel still clear), and hidden behind the tube's side.
+const Pose* const kPoses[] = {&kLightThroughTubePose, &kRimHalfCoveredPose,
+                              &kCylinderAcrossPose};
 
-class SoftOcclusionFrames : public testing::TestWithParam<uint32_t> {
+class SoftOcclusionFrames : public testing::TestWithParam<const Pose*> {
  protected:
   void SetUp() override {
     g_MazeMode = 0;
     g_SoftOcclusionLatch = false;
-    const uint32_t now = GetParam();
-    ScriptedPlatform().milliseconds = [now] { return now; };
-    ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+    ASSERT_TRUE(OpenPosedWindow(*GetParam()));
   }
 
   void TearDown() override {
@@ -43,9 +41,7 @@ class SoftOcclusionFrames : public testing::TestWithParam<uint32_t> {
 
   // Draws `count` frames and returns the last one's pixels.
   static std::vector<unsigned char> Frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      DrawScene();
-    }
+    DrawFrames(count);
     std::vector<unsigned char> rgb(800 * 600 * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
@@ -54,10 +50,8 @@ class SoftOcclusionFrames : public testing::TestWithParam<uint32_t> {
 
   // Key O pressed for one frame and released in the next, as a user does.
   static void ToggleWithKeyO() {
-    g_Keys['O'] = true;
-    DrawScene();
-    g_Keys['O'] = false;
-    DrawScene();
+    HoldKey('O', 1);
+    DrawFrames(1);
   }
 
   BoxRecorder m_Boxes;
@@ -67,13 +61,13 @@ TEST_P(SoftOcclusionFrames, ModeOffIsTheOneSampleFrameBeforeAndAfter) {
   const std::vector<unsigned char> oneSample = Frames(3);
 
   // With the mode off, whatever the fade holds does not reach the picture.
-  g_FlareFade = FlareFade{true, 0.3f, 0.3f, GetParam()};
+  g_FlareFade = FlareFade{true, 0.3f, 0.3f, GetParam()->clock};
   EXPECT_TRUE(Frames(1) == oneSample);
 
   ToggleWithKeyO();
   ASSERT_TRUE(g_SoftOcclusion);
   const std::vector<unsigned char> soft = Frames(3);
-  if (GetParam() == kHalfCovered) {
+  if (GetParam() == &kRimHalfCoveredPose) {
     EXPECT_FALSE(soft == oneSample) << "half covered, the soft flare is dimmer";
   }
   ToggleWithKeyO();
@@ -82,9 +76,9 @@ TEST_P(SoftOcclusionFrames, ModeOffIsTheOneSampleFrameBeforeAndAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clock, SoftOcclusionFrames,
-                         testing::Values(kLightInView, kHalfCovered, kCovered),
-                         [](const testing::TestParamInfo<uint32_t>& param) {
-                           return std::to_string(param.param) + "ms";
+                         testing::ValuesIn(kPoses),
+                         [](const testing::TestParamInfo<const Pose*>& param) {
+                           return std::to_string(param.param->clock) + "ms";
                          });
 
 }  // namespace

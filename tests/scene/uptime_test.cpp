@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "driver/driver.h"
 #include "maze/maze.h"
 #include "platform/platform_script.h"
 #include "scene/scene.h"
@@ -169,7 +170,7 @@ TEST_F(UptimeFrameRate, AWindowAcrossTheWrapIsMeasuredOnItsElapsedTime) {
   constexpr uint32_t kSetUp = 0xFFFFFF00u;
   m_Now = kSetUp;
   ScriptedPlatform().milliseconds = [this] { return m_Now; };
-  ASSERT_TRUE(CreateMainWindow("Glarescope", 800, 600, 32, false));
+  ASSERT_TRUE(OpenProgramWindow());
   g_ShowInfo = true;
 
   for (uint32_t frame = 0; frame <= 100; ++frame) {

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 
 #include "app/app.h"
+#include "driver/driver.h"
+#include "maze/maze.h"
 
 TestGlWindow::TestGlWindow(int width, int height, int colourBits) {
   m_Ok = OpenMainWindow("test", width, height, colourBits, false);
@@ -12,3 +14,10 @@ TestGlWindow::TestGlWindow(int width, int height, int colourBits) {
 }
 
 TestGlWindow::~TestGlWindow() { DestroyMainWindow(); }
+
+TestProgramWindow::TestProgramWindow(const Pose& pose) : m_Ok(OpenPosedWindow(pose)) {}
+
+TestProgramWindow::~TestProgramWindow() {
+  ShutdownMazeView();
+  DestroyMainWindow();
+}

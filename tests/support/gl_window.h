@@ -1,6 +1,7 @@
-// Test support: a real window and GL context, and recorded message boxes.
+// Test support: a real window and GL context, bare or the program's own.
 #pragma once
 
+#include "driver/poses.h"
 #include "platform/platform.h"
 
 // An 800 x 600 window with a current GL context on the offscreen driver, made
@@ -13,6 +14,22 @@ class TestGlWindow {
   ~TestGlWindow();
   TestGlWindow(const TestGlWindow&) = delete;
   TestGlWindow& operator=(const TestGlWindow&) = delete;
+
+  bool ok() const { return m_Ok; }
+
+ private:
+  bool m_Ok = false;
+};
+
+// The program's own first window with its whole scene, opened in a pose by
+// the headless driver (OpenPosedWindow), for as long as it lives; on going it
+// ends the maze view and the window as the program's shutdown does.
+class TestProgramWindow {
+ public:
+  explicit TestProgramWindow(const Pose& pose);
+  ~TestProgramWindow();
+  TestProgramWindow(const TestProgramWindow&) = delete;
+  TestProgramWindow& operator=(const TestProgramWindow&) = delete;
 
   bool ok() const { return m_Ok; }
 

@@ -5,9 +5,12 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "camera/camera.h"
+#include "state/state.h"
 #include "text/overlay.h"
 
 namespace {
@@ -110,13 +113,102 @@ TEST(OverlaySoftOcclusionLine, ShowsFractionAndIntensityWithThreeDecimalsAt140) 
   EXPECT_EQ(ComposeSoftOcclusionLine(0.0f, 0.0f).y, 140);
 }
 
-TEST(OverlayFlareFileLine, ShowsTheMessageCutToTheLine) {
-  EXPECT_STREQ(ComposeFlareFileLine("a.toml:2: unknown texture \"sun\"", 140).text,
-               "FLARE FILE a.toml:2: unknown texture \"sun\"");
-  const std::string longMessage(200, 'x');
-  const InfoLine cut = ComposeFlareFileLine(longMessage.c_str(), 120);
-  EXPECT_EQ(std::string(cut.text), "FLARE FILE " + std::string(52, 'x'));
-  EXPECT_EQ(cut.y, 120);
+struct MessageRowsCase {
+  const char* name;
+  const char* label;
+  std::string message;
+  std::vector<std::string> rows;  // from the top, at y = 140, 120, 100
+};
+
+const std::string kIndent(11, ' ');  // under the message after "FLARE FILE "
+
+const MessageRowsCase kMessageRowsCases[] = {
+    {"short", "FLARE FILE", "a.toml:2: unknown texture \"sun\"",
+     {"FLARE FILE a.toml:2: unknown texture \"sun\""}},
+    {"broken at the last space", "FLARE FILE",
+     "my-flare.toml:12: colour must hold three or four numbers, each from 0 to 1, but has "
+     "five of them",
+     {"FLARE FILE my-flare.toml:12: colour must hold three or four",
+      kIndent + "numbers, each from 0 to 1, but has five of them"}},
+    {"no space: cut where full, three rows at most", "FLARE FILE", std::string(200, 'x'),
+     {"FLARE FILE " + std::string(52, 'x'), kIndent + std::string(52, 'x'),
+      kIndent + std::string(52, 'x')}},
+    {"a space early in the row does not break it", "LENS FILE",
+     "a " + std::string(60, 'y'),
+     {"LENS FILE a " + std::string(51, 'y'), std::string(10, ' ') + std::string(9, 'y')}},
+    {"exactly one row", "SCREENSHOT", std::string(52, 'z'),
+     {"SCREENSHOT " + std::string(52, 'z')}},
+    {"a path broken after its last slash", "SCREENSHOT",
+     "/home/someone-with-a-long-name/Pictures/glarescope-20261224-203000.png",
+     {"SCREENSHOT /home/someone-with-a-long-name/Pictures/",
+      std::string(11, ' ') + "glarescope-20261224-203000.png"}},
+};
+
+TEST(OverlayMessageRows, WrapOntoAtMostThreeRows) {
+  for (const MessageRowsCase& c : kMessageRowsCases) {
+    SCOPED_TRACE(c.name);
+    InfoLine rows[kMessageRowsMax];
+    const int used = ComposeMessageRows(c.label, c.message.c_str(), 140, rows);
+    ASSERT_EQ(used, static_cast<int>(c.rows.size()));
+    for (int i = 0; i < used; ++i) {
+      EXPECT_EQ(std::string(rows[i].text), c.rows[i]);
+      EXPECT_EQ(rows[i].y, 140 - 20 * i);
+    }
+  }
+}
+
+class OverlayStatusRows : public ::testing::Test {
+ protected:
+  void TearDown() override { ResetProgramState(); }
+
+  static std::vector<std::string> Rows(uint32_t now, std::vector<int>* ys = nullptr) {
+    InfoLine rows[kStatusRowsMax];
+    const int count = ComposeStatusRows(now, rows);
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i) {
+      texts.push_back(rows[i].text);
+      if (ys != nullptr) {
+        ys->push_back(rows[i].y);
+      }
+    }
+    return texts;
+  }
+};
+
+TEST_F(OverlayStatusRows, NoneWithoutPauseScreenshotOrFileProblem) {
+  EXPECT_TRUE(Rows(1000).empty());
+}
+
+TEST_F(OverlayStatusRows, PausedThenTheScreenshotThenTheWrappedFlareFileMessage) {
+  SetPaused(true, 500);
+  std::snprintf(g_ScreenshotMessage, sizeof g_ScreenshotMessage, "%s",
+                "/home/me/Pictures/glarescope-20261224-203000.png");
+  g_ScreenshotMessageUntil = 3000;
+  std::snprintf(g_FlareFileMessage, sizeof g_FlareFileMessage, "%s",
+                "my-flare.toml:12: colour must hold three or four numbers, each from 0 to 1, "
+                "but has five of them");
+  std::vector<int> ys;
+  EXPECT_EQ(Rows(2999, &ys),
+            (std::vector<std::string>{
+                "PAUSED", "SCREENSHOT /home/me/Pictures/glarescope-20261224-203000.png",
+                "FLARE FILE my-flare.toml:12: colour must hold three or four",
+                kIndent + "numbers, each from 0 to 1, but has five of them"}));
+  EXPECT_EQ(ys, (std::vector<int>{140, 120, 100, 80}));
+  // Two seconds on, the screenshot's row is gone and the rest move up.
+  EXPECT_EQ(Rows(3000).size(), 3u);
+  EXPECT_EQ(Rows(3000)[1], "FLARE FILE my-flare.toml:12: colour must hold three or four");
+}
+
+TEST_F(OverlayStatusRows, RowsBelowTheScreenAreLeftOut) {
+  g_SoftOcclusion = true;
+  SetPaused(true, 0);
+  const std::string longest(300, 'x');
+  std::snprintf(g_ScreenshotMessage, sizeof g_ScreenshotMessage, "%s", longest.c_str());
+  g_ScreenshotMessageUntil = 100;
+  std::snprintf(g_FlareFileMessage, sizeof g_FlareFileMessage, "%s", longest.c_str());
+  std::vector<int> ys;
+  EXPECT_EQ(Rows(0, &ys).size(), 8u);  // 140 down to 0: the last flare-file row is cut
+  EXPECT_EQ(ys.back(), 0);
 }
 
 // A camera flown far away or a degenerate plane: the line is cut at 63

@@ -1,0 +1,135 @@
+#include "flare/flare_textures.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "optics/starburst.h"
+
+ApertureShape g_FlareAperture = kDefaultAperture;
+double g_FlareApertureOpening = 1.0;
+
+namespace {
+
+constexpr int kApertureSide = 128;
+// The corner radius leaves a black rim of two texels, so that linear
+// filtering at the sprite's edge stays black.
+constexpr double kApertureRadius = kApertureSide / 2.0 - 2.0;
+
+float g_ApertureCoverage[kApertureSide * kApertureSide];
+uint8_t g_ApertureRgb[kApertureSide * kApertureSide * 3];
+uint8_t g_StarburstRgb[kStarburstSide * kStarburstSide * 3];
+
+// White where the aperture is open, grey on its anti-aliased edge.
+const uint8_t* MakeApertureImage(int* side) {
+  RasteriseAperture(g_FlareAperture, kApertureRadius, kApertureSide, g_ApertureCoverage);
+  for (int i = 0; i < kApertureSide * kApertureSide; ++i) {
+    const auto level = static_cast<uint8_t>(std::lround(255.0f * g_ApertureCoverage[i]));
+    std::memset(&g_ApertureRgb[i * 3], level, 3);
+  }
+  *side = kApertureSide;
+  return g_ApertureRgb;
+}
+
+// Stays black should the transform not be set up.
+const uint8_t* MakeStarburstImage(int* side) {
+  ComputeStarburst(g_FlareAperture, g_FlareApertureOpening, g_StarburstRgb);
+  *side = kStarburstSide;
+  return g_StarburstRgb;
+}
+
+using C = Camera;
+using T = FlareTexture;
+
+}  // namespace
+
+const FlareTextureKind kFlareTextures[kFlareTextureCount] = {
+    {T::HardGlow, "hardglow", "Art/HardGlow2.bmp", "Failed to load Hard Glow texture.", nullptr,
+     &C::m_HardGlowTexture, &C::DrawHardGlow, &C::DrawHardGlow},
+    {T::BigGlow, "bigglow", "Art/BigGlow3.bmp", "Failed to load Big Glow texture.", nullptr,
+     &C::m_BigGlowTexture, &C::DrawBigGlow, &C::DrawBigGlow},
+    {T::Halo, "halo", "Art/Halo3.bmp", "Failed to load Halo texture.", nullptr,
+     &C::m_HaloTexture, &C::DrawHalo, &C::DrawHalo},
+    {T::Streaks, "streaks", "Art/Streaks4.bmp", "Failed to load Streaks texture.", nullptr,
+     &C::m_StreaksTexture, &C::DrawStreaks, &C::DrawStreaks},
+    {T::Aperture, "aperture", nullptr, nullptr, MakeApertureImage, &C::m_ApertureTexture,
+     &C::DrawAperture, &C::DrawApertureTurned},
+    // The pattern is symmetric under half a turn.
+    {T::Starburst, "starburst", nullptr, nullptr, MakeStarburstImage, &C::m_StarburstTexture,
+     &C::DrawStarburst, &C::DrawStarburst},
+};
+
+const FlareTextureKind& FlareTextureKindOf(FlareTexture texture) {
+  return kFlareTextures[static_cast<int>(texture)];
+}
+
+const char* FlareTextureName(FlareTexture texture) { return FlareTextureKindOf(texture).name; }
+
+bool FlareTextureFromName(const char* name, FlareTexture* texture) {
+  for (const FlareTextureKind& kind : kFlareTextures) {
+    if (std::strcmp(name, kind.name) == 0) {
+      *texture = kind.texture;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* FlareTextureNameList() {
+  static char list[128] = "";
+  if (list[0] == '\0') {
+    for (int i = 0; i < kFlareTextureCount; ++i) {
+      const char* separator = i == 0 ? "" : i + 1 < kFlareTextureCount ? ", " : " or ";
+      std::strcat(std::strcat(list, separator), kFlareTextures[i].name);
+    }
+  }
+  return list;
+}
+
+SpriteOperation FlareDrawOperation(FlareTexture texture, bool turned) {
+  const FlareTextureKind& kind = FlareTextureKindOf(texture);
+  return turned ? kind.drawTurned : kind.draw;
+}
+
+namespace {
+
+// The row's picture into the texture `name`, as the art is loaded: RGB,
+// linear filters, no mipmaps. Leaves that texture bound.
+void UploadPicture(const FlareTextureKind& kind, GLTextureName name) {
+  int side = 0;
+  const uint8_t* rgb = kind.generate(&side);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // rows of 3 * side bytes, side a multiple of 4
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, 3, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+}
+
+bool SameShape(const ApertureShape& a, const ApertureShape& b) {
+  return a.blades == b.blades && a.roundness == b.roundness && a.rotation == b.rotation;
+}
+
+}  // namespace
+
+void MakeGeneratedFlareTextures(Camera& camera) {
+  for (const FlareTextureKind& kind : kFlareTextures) {
+    if (kind.generate != nullptr) {
+      glGenTextures(1, &(camera.*kind.glName));
+      UploadPicture(kind, camera.*kind.glName);
+    }
+  }
+}
+
+void SetFlareAperture(Camera& camera, const ApertureShape& shape, double opening) {
+  const bool reshaped = !SameShape(shape, g_FlareAperture);
+  g_FlareAperture = shape;
+  g_FlareApertureOpening = opening;
+  if (camera.m_StarburstTexture == 0) {
+    return;
+  }
+  if (reshaped) {
+    UploadPicture(FlareTextureKindOf(FlareTexture::Aperture), camera.m_ApertureTexture);
+  }
+  UploadPicture(FlareTextureKindOf(FlareTexture::Starburst), camera.m_StarburstTexture);
+}
