@@ -174,14 +174,15 @@ GhostChannel BuildChannel(const Lens& lens, int first, int second, double wavele
 
 // The entrance heights the real stop crossings keep at slope t: each
 // crossing's edges, where its fitted stop height reaches -r and r, found by
-// Newton steps from the paraxial edges; then their overlap.
+// Newton steps from the paraxial edges; then their overlap within the front
+// rim.
 struct Kept {
   double low, high;  // empty when high <= low
   double smallest;   // the half-length of the narrowest crossing's own interval
 };
 
-Kept KeptHeights(const GhostChannel& channel, double stopRadius, double t) {
-  Kept kept = {-HUGE_VAL, HUGE_VAL, HUGE_VAL};
+Kept KeptHeights(const GhostChannel& channel, double stopRadius, double frontRadius, double t) {
+  Kept kept = {-frontRadius, frontRadius, HUGE_VAL};
   for (int k = 0; k < channel.crossingCount; ++k) {
     const StopCrossing& crossing = channel.crossings[k];
     if (crossing.aa == 0.0) {
@@ -272,6 +273,7 @@ bool BuildGhostSystem(const Lens& lens, double fnumber, GhostSystem* system) {
       }
     }
   }
+  system->frontRadius = lens.surfaces[0].diameter / 2.0;
   system->sunImageRadius = green.efl * std::tan(kSunHalfAngleDegrees * kPi / 180.0);
   system->exposure = lens.exposure;
   SetGhostFNumber(lens, fnumber, system);
@@ -292,15 +294,17 @@ void ComputeGhosts(const GhostSystem& system, double tanTheta, GhostImage* image
     GhostImage& image = images[g];
     for (int c = 0; c < kLensChannels; ++c) {
       const GhostChannel& channel = ghost.channels[c];
-      const Kept kept = KeptHeights(channel, system.stopRadius, t);
+      const Kept kept = KeptHeights(channel, system.stopRadius, system.frontRadius, t);
       const bool empty = !(kept.high > kept.low);
-      const double low = empty ? 0.5 * (kept.low + kept.high) : kept.low;
+      const double middle = 0.5 * (kept.low + kept.high);
+      const double low = empty ? (std::isfinite(middle) ? middle : 0.0) : kept.low;
       const double high = empty ? low : kept.high;
       const Landing landing = LandingOver(channel, low, high, t);
       const double* light = system.lightTerms[c];
       const double lightHeight = t * (system.efl[c] + t * t * (light[0] + t * t * light[1]));
       image.ratio[c] = landing.middle / lightHeight;
       if (empty || !std::isfinite(image.ratio[c])) {
+        image.ratio[c] = std::isfinite(image.ratio[c]) ? image.ratio[c] : 0.0;
         image.entrance[c] = 0.0;
         image.radius[c] = 0.0;
         image.intensity[c] = 0.0;

@@ -45,6 +45,7 @@ struct GhostSystem {
   double lightTerms[kLensChannels][kLightTermCount];  // the light's image height past efl * t
   double imageDistance;        // BFD at 550 nm: the image plane, mm after the last surface
   double stopRadius;           // at the f-number in use
+  double frontRadius;          // the first surface's clear radius: no ray enters beyond it
   double sunImageRadius;       // EFL(green) * tan(0.265 deg)
   double exposure;
 };

@@ -27,8 +27,10 @@ double FullStopRadius(const Lens& lens) {
   return 0.0;
 }
 
-// Drops every term fitted past the paraxial matrices.
+// Drops every term fitted past the paraxial matrices, and the front rim's
+// clip: the ghosts as the matrices alone place them.
 void KeepOnlyTheParaxialTerms(GhostSystem* system) {
+  system->frontRadius = HUGE_VAL;
   for (int g = 0; g < system->count; ++g) {
     for (GhostChannel& channel : system->ghosts[g].channels) {
       std::fill(std::begin(channel.cubic), std::end(channel.cubic), 0.0);

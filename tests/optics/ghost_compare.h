@@ -31,7 +31,7 @@ struct GhostComparison {
 
 // How the program places its ghosts: as it does, through the landings fitted
 // to its own exact tracer, or from the paraxial matrices alone (every fitted
-// term set to 0).
+// term set to 0, no front rim).
 enum class GhostModel { Fitted, Paraxial };
 
 // The `count` brightest ghosts (by the program's green intensity, above 0)

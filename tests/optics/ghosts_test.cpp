@@ -156,6 +156,23 @@ TEST(Ghosts, AGhostCrossingTheStopOnceIsNeverCutOffTheAxis) {
   EXPECT_NEAR(g_mirrored[g].ratio[1], g_images[g].ratio[1], 0.03);
 }
 
+// Wide open and off the axis, some ghosts would take rays from beyond the
+// front surface's rim; none enters there.
+TEST(Ghosts, NoRayEntersBeyondTheFrontRim) {
+  const Lens lens = PresetLens("double-gauss-50");
+  ASSERT_TRUE(BuildGhostSystem(lens, 2.0, &g_system));
+  const double rim = lens.surfaces[0].diameter / 2.0;
+  ComputeGhosts(g_system, std::tan(10.0 * kDegree), g_images);
+  g_system.frontRadius = HUGE_VAL;
+  ComputeGhosts(g_system, std::tan(10.0 * kDegree), g_mirrored);
+  int cut = 0;
+  for (int g = 0; g < g_system.count; ++g) {
+    EXPECT_LE(g_images[g].entrance[1], rim) << g;
+    cut += g_images[g].entrance[1] < g_mirrored[g].entrance[1];
+  }
+  EXPECT_GT(cut, 0);
+}
+
 // The brightness on the axis: the two reflectances spread over the ghost's
 // area relative to the entrance's, (h / radius)^2 for the kept entrance
 // heights' half-length h, times the exposure; a ghost smaller than the sun's
