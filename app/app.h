@@ -50,6 +50,8 @@ bool CreateMainWindow(const char* title, int width, int height, int colourBits, 
 void SetProgramIcon(PlatformWindow* window);
 // Releases whatever exists, reporting each failed release; safe to repeat.
 void DestroyMainWindow();
+// Forgets the last window request (title, size, colour bits), as at start.
+void ResetMainWindowState();
 // Viewport and 45-degree projection for a client size, a side of 0 counting
 // as one pixel; leaves an identity model-view as the current matrix.
 void ResizeScene(int width, int height);

@@ -17,6 +17,8 @@ struct WindowRequest {
 
 WindowRequest g_Request;
 
+const bool kMainWindowResetAdded = AddStateReset(ResetMainWindowState);
+
 void ShowError(const char* text, BoxIcon icon = BoxIcon::Exclamation) {
   PlatformMessageBox(text, "ERROR", BoxButtons::Ok, icon);
 }
@@ -89,6 +91,8 @@ bool FailCreation(const char* message) {
 }
 
 }  // namespace
+
+void ResetMainWindowState() { g_Request = WindowRequest{}; }
 
 bool OpenMainWindow(const char* title, int width, int height, int colourBits, bool fullscreen) {
   g_Request = {title, width, height, colourBits};

@@ -8,15 +8,18 @@
 #include <cstdint>
 
 // What the frame shows. The light is drawn in the first three; the cylinder
-// hides it in Occluded; the camera looks away from it in Outside. The last two
-// are the start-up state with soft occlusion on: the light in view, and the
-// light half covered by the rim of the cylinder's tube.
+// hides it in Occluded; the camera looks away from it in Outside. Soft and
+// SoftHalf are the start-up state with soft occlusion on: the light in view,
+// and the light half covered by the rim of the cylinder's tube. Watched is the
+// start-up state with flares/builtin.toml watched as a flare file (read
+// before the first measured frame, then looked at as the program does), so
+// that the same frame costs the watch on top.
 enum class Scenario {
   MazeFlare, Flare, MazeFlareOverlay, Occluded, Outside, Soft, SoftHalf, Watched
 };
 
 // Reads a scenario's command-line name ("maze", "flare", "overlay",
-// "occluded", "outside", "soft", "soft-half"). False for any other name.
+// "occluded", "outside", "soft", "soft-half", "watched"). False for any other name.
 bool ParseScenario(const char* name, Scenario* scenario);
 
 // Installs the scenario's pose (frozen clock and tick count, no sleeping) and
@@ -29,7 +32,8 @@ void InstallBenchSeam(Scenario scenario);
 bool OpenBenchWindow();
 
 // Draws one program frame in the start-up state, then puts the program into
-// the scenario (maze off, overlay on, camera turned away).
+// the scenario (maze off, overlay on, camera turned away, soft occlusion on,
+// the flare file watched).
 void EnterScenario(Scenario scenario);
 
 // Pending events to the window procedure, then one idle iteration of the

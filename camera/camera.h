@@ -3,9 +3,11 @@
 // source, the flare's working points and the flare's textures.
 //
 // Its operations live with their subsystems: orientation and motion in
-// camera/camera.cpp, frustum and occlusion in camera/frustum.cpp and
-// camera/visibility.cpp, the sprites
-// and the flare chain in flare/.
+// camera/camera.cpp, the frustum and the one-sample occlusion test in
+// camera/frustum.cpp, the visible fraction in camera/visibility.cpp (both
+// through camera/window_projection.cpp), the sprites and the flare chain in
+// flare/. The global camera is defined with the scene's other globals
+// (scene/scene_state.cpp), which ResetSceneState resets.
 #pragma once
 
 #include <cstdint>

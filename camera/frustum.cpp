@@ -1,7 +1,6 @@
 // The view frustum's planes, point and sphere tests against them, and the
 // depth-buffer occlusion test.
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cmath>
 
@@ -120,16 +119,6 @@ bool Camera::SphereInFrustum(float x, float y, float z, float radius) const {
     }
   }
   return true;
-}
-
-bool ProjectToWindow(const Point3& p, WindowPosition* position) {
-  GLint viewport[4];
-  GLdouble model[16], projection[16];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  glGetDoublev(GL_MODELVIEW_MATRIX, model);
-  glGetDoublev(GL_PROJECTION_MATRIX, projection);
-  return gluProject(p.x, p.y, p.z, model, projection, viewport, &position->x, &position->y,
-                    &position->depth) == GL_TRUE;
 }
 
 bool Camera::IsOccluded(const Point3& p) const {

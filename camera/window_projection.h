@@ -1,5 +1,5 @@
 // Inside camera/: where a world point lands in the window under the GL state
-// now in force, for the depth-buffer tests.
+// now in force, for the depth-buffer tests (window_projection.cpp).
 #pragma once
 
 #include "geometry/point3.h"

@@ -6,11 +6,14 @@
 #include "app/app.h"
 #include "camera/camera.h"
 #include "platform/platform_script.h"
+#include "state/state.h"
 #include "tools/bmp_writer/back_buffer_bmp.h"
 
 namespace {
 
 uint32_t g_DriverClock = 0;
+
+const bool kDriverResetAdded = AddStateReset(ResetDriverState);
 
 BoxAnswer AnswerUnattended(const char* text, const char* caption, BoxButtons buttons, BoxIcon) {
   if (buttons == BoxButtons::Ok) {
@@ -39,6 +42,8 @@ void InstallPose(const Pose& pose) {
 }
 
 void SetDriverClock(uint32_t milliseconds) { g_DriverClock = milliseconds; }
+
+void ResetDriverState() { g_DriverClock = 0; }
 
 void AimCamera(const Pose& pose) { g_Camera.m_Heading = pose.heading; }
 

@@ -17,6 +17,8 @@ constexpr int kDriverFrameHeight = 600;
 void InstallPose(const Pose& pose);
 // Moves the scripted clock that InstallPose froze to `milliseconds`.
 void SetDriverClock(uint32_t milliseconds);
+// The scripted clock back at 0 (ResetProgramState calls it).
+void ResetDriverState();
 // Turns the camera to the pose's heading. The window's scene set-up resets the
 // camera, so this comes after OpenProgramWindow.
 void AimCamera(const Pose& pose);

@@ -47,4 +47,3 @@ const FlareChain& BuiltInFlareChain() {
   return chain;
 }
 
-FlareChain g_FlareChain = BuiltInFlareChain();

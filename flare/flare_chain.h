@@ -30,3 +30,8 @@ const FlareChain& BuiltInFlareChain();
 
 // The chain in use, the built-in one at start.
 extern FlareChain g_FlareChain;
+
+// The flare's globals back to their start: the built-in chain, a fade that
+// has measured nothing (g_FlareFade), no flare file watched, the outcome
+// before any frame, and the generated textures' inputs.
+void ResetFlareState();

@@ -2,8 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "optics/starburst.h"
 
@@ -31,6 +33,18 @@ const uint8_t* MakeApertureImage(int* side) {
   *side = kApertureSide;
   return g_ApertureRgb;
 }
+
+}  // namespace
+
+void ResetFlareTexturesState() {
+  g_FlareAperture = kDefaultAperture;
+  g_FlareApertureOpening = 1.0;
+  std::fill(std::begin(g_ApertureCoverage), std::end(g_ApertureCoverage), 0.0f);
+  std::fill(std::begin(g_ApertureRgb), std::end(g_ApertureRgb), uint8_t{0});
+  std::fill(std::begin(g_StarburstRgb), std::end(g_StarburstRgb), uint8_t{0});
+}
+
+namespace {
 
 // Stays black should the transform not be set up.
 const uint8_t* MakeStarburstImage(int* side) {

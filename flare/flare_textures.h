@@ -52,6 +52,10 @@ SpriteOperation FlareDrawOperation(FlareTexture texture, bool turned);
 extern ApertureShape g_FlareAperture;
 extern double g_FlareApertureOpening;
 
+// The inputs above at their start (six blades, wide open) and the pictures'
+// buffers black; the textures already made stay as they are.
+void ResetFlareTexturesState();
+
 // Generates a texture name into the camera's field of every generated row,
 // then makes its picture from the inputs above and uploads it there, as the
 // art is (RGB, linear filters). Needs a current GL context.

@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-FlareFade g_FlareFade = {};
-
 namespace {
 
 // Exponential approach: after one time constant 1 - 1/e of the way is gone,

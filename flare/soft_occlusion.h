@@ -19,7 +19,10 @@ struct FlareFade {
   uint32_t lastTime;  // the clock at the last step
 };
 
-extern FlareFade g_FlareFade;  // the mode's fade; reset whenever the mode is toggled
+// The mode's fade. Key O's toggle (ProcessKeys) starts it anew, as a fade
+// that has measured nothing, and so does ResetFlareState (flare/flare_state.cpp,
+// where it is defined); nothing here resets it.
+extern FlareFade g_FlareFade;
 
 // A frame whose fraction was measured. The first one since the mode went on
 // starts the intensity at the fraction; each later one moves it towards the

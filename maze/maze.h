@@ -40,6 +40,10 @@ void MarkMazeCell(int x, int y);
 void UpdateMaze();
 // Releases g_MazeImage; safe to repeat.
 void FreeMazeImage();
+// Every maze global back to its start value: no image and no quadric (both
+// freed), the walker at (0, 0), black viewports, the angles and the latches
+// at 0 and the random generator unseeded.
+void ResetMazeState();
 
 // ---- Texture ---------------------------------------------------------------
 

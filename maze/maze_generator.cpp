@@ -1,6 +1,9 @@
 // The maze generator: a walker carves passages between the rooms (the cells
 // with both coordinates even), one step per frame, and jumps to a carved room
 // when it is stuck.
+#include <GL/glu.h>
+
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <random>
@@ -30,6 +33,8 @@ constexpr int kMazeKey = '5';
 // Private to the maze, so that equal tick counts give equal mazes whatever
 // else in the program draws random numbers.
 std::mt19937 g_Random;
+
+const bool kMazeResetAdded = AddStateReset(ResetMazeState);
 
 // A draw from 0 to n - 1.
 int Draw(int n) { return static_cast<int>(g_Random() % static_cast<uint32_t>(n)); }
@@ -139,6 +144,23 @@ bool AllocateMazeImage() {
 void FreeMazeImage() {
   delete[] g_MazeImage;
   g_MazeImage = nullptr;
+}
+
+void ResetMazeState() {
+  FreeMazeImage();
+  gluDeleteQuadric(g_MazeQuadric);  // plain memory, no context needed
+  g_MazeQuadric = nullptr;
+  g_MazeX = 0;
+  g_MazeY = 0;
+  std::fill(std::begin(g_ViewportRed), std::end(g_ViewportRed), uint8_t{0});
+  std::fill(std::begin(g_ViewportGreen), std::end(g_ViewportGreen), uint8_t{0});
+  std::fill(std::begin(g_ViewportBlue), std::end(g_ViewportBlue), uint8_t{0});
+  g_AngleX = 0.0f;
+  g_AngleY = 0.0f;
+  g_AngleZ = 0.0f;
+  g_MazeToggleLatch = 0;
+  g_MazeResetLatch = 0;
+  g_Random = std::mt19937{};
 }
 
 void ResetMaze() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -127,3 +128,12 @@ bool ComputeStarburst(const ApertureShape& shape, double opening, uint8_t* rgb) 
 const float* StarburstApertureGrid() { return g_Work.aperture; }
 
 const float* StarburstPower() { return g_Work.power; }
+
+void ResetStarburstState() {
+  g_Work.config = nullptr;
+  std::fill(std::begin(g_Work.plan), std::end(g_Work.plan), static_cast<unsigned char>(0));
+  std::fill(std::begin(g_Work.in), std::end(g_Work.in), kiss_fft_cpx{0.0f, 0.0f});
+  std::fill(std::begin(g_Work.out), std::end(g_Work.out), kiss_fft_cpx{0.0f, 0.0f});
+  std::fill(std::begin(g_Work.aperture), std::end(g_Work.aperture), 0.0f);
+  std::fill(std::begin(g_Work.power), std::end(g_Work.power), 0.0f);
+}

@@ -32,3 +32,7 @@ bool ComputeStarburst(const ApertureShape& shape, double opening, uint8_t* rgb);
 // moved to (side/2, side/2).
 const float* StarburstApertureGrid();
 const float* StarburstPower();
+
+// The fixed buffers back to their start: zeros and no plan (the next
+// ComputeStarburst sets KissFFT up again in the same memory).
+void ResetStarburstState();

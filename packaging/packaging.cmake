@@ -30,6 +30,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME glarescope)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Glarescope developers <glarescope@users.noreply.github.com>")
+# MIT (Expat, as Debian names it): LICENSE, and its text again in the copyright file.
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time lens-flare demonstration")
 # The package's long description, one line of the control file per line here.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION

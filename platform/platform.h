@@ -11,6 +11,18 @@
 // steps. A fullscreen window takes the mode PlatformChangeDisplayMode found,
 // and the desktop's mode comes back when it goes.
 //
+// On SDL several steps have nothing of their own to do, and only report the
+// failure a PlatformScript asks for:
+// - PlatformSetPixelFormat sets nothing (SDL applied the format chosen by
+//   PlatformChoosePixelFormat when it made the window); it checks that the
+//   window carries a GL visual.
+// - PlatformRestoreDisplayMode only takes a fullscreen window out of
+//   fullscreen; SDL itself gives the desktop its mode back.
+// - PlatformGetDeviceContext hands back the window itself (after checking it
+//   has a pixel format), and PlatformReleaseDeviceContext releases nothing.
+// - PlatformStopVideo stops nothing: the video subsystem stays up for the
+//   next window until PlatformEndProgram.
+//
 // All calls belong to the one thread that runs the program.
 #pragma once
 
@@ -28,6 +40,11 @@
 void PlatformStartProgram();
 // The last call of the program: the window system is let go.
 void PlatformEndProgram();
+
+// The platform layer's own state back to where it starts: the script at its
+// defaults, no fullscreen mode found, no event pending and no termination
+// signal taken. Forgets windows rather than closing them: called while none is up.
+void ResetPlatformState();
 
 // ---- Message boxes ------------------------------------------------------
 

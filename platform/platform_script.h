@@ -39,7 +39,8 @@ struct PlatformScript {
   std::function<void(uint32_t)> sleep;
 };
 
-// The script in force; assign to it, and reset it with `= PlatformScript{}`.
+// The script in force; assign to it, and reset it with `= PlatformScript{}`
+// (ResetPlatformState, and so ResetProgramState, does that too).
 PlatformScript& ScriptedPlatform();
 
 // The virtual-key code for the key at the position of SDL scancode name

@@ -20,6 +20,10 @@ PlatformScript g_Script;
 SDL_DisplayMode g_FullscreenMode = {};
 SDL_Window* g_FullscreenWindow = nullptr;
 
+// A restore is reported as two events, Activate and then Size; the Size waits
+// here for the next poll.
+PlatformEvent g_PendingEvent;
+
 bool Fails(PlatformStep step) { return g_Script.failingStep == step; }
 
 SDL_Window* ToSdl(PlatformWindow* window) { return reinterpret_cast<SDL_Window*>(window); }
@@ -49,6 +53,14 @@ const SDL_MessageBoxButtonData kYesNoButtons[] = {
 }  // namespace
 
 PlatformScript& ScriptedPlatform() { return g_Script; }
+
+void ResetPlatformState() {
+  g_Script = PlatformScript{};
+  g_FullscreenMode = SDL_DisplayMode{};
+  g_FullscreenWindow = nullptr;
+  g_PendingEvent = PlatformEvent{};
+  ResetLifetimeState();
+}
 
 // ---- Message boxes ---------------------------------------------------------
 
@@ -291,10 +303,6 @@ void PlatformGetClientSize(PlatformWindow* window, int* width, int* height) {
 // ---- Events ------------------------------------------------------------------
 
 namespace {
-
-// A restore is reported as two events, Activate and then Size; the Size waits
-// here for the next poll.
-PlatformEvent g_PendingEvent;
 
 PlatformEvent SizeEvent(Uint32 windowId) {
   PlatformEvent event;

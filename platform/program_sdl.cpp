@@ -181,3 +181,10 @@ void SleepWatchingDisplay(uint32_t milliseconds) {
     }
   }
 }
+
+void ResetLifetimeState() {
+  g_EndSignal = 0;
+  g_SignalInBox = 0;
+  g_BoxPidReadFd = -1;
+  g_BoxPidWriteFd = -1;
+}

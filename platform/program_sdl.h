@@ -15,3 +15,6 @@ void EndBox();
 // Sleeps, but wakes for a termination signal and notices at once when the X
 // display connection breaks (which ends the program with status 1).
 void SleepWatchingDisplay(uint32_t milliseconds);
+
+// No termination signal taken and no box up, as at start. Called while no box is up.
+void ResetLifetimeState();

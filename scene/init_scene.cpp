@@ -11,9 +11,6 @@
 #include "state/state.h"
 #include "text/bitmap_font.h"
 
-uint32_t g_CylinderList = 0;
-GLUquadric* g_CylinderQuadric = nullptr;
-
 namespace {
 
 void ShowArtError(const char* text) {

@@ -7,11 +7,6 @@
 #include "scene/scene.h"
 #include "state/state.h"
 
-bool g_ShowInfo = false;
-bool g_SoftOcclusionLatch = false;
-bool g_PauseLatch = false;
-bool g_ScreenshotLatch = false;
-
 namespace {
 
 void PitchUp() { g_Camera.ChangePitch(-0.2f); }

@@ -1,5 +1,6 @@
 // The scene: textures from bitmap files, the set-up of each rendering
-// context, the frame, and the keys that steer it.
+// context, the frame, the keys that steer it, and the scene's globals with
+// their reset (scene_state.cpp, which also defines g_Font and g_Camera).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,11 @@ struct KeyBinding {
 const KeyBinding* KeyBindings(int* count);
 // The latches of the key table's press and release rows back to up.
 void ResetKeyLatches();
+
+// The globals above, g_Font and g_Camera back to their start values: no
+// cylinder list or quadric (the quadric is freed), the overlay hidden, a new
+// camera and font that name no GL objects.
+void ResetSceneState();
 
 // The file an art path names relative to the working directory ("Art/Font.bmp"):
 // the path itself when the file is there; else the same path in

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "optics/starburst.h"
+
 bool g_Keys[256] = {};
 bool g_Active = true;
 bool g_Fullscreen = true;
@@ -38,6 +40,22 @@ uint32_t SceneMilliseconds(uint32_t now) {
   return (g_Paused ? g_PausedAt : now) - g_PauseClockOffset;
 }
 
+namespace {
+
+// Constant-initialised, so that it is ready for the first AddStateReset
+// whatever the order of static initialisation.
+struct StateResets {
+  StateReset resets[kMaxStateResets];
+  int count;
+};
+
+StateResets& AddedResets() {
+  static StateResets added = {};
+  return added;
+}
+
+}  // namespace
+
 bool KeyReleasedAfterPress(int key, int& latch) {
   const bool down = g_Keys[key];
   const bool released = latch && !down;
@@ -52,6 +70,15 @@ bool KeyReleasedAfterPress(int key, bool& latch) {
   return released;
 }
 
+bool AddStateReset(StateReset reset) {
+  StateResets& added = AddedResets();
+  if (added.count == kMaxStateResets) {
+    return false;
+  }
+  added.resets[added.count++] = reset;
+  return true;
+}
+
 void ResetProgramState() {
   std::fill(std::begin(g_Keys), std::end(g_Keys), false);
   g_Active = true;
@@ -63,11 +90,17 @@ void ResetProgramState() {
   g_LastFpsTime = 0;
   g_MazeMode = 1;
   g_SoftOcclusion = false;
-  g_FlareFileMessage[0] = '\0';
+  std::fill(std::begin(g_FlareFileMessage), std::end(g_FlareFileMessage), '\0');
   g_Paused = false;
   g_PauseClockOffset = 0;
   g_PausedAt = 0;
   g_ScreenshotRequested = false;
-  g_ScreenshotMessage[0] = '\0';
+  std::fill(std::begin(g_ScreenshotMessage), std::end(g_ScreenshotMessage), '\0');
   g_ScreenshotMessageUntil = 0;
+  ResetPlatformState();
+  ResetStarburstState();
+  const StateResets& added = AddedResets();
+  for (int i = 0; i < added.count; ++i) {
+    added.resets[i]();
+  }
 }

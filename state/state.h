@@ -1,7 +1,10 @@
 // The program's state that more than one subsystem reads: the held keys, the
 // window with its context, the modes the keys switch, and the start of the
 // frame-rate window. Each has a start value, to which ResetProgramState()
-// returns it. A global that one subsystem alone reads lives in that subsystem.
+// returns it. A global that one subsystem alone reads lives in that subsystem,
+// which has a reset of its own: the platform layer's and the optics' are called
+// from here (they lie beneath), and the subsystems above add theirs with
+// AddStateReset.
 #pragma once
 
 #include <cstdint>
@@ -59,5 +62,19 @@ uint32_t SceneMilliseconds(uint32_t now);
 bool KeyReleasedAfterPress(int key, int& latch);
 bool KeyReleasedAfterPress(int key, bool& latch);
 
-// Every global above back to its start value.
+// A subsystem's reset: each of its globals back to its start value. GL names
+// are forgotten, not deleted (their context may have gone); plain memory is freed.
+using StateReset = void (*)();
+constexpr int kMaxStateResets = 16;
+
+// ResetProgramState calls `reset` from now on. Meant for a namespace-scope
+// constant in the file that defines the subsystem's globals,
+//   const bool kSceneResetAdded = AddStateReset(ResetSceneState);
+// so that every program linking those globals also resets them. False (and
+// nothing added) once kMaxStateResets are in.
+bool AddStateReset(StateReset reset);
+
+// Every global of the program back to its start value: those above, those of
+// the layers beneath (ResetPlatformState, ResetStarburstState), then each
+// reset added, in the order added. Called between tests; the program itself starts from the start values.
 void ResetProgramState();

@@ -31,4 +31,6 @@ class BitmapFont {
   uint32_t m_Texture;
 };
 
+// The overlay's font; defined with the scene's globals (scene/scene_state.cpp)
+// and reset by ResetSceneState.
 extern BitmapFont g_Font;

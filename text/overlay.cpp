@@ -16,7 +16,14 @@
 int32_t g_FpsFrameCount = 0;
 float g_Fps = 0.0f;
 
+void ResetOverlayState() {
+  g_FpsFrameCount = 0;
+  g_Fps = 0.0f;
+}
+
 namespace {
+
+const bool kOverlayResetAdded = AddStateReset(ResetOverlayState);
 
 constexpr int kInfoSet = 1;
 constexpr int kFpsLineY = 160;

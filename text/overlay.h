@@ -1,5 +1,7 @@
 // The diagnostic overlay: camera and flare vectors, both matrices, the frustum
-// planes and the frame rate, in white over the scene.
+// planes and the frame rate, in white over the scene; under them the soft
+// occlusion line while that mode is on, and the flare file's problem while it
+// has one.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,9 @@ class Camera;
 
 extern int32_t g_FpsFrameCount;  // overlay frames in the current window
 extern float g_Fps;              // the last measured rate
+
+// Both back to 0: no frame counted, no rate measured.
+void ResetOverlayState();
 
 constexpr int kInfoLineSize = 64;   // a composed line, terminator included
 constexpr int kInfoRowCount = 23;   // the rows above the frame rate

@@ -425,16 +425,14 @@ class GlarescopeSession:
             return result
         return wait_until(holds, what, self.timeout if timeout is None else timeout, poll)
 
-    def watch(self, shows, timeout=None):
-        """Screenshots until shows(shot) is true; returns that screenshot, or
-        the last one when `timeout` seconds pass (the caller's assertion says
-        what it should have shown)."""
-        deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
-        while True:
+    def watch(self, shows, what="the screen to show what was waited for", timeout=None):
+        """Screenshots until shows(shot) is true and returns that screenshot;
+        as wait_until, TimeoutError naming `what` when `timeout` seconds pass
+        first, and RuntimeError when the program ends meanwhile."""
+        def shown():
             shot = self.screenshot()
-            if shows(shot) or time.monotonic() > deadline:
-                return shot
-            time.sleep(POLL)
+            return shot if shows(shot) else None
+        return self.wait_until(shown, what, timeout)
 
     def wait_exit(self, timeout=None):
         return self.process.wait(timeout=self.timeout if timeout is None else timeout)

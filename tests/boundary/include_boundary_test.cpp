@@ -11,6 +11,9 @@
 //   and above it: only the bench, the tools and the tests include its headers.
 // - The optics are pure arithmetic at the bottom: nothing in optics/ includes
 //   GL, SDL or a header of another of the program's folders.
+// - The shared state is the ground floor of the drawing program: state/
+//   includes only the layers beneath it (platform/ and optics/), whose resets
+//   it calls; the subsystems above add theirs to it instead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,6 +172,29 @@ TEST(OpticsBoundary, TheOpticsIncludeNothingAboveThem) {
   EXPECT_FALSE(IsAboveOptics("optics/aperture.h"));
   EXPECT_FALSE(IsAboveOptics("kiss_fftnd.h"));
   EXPECT_FALSE(IsAboveOptics("toml++/toml.h"));
+}
+
+// A header of one of the program's folders above state/.
+bool IsAboveState(const std::string& header) {
+  for (const char* start : {"app/", "scene/", "geometry/", "camera/", "flare/", "text/", "maze/",
+                            "driver/", "tools/", "tests/", "bench/"}) {
+    if (header.compare(0, std::strlen(start), start) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(StateBoundary, TheStateIncludesNothingAboveIt) {
+  const IncludeRule rule = {"a header of a folder above state/", IsAboveState, {}};
+  const fs::path state = fs::path(GLARESCOPE_SOURCE_DIR) / "state";
+  ASSERT_TRUE(fs::exists(state / "state.cpp"));
+  for (const std::string& file : FilesIncluding(state, rule)) {
+    ADD_FAILURE() << "state/" << file << " includes " << rule.what;
+  }
+  EXPECT_TRUE(IsAboveState("scene/scene.h"));
+  EXPECT_FALSE(IsAboveState("platform/platform.h"));
+  EXPECT_FALSE(IsAboveState("optics/starburst.h"));
 }
 
 struct LineCase {

@@ -9,8 +9,9 @@ from pictures import FLAT, QUARTERS, maze_hidden, maze_pixels
 
 
 def wait_for_maze(session, quarter, at_least):
-    """Screenshots until the quarter shows `at_least` maze pixels; the last one."""
-    return session.watch(lambda shot: maze_pixels(shot, quarter) >= at_least)
+    """Screenshots until the quarter shows `at_least` maze pixels; that one."""
+    return session.watch(lambda shot: maze_pixels(shot, quarter) >= at_least,
+                         "%d maze pixels in a quarter" % at_least)
 
 
 class MazeQuarters(unittest.TestCase):
@@ -22,7 +23,7 @@ class MazeQuarters(unittest.TestCase):
             def all_seen(shot):
                 seen.update(i for i, q in enumerate(QUARTERS) if maze_pixels(shot, q) > 20)
                 return len(seen) == 4
-            s.watch(all_seen).save_png(shot_path("glarescope-maze.png"))
+            s.watch(all_seen, "the maze in all four quarters").save_png(shot_path("glarescope-maze.png"))
             self.assertEqual(seen, {0, 1, 2, 3}, "quarters that showed the maze")
             self.assertGreaterEqual(maze_pixels(wait_for_maze(s, FLAT, first + 300), FLAT),
                                     first + 300)
@@ -38,7 +39,7 @@ class MazeQuarters(unittest.TestCase):
             self.assertEqual([maze_pixels(hidden, q) for q in QUARTERS], [0, 0, 0, 0])
             # Frames go on meanwhile (the cylinder tumbles); the maze must come
             # back as it was, not grown and not anew.
-            s.watch(lambda shot: shot.data != hidden.data)
+            s.watch(lambda shot: shot.data != hidden.data, "frames going on with the maze off")
             s.press("5")
             back = maze_pixels(wait_for_maze(s, FLAT, 1), FLAT)
             self.assertGreaterEqual(back, grown * 0.9)

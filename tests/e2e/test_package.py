@@ -81,6 +81,20 @@ class PackageTest(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
         self.assertEqual((result.returncode, result.stderr.decode()), (0, ""))
 
+    def test_it_carries_the_mit_licence(self):
+        with open(os.path.join(ROOT, "LICENSE")) as licence:
+            terms = licence.read().split("\n\n", 2)[2]  # after the title and the copyright line
+        with open(self.path("usr/share/doc/glarescope/copyright")) as copyright_file:
+            copyright_text = copyright_file.read()
+        self.assertIn("Files: *\nCopyright: 2026 The Glarescope developers\nLicense: Expat\n",
+                      copyright_text)
+        # The licence's text, as the copyright format folds it: each line
+        # indented by one space, an empty line as " .".
+        folded = "\n".join(" " + line if line else " ." for line in terms.strip().split("\n"))
+        self.assertIn("License: Expat\n" + folded, copyright_text)
+        with open(self.path(METAINFO)) as metainfo:
+            self.assertIn("<project_license>MIT</project_license>", metainfo.read())
+
     def test_its_dependencies_name_the_libraries_it_links(self):
         depends = run(["dpkg-deb", "-f", self.package, "Depends"]).stdout.decode()
         names = {re.match(r"\s*([^\s(]+)", part).group(1) for part in depends.split(",")}

@@ -20,10 +20,11 @@ class WindowedRun(unittest.TestCase):
         with GlarescopeSession(answer="No") as s:
             self.assertEqual(s.title(), FIRST_TITLE)
             self.assertEqual(s.client_size(), (800, 600))
-            s.watch(lambda shot: not shot.uniform()).save_png(shot_path("glarescope-start.png"))
+            s.watch(lambda shot: not shot.uniform(), "a drawn frame").save_png(
+                shot_path("glarescope-start.png"))
 
             s.press("5")  # the maze quarters go, the flare scene stays
-            shot = s.watch(lambda shot: blue_pixels(shot) > CYLINDER_PIXELS)
+            shot = s.watch(lambda shot: blue_pixels(shot) > CYLINDER_PIXELS, "the blue cylinder")
             shot.save_png(shot_path("glarescope-cylinder.png"))
             self.assertGreater(blue_pixels(shot), CYLINDER_PIXELS, "no blue cylinder in the middle")
 

@@ -178,11 +178,7 @@ class FlareWatchTest : public testing::Test {
     ScriptedPlatform().milliseconds = [this] { return m_Now; };
     WatchFlareFile(m_File);
   }
-  void TearDown() override {
-    StopWatchingFlareFile();
-    g_FlareChain = BuiltInFlareChain();
-    ScriptedPlatform() = PlatformScript{};
-  }
+  void TearDown() override { ScriptedPlatform() = PlatformScript{}; }
   void Write(const std::string& text) {
     std::ofstream(m_File, std::ios::trunc) << text;
     // A new modification time even within the file system's clock tick.
@@ -309,8 +305,6 @@ TEST(FlareFileFrame, ThePrintedBuiltInChainDrawsTheSameFrame) {
   ASSERT_TRUE(OpenProgramWindow());
   const BackBuffer other = FrameWith(OneElementChain());  // the frame shows the chain
   DestroyMainWindow();
-  g_Camera = Camera{};
-  g_FlareChain = BuiltInFlareChain();
   EXPECT_TRUE(builtIn.rgb == fromFile.rgb);
   EXPECT_FALSE(builtIn.rgb == other.rgb);
 }

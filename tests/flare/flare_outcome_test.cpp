@@ -21,11 +21,6 @@ bool LightPixelIsLit() {
 
 class FlareOutcomeFrames : public testing::Test {
  protected:
-  void TearDown() override {
-    g_FlareFade = FlareFade{};
-    ResetFlareOutcome();
-  }
-
   BoxRecorder m_Boxes;  // resets the seam when it goes
 };
 

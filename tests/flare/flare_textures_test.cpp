@@ -24,10 +24,6 @@ class GeneratedTextures : public testing::Test {
     g_FlareApertureOpening = 1.0;
     MakeGeneratedFlareTextures(m_Camera);
   }
-  void TearDown() override {
-    g_FlareAperture = kDefaultAperture;
-    g_FlareApertureOpening = 1.0;
-  }
 
   // The sprite face-on in the middle of a black frame, its picture unblended.
   BackBuffer Drawn(SpriteOperation draw) {
@@ -69,8 +65,6 @@ TEST(FlareAperture, BeforeAnyTextureIsMadeOnlyTheInputsAreKept) {
   EXPECT_EQ(g_FlareAperture.roundness, 0.25);
   EXPECT_EQ(g_FlareApertureOpening, 0.5);
   EXPECT_EQ(camera.m_StarburstTexture, 0u);
-  g_FlareAperture = kDefaultAperture;
-  g_FlareApertureOpening = 1.0;
 }
 
 TEST_F(GeneratedTextures, AreMadeInTheCamerasNamesAtTheirSizes) {

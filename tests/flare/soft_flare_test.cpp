@@ -33,11 +33,7 @@ class SoftFlare : public testing::Test {
     FlareFrame(m_Camera);  // this frame's planes gate the next one
   }
 
-  void TearDown() override {
-    g_SoftOcclusion = false;
-    g_FlareFade = FlareFade{};
-    ScriptedPlatform() = PlatformScript{};
-  }
+  void TearDown() override { ScriptedPlatform() = PlatformScript{}; }
 
   // A fade already at `intensity` whose clock stands still: the next frame
   // (0 ms later) keeps it, whatever it measures.

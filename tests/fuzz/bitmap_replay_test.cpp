@@ -1,5 +1,6 @@
 // The fuzzer's seeds and every crash file it has found so far, replayed through
-// the fuzzer's own check. The seeds, one valid file of each kind, must also
+// the fuzzer's own check; the inputs committed are named here (kSeeds,
+// kCrashFiles), so that a lost one fails the replay. The seeds, one valid file of each kind, must also
 // decode to the picture tests/fuzz/make_seeds.py made them of.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -19,6 +21,21 @@ namespace fs = std::filesystem;
 
 const char kSeedDir[] = "tests/fuzz/seeds";
 const char kCrashDir[] = "tests/fuzz/crashes";
+
+const char* const kCrashFiles[] = {"oom-ac66b18fae12e1bcc00876b9c7065f5b13d897b8"};
+
+struct SeedCase {
+  const char* file;
+  int colours;
+};
+
+const SeedCase kSeeds[] = {
+    {"palette1.bmp", 2},       {"palette4.bmp", 8},         {"palette8.bmp", 8},
+    {"os2-palette4.bmp", 8},   {"rle4.bmp", 8},             {"rle8.bmp", 8},
+    {"rgb555.bmp", 8},         {"rgb565-bitfields.bmp", 8}, {"rgb24.bmp", 8},
+    {"rgb24-top-down.bmp", 8}, {"rgb32.bmp", 8},            {"rgb32-bitfields.bmp", 8},
+    {"abgr32-v4.bmp", 8},
+};
 
 std::vector<uint8_t> ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,16 +70,33 @@ void Replay(const fs::path& path) {
   EXPECT_TRUE(fromFile.pixels == fromMemory.pixels);
 }
 
+// Each committed name must be among `inputs`.
+void ExpectCommittedPresent(const std::vector<fs::path>& inputs, const char* dir,
+                            const std::vector<std::string>& committed) {
+  for (const std::string& name : committed) {
+    const bool present = std::any_of(inputs.begin(), inputs.end(), [&name](const fs::path& p) {
+      return p.filename() == name;
+    });
+    EXPECT_TRUE(present) << dir << "/" << name << " is missing";
+  }
+}
+
 TEST(BitmapFuzzReplay, SeedsPassTheFuzzCheck) {
   const std::vector<fs::path> seeds = InputsIn(kSeedDir);
-  EXPECT_FALSE(seeds.empty());
+  std::vector<std::string> committed;
+  for (const SeedCase& seed : kSeeds) {
+    committed.push_back(seed.file);
+  }
+  ExpectCommittedPresent(seeds, kSeedDir, committed);
   for (const fs::path& seed : seeds) {
     Replay(seed);
   }
 }
 
 TEST(BitmapFuzzReplay, CrashFilesPassTheFuzzCheck) {
-  for (const fs::path& crash : InputsIn(kCrashDir)) {
+  const std::vector<fs::path> crashes = InputsIn(kCrashDir);
+  ExpectCommittedPresent(crashes, kCrashDir, {std::begin(kCrashFiles), std::end(kCrashFiles)});
+  for (const fs::path& crash : crashes) {
     Replay(crash);
   }
 }
@@ -85,19 +119,6 @@ std::vector<uint8_t> SeedPicture(int colours) {
   }
   return pixels;
 }
-
-struct SeedCase {
-  const char* file;
-  int colours;
-};
-
-const SeedCase kSeeds[] = {
-    {"palette1.bmp", 2},       {"palette4.bmp", 8},         {"palette8.bmp", 8},
-    {"os2-palette4.bmp", 8},   {"rle4.bmp", 8},             {"rle8.bmp", 8},
-    {"rgb555.bmp", 8},         {"rgb565-bitfields.bmp", 8}, {"rgb24.bmp", 8},
-    {"rgb24-top-down.bmp", 8}, {"rgb32.bmp", 8},            {"rgb32-bitfields.bmp", 8},
-    {"abgr32-v4.bmp", 8},
-};
 
 TEST(BitmapFuzzSeeds, EveryKindDecodesToItsPicture) {
   for (const SeedCase& seed : kSeeds) {

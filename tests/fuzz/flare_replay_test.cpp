@@ -1,37 +1,28 @@
 // The flare fuzzer's seeds (the presets in flares/) and every crash file it has
-// found so far, replayed through the fuzzer's own check.
+// found so far, replayed through the fuzzer's own check. The inputs committed
+// are named here, so that a lost one fails the replay.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <set>
+#include <string>
 
 #include "tests/fuzz/flare_fuzz_check.h"
+#include "tests/fuzz/replay_inputs.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+const std::set<std::string> kPresets = {
+    "builtin.toml", "cold-streaks.toml", "ghost-chain.toml", "warm-halo.toml"};
+const std::set<std::string> kCrashFiles = {
+    "crash-91bc8f6ffe7f8dd058807ddb07bc54c336efebd7",
+    "crash-9af87c2918f5d075eb9e0c8ffa02c91741e6adab"};
 
-void ExpectEveryInputHoldsUp(const char* dir, int atLeast) {
-  int inputs = 0;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() == ".md") {
-      continue;
-    }
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
-    EXPECT_EQ(CheckFlareParse(bytes.data(), bytes.size()), "") << entry.path();
-    ++inputs;
-  }
-  EXPECT_GE(inputs, atLeast) << dir;
+TEST(FlareFuzzReplay, PresetsPassTheFuzzCheck) {
+  ExpectEveryInputHoldsUp("flares", kPresets, CheckFlareParse);
 }
 
-TEST(FlareFuzzReplay, PresetsPassTheFuzzCheck) { ExpectEveryInputHoldsUp("flares", 4); }
-
 TEST(FlareFuzzReplay, CrashFilesPassTheFuzzCheck) {
-  ExpectEveryInputHoldsUp("tests/fuzz/flare_crashes", 2);
+  ExpectEveryInputHoldsUp("tests/fuzz/flare_crashes", kCrashFiles, CheckFlareParse);
 }
 
 }  // namespace

@@ -71,7 +71,6 @@ class MazeFrameTest : public testing::Test {
   void TearDown() override {
     ShutdownMazeView();
     DestroyMainWindow();
-    g_ShowInfo = false;
   }
 
   bool OpenWindow(bool mazeMode) {

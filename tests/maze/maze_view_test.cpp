@@ -70,11 +70,7 @@ class MazeViewTest : public testing::Test {
     g_AngleY = 90.0f;
   }
   void TearDown() override {
-    ShutdownMazeView();
-    std::fill_n(g_ViewportRed, 4, uint8_t{0});
-    std::fill_n(g_ViewportGreen, 4, uint8_t{0});
-    std::fill_n(g_ViewportBlue, 4, uint8_t{0});
-    g_AngleX = g_AngleY = 0.0f;
+    ShutdownMazeView();  // the maze texture goes with the test's context
   }
 
   // As from the second frame on: the occluder's display list has switched

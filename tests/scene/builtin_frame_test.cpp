@@ -52,7 +52,6 @@ class BuiltInFrames : public testing::TestWithParam<FrameCase> {
   }
   void TearDown() override {
     DestroyMainWindow();
-    g_Camera = Camera{};
   }
   BoxRecorder m_Boxes;  // resets the seam when it goes
 };

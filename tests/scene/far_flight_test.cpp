@@ -91,14 +91,11 @@ class FarFlight : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallPose(kCylinderAcrossPose);  // the cylinder across the centre of the view
-    g_Camera = Camera{};
     g_ShowInfo = true;
   }
   void TearDown() override {
     ShutdownMazeView();
     DestroyMainWindow();
-    g_ShowInfo = false;
-    g_Camera = Camera{};  // as the program starts
     EXPECT_TRUE(m_Boxes.boxes().empty());
   }
 

@@ -27,7 +27,6 @@ class InitSceneTest : public testing::Test {
   }
   void TearDown() override {
     DestroyMainWindow();
-    g_Camera = Camera{};
   }
   BoxRecorder m_Boxes;  // also resets the seam afterwards
 };

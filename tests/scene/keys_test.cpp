@@ -19,31 +19,10 @@ constexpr float kUntouchedSpeed = 0.5f;
 class Keys : public testing::Test {
  protected:
   void SetUp() override {
-    std::fill(std::begin(g_Keys), std::end(g_Keys), false);
     g_MazeMode = 0;  // the maze step is not under test here
-    g_MazeToggleLatch = 0;
-    g_MazeResetLatch = 0;
-    g_Camera.m_MaxPitchStep = 1.0f;
+    g_Camera.m_MaxPitchStep = 1.0f;  // as the scene set-up leaves them
     g_Camera.m_MaxHeadingStep = 1.0f;
-    g_Camera.m_MaxForwardSpeed = 0.0f;
-    g_Camera.m_Pitch = 0.0f;
-    g_Camera.m_Heading = 0.0f;
     g_Camera.m_ForwardSpeed = kUntouchedSpeed;
-    g_ShowInfo = false;
-    g_SoftOcclusion = false;
-    g_SoftOcclusionLatch = 0;
-  }
-
-  void TearDown() override {
-    std::fill(std::begin(g_Keys), std::end(g_Keys), false);
-    g_MazeMode = 1;
-    g_MazeToggleLatch = 0;
-    g_MazeResetLatch = 0;
-    g_Camera = Camera{};
-    g_ShowInfo = false;
-    g_SoftOcclusion = false;
-    g_SoftOcclusionLatch = 0;
-    g_FlareFade = FlareFade{};
   }
 
   static void Hold(const std::vector<int>& keys) {
@@ -171,9 +150,6 @@ TEST_F(Keys, PPausesAndF12AsksForAScreenshotOncePerPress) {
     EXPECT_EQ(g_Paused, steps[i].paused);
     EXPECT_EQ(g_ScreenshotRequested, steps[i].screenshot);
   }
-  ScriptedPlatform() = PlatformScript{};
-  ResetProgramState();
-  ResetKeyLatches();
 }
 
 // Paused, the turning and overlay keys still act.

@@ -28,15 +28,12 @@ class SoftOcclusionFrames : public testing::TestWithParam<const Pose*> {
  protected:
   void SetUp() override {
     g_MazeMode = 0;
-    g_SoftOcclusionLatch = false;
     ASSERT_TRUE(OpenPosedWindow(*GetParam()));
   }
 
   void TearDown() override {
     DestroyMainWindow();
     ScriptedPlatform() = PlatformScript{};
-    g_SoftOcclusionLatch = false;
-    g_FlareFade = FlareFade{};
   }
 
   // Draws `count` frames and returns the last one's pixels.

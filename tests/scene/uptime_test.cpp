@@ -86,13 +86,10 @@ class CylinderAngle : public ::testing::Test {
     m_Marker = MakeMarkerList();
     g_CylinderList = m_Marker;
     g_MazeMode = 0;
-    g_ShowInfo = false;
     ScriptedPlatform().milliseconds = [this] { return m_Readings[m_Reads++ == 0 ? 0 : 1]; };
   }
   void TearDown() override {
     ScriptedPlatform() = PlatformScript{};
-    g_CylinderList = 0;
-    g_Camera = Camera{};
   }
 
   Feedback DrawFrame(uint32_t first, uint32_t second) {
@@ -150,17 +147,8 @@ TEST_F(CylinderAngle, EachReadingDividedBy50AndRoundedToAFloat) {
 // The whole program with the overlay on and the maze off.
 class UptimeFrameRate : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_MazeMode = 0;
-    g_FpsFrameCount = 0;
-    g_Fps = 0.0f;
-  }
-  void TearDown() override {
-    DestroyMainWindow();
-    g_ShowInfo = false;
-    g_FpsFrameCount = 0;
-    g_Fps = 0.0f;
-  }
+  void SetUp() override { g_MazeMode = 0; }
+  void TearDown() override { DestroyMainWindow(); }
   BoxRecorder m_Boxes;  // resets the seam when it goes
   uint32_t m_Now = 0;   // the clock the seam reads
 };

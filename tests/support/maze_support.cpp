@@ -54,17 +54,6 @@ MazeSeam::MazeSeam(uint32_t startTick) : tick(startTick) {
     sleeps.push_back(milliseconds);
     titlesAtSleep.push_back(PlatformGetWindowTitle(g_hWnd));
   };
-  ResetMazeControls();
 }
 
-MazeSeam::~MazeSeam() {
-  ScriptedPlatform() = PlatformScript{};
-  ResetMazeControls();
-}
-
-void ResetMazeControls() {
-  ResetProgramState();
-  g_MazeToggleLatch = 0;
-  g_MazeResetLatch = 0;
-  g_AngleX = g_AngleY = g_AngleZ = 0.0f;
-}
+MazeSeam::~MazeSeam() { ScriptedPlatform() = PlatformScript{}; }

@@ -23,11 +23,8 @@ bool AllRoomsCarved(const MazeImage& image);
 void SetCell(MazeImage& image, int x, int y);
 void FillMazeImage(uint8_t value);
 
-// The program's state at start, and the maze's key latches and angles at 0.
-void ResetMazeControls();
-
-// Replaces the tick count and the pause, and counts both; resets the seam,
-// the program's state and the maze's controls when it comes and when it goes.
+// Replaces the tick count and the pause, and counts both; the script is at
+// its defaults again when the seam goes.
 class MazeSeam {
  public:
   explicit MazeSeam(uint32_t tick = 1000);

@@ -1,6 +1,8 @@
 // Every test binary draws on Mesa's software renderer through SDL's offscreen
 // driver, so no display is needed. Every test starts from the program's state
-// at start and leaves it so, whatever order the tests run in.
+// at start and leaves it so, whatever order the tests run in: ResetProgramState
+// resets every subsystem's globals (tests/boundary/reset_coverage_test.cpp
+// fails for one it misses), so fixtures reset nothing by hand.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -15,17 +15,10 @@ namespace {
 class FrameRate : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_FpsFrameCount = 0;
-    g_Fps = 0.0f;
     ScriptedPlatform().milliseconds = [this] {
       ++m_ClockReads;
       return m_Now;
     };
-  }
-  void TearDown() override {
-    ScriptedPlatform() = PlatformScript{};
-    g_FpsFrameCount = 0;
-    g_Fps = 0.0f;
   }
 
   void CountFrames(int frames) {

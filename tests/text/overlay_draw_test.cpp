@@ -35,17 +35,7 @@ class OverlayOnGl : public ::testing::Test {
     g_Font.SetFontTexture(texture);
     g_Font.SetScreenSize(1024, 768);  // as the scene set-up does
     g_Font.BuildFont(1.0f);
-    g_FpsFrameCount = 0;
-    g_Fps = 0.0f;
     ScriptedPlatform().milliseconds = [] { return 0u; };
-  }
-  void TearDown() override {
-    ScriptedPlatform() = PlatformScript{};
-    g_Font.m_Texture = 0;  // the names die with the test's context
-    g_Font.m_ListBase = 0;
-    g_FpsFrameCount = 0;
-    g_SoftOcclusion = false;
-    g_FlareFade = FlareFade{};
   }
 
   // Pixels of the band from font unit `bottom` to `top` with white text.

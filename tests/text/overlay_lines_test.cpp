@@ -159,8 +159,6 @@ TEST(OverlayMessageRows, WrapOntoAtMostThreeRows) {
 
 class OverlayStatusRows : public ::testing::Test {
  protected:
-  void TearDown() override { ResetProgramState(); }
-
   static std::vector<std::string> Rows(uint32_t now, std::vector<int>* ys = nullptr) {
     InfoLine rows[kStatusRowsMax];
     const int count = ComposeStatusRows(now, rows);
