@@ -26,9 +26,9 @@ bool OpenFirstWindow(bool fullscreen);
 // colour bits. False when the new window cannot be made.
 bool SwitchMode();
 // One iteration with nothing pending: a frame while not minimised (a look at
-// the watched flare file first, a screenshot F12 asked for before the swap;
-// *done set instead when Escape is held), then F1. False when F1's window
-// cannot be made.
+// the watched flare and lens files first, a screenshot F12 asked for before
+// the swap; *done set instead when Escape is held), then F1. False when F1's
+// window cannot be made.
 bool IdleIteration(bool* done);
 
 // Records what one event means for the program: keys, the minimised state,

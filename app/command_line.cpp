@@ -25,7 +25,10 @@ const Option kOptions[] = {
      }},
     {"--flare", nullptr, "FILE", "draw the flare chain of FILE, read again when it changes",
      [](CommandLine& line, const char* file) { line.flareFile = file; }},
-    {"--print-flare", nullptr, nullptr, "print the built-in flare chain as a flare file and exit",
+    {"--lens", nullptr, "FILE", "draw the ghosts of the lens in FILE, read again when it changes",
+     [](CommandLine& line, const char* file) { line.lensFile = file; }},
+    {"--print-flare", nullptr, nullptr,
+     "print the built-in chain (or the lens's) as a flare file and exit",
      [](CommandLine& line, const char*) {
        if (line.action == CommandLine::Action::Run) {
          line.action = CommandLine::Action::PrintFlare;
@@ -80,6 +83,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       value = joined ? word.substr(equals + 1) : argv[++i];
     }
     option->apply(line, value.c_str());
+  }
+  if (!line.flareFile.empty() && !line.lensFile.empty()) {
+    return Failed("--flare and --lens cannot be used together");
   }
   return line;
 }

@@ -11,6 +11,7 @@ struct CommandLine {
   Action action = Action::Run;
   StartAnswer startAnswer = StartAnswer::Ask;
   std::string flareFile;  // --flare FILE: the flare file to watch, "" for none
+  std::string lensFile;   // --lens FILE: the lens file to watch, "" for none
   std::string error;      // for Error: what was wrong, one line
 };
 
@@ -19,7 +20,7 @@ struct CommandLine {
 // option without its value (or with an empty one after '='), or one given a
 // value it does not take, makes an Error; otherwise --help wins over --version,
 // which wins over --print-flare, which wins over running. Of --windowed and
-// --fullscreen the last one counts.
+// --fullscreen the last one counts. --flare and --lens together are an Error.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // The usage text, ending in a newline: for --help and after an error. It

@@ -5,6 +5,37 @@
 #include "app/command_line.h"
 #include "flare/flare_file.h"
 #include "flare/flare_watch.h"
+#include "flare/lens_chain.h"
+#include "flare/lens_watch.h"
+
+namespace {
+
+// --print-flare: the built-in chain, or the lens's for a light just off the
+// axis at the f-number it starts at. 1 when the lens file is bad or its chain
+// too long for a flare file.
+int PrintFlare(const std::string& lensFile) {
+  if (lensFile.empty()) {
+    std::fputs(FormatFlareChain(BuiltInFlareChain()).c_str(), stdout);
+    return 0;
+  }
+  std::string error;
+  if (!ReadLensIntoUse(lensFile, &error)) {
+    std::fprintf(stderr, "glarescope: %s\n", error.c_str());
+    return 1;
+  }
+  static FlareChain chain;  // large: kept off the stack
+  FillLensChain(kPrintedLightTan, kLensLightDistance, &chain);
+  const std::string text = FormatFlareChain(chain);
+  if (text.size() > static_cast<size_t>(kMaxFlareFileBytes)) {
+    std::fprintf(stderr, "glarescope: %s: its chain of %d sprites is over 64 KiB as a flare file\n",
+                 lensFile.c_str(), chain.count);
+    return 1;
+  }
+  std::fputs(text.c_str(), stdout);
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
@@ -17,8 +48,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (line.action == CommandLine::Action::PrintFlare) {
-    std::fputs(FormatFlareChain(BuiltInFlareChain()).c_str(), stdout);
-    return 0;
+    return PrintFlare(line.lensFile);
   }
   if (line.action == CommandLine::Action::Error) {
     std::fprintf(stderr, "glarescope: %s\n%s", line.error.c_str(), UsageText().c_str());
@@ -26,6 +56,9 @@ int main(int argc, char** argv) {
   }
   if (!line.flareFile.empty()) {
     WatchFlareFile(line.flareFile);
+  }
+  if (!line.lensFile.empty()) {
+    WatchLensFile(line.lensFile);
   }
   PlatformStartProgram();
   const int status = WinMain(line.startAnswer);

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "flare/flare_watch.h"
+#include "flare/lens_watch.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
 #include "scene/screenshot.h"
@@ -58,6 +59,7 @@ bool IdleIteration(bool* done) {
       *done = true;
     } else {
       PollFlareFile();
+      PollLensFile();
       DrawScene();
       SaveRequestedScreenshot();  // the frame just drawn, before the swap shows it
       PlatformSwapBuffers(g_hDC);

@@ -10,6 +10,7 @@
 #include "driver/driver.h"
 #include "flare/flare_outcome.h"
 #include "flare/flare_watch.h"
+#include "flare/lens_watch.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "platform/platform.h"
@@ -27,7 +28,7 @@ const ScenarioName kScenarioNames[] = {
     {"overlay", Scenario::MazeFlareOverlay}, {"occluded", Scenario::Occluded},
     {"outside", Scenario::Outside},
     {"soft", Scenario::Soft},          {"soft-half", Scenario::SoftHalf},
-    {"watched", Scenario::Watched},
+    {"watched", Scenario::Watched},    {"lens", Scenario::Lens},
 };
 
 const Pose& ScenarioPose(Scenario scenario) {
@@ -85,6 +86,10 @@ void EnterScenario(Scenario scenario) {
     case Scenario::Watched:
       WatchFlareFile("flares/builtin.toml");
       PollFlareFile();  // its first look reads the file, before any measured frame
+      break;
+    case Scenario::Lens:
+      WatchLensFile("lenses/double-gauss-50.toml");
+      PollLensFile();
       break;
     case Scenario::MazeFlare:
     case Scenario::Occluded: break;

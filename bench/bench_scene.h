@@ -8,18 +8,18 @@
 #include <cstdint>
 
 // What the frame shows. The light is drawn in the first three; the cylinder
-// hides it in Occluded; the camera looks away from it in Outside. Soft and
-// SoftHalf are the start-up state with soft occlusion on: the light in view,
-// and the light half covered by the rim of the cylinder's tube. Watched is the
-// start-up state with flares/builtin.toml watched as a flare file (read
-// before the first measured frame, then looked at as the program does), so
-// that the same frame costs the watch on top.
+// hides it in Occluded; the camera looks away from it in Outside. The last two
+// are the start-up state with soft occlusion on: the light in view, and the
+// light half covered by the rim of the cylinder's tube. Watched and Lens are
+// the start-up state with the built-in chain's preset file watched, and with
+// the double-Gauss lens's chain (its file watched as --lens does).
 enum class Scenario {
-  MazeFlare, Flare, MazeFlareOverlay, Occluded, Outside, Soft, SoftHalf, Watched
+  MazeFlare, Flare, MazeFlareOverlay, Occluded, Outside, Soft, SoftHalf, Watched, Lens
 };
 
 // Reads a scenario's command-line name ("maze", "flare", "overlay",
-// "occluded", "outside", "soft", "soft-half", "watched"). False for any other name.
+// "occluded", "outside", "soft", "soft-half", "watched", "lens"). False for
+// any other name.
 bool ParseScenario(const char* name, Scenario* scenario);
 
 // Installs the scenario's pose (frozen clock and tick count, no sleeping) and

@@ -95,4 +95,5 @@ SCENARIOS = [
     ("soft", "soft occlusion on, light visible (start-up state)"),
     ("soft-half", "soft occlusion on, light half covered"),
     ("watched", "flare file watched (the built-in preset), maze on"),
+    ("lens", "lens chain (double-Gauss 50 mm f/2, its file watched), maze on"),
 ]

@@ -1,24 +1,83 @@
-"""Start-up: from the moment the process is started to its first swapped
-frame. The clock is CLOCK_MONOTONIC on both sides: taken here just before the
-process starts, and by bench_startup right after its first swap. It covers
-loading the program and its libraries, the start-up question (answered "No"
-by the test seam), the window, the context, the scene set-up with its five
-bitmaps, and one frame."""
+"""Start-up beside a minimal SDL2 + GL program: from the moment each process
+is started to its first swapped frame. The two are `glarescope --windowed`
+(the program as a user starts it, without the start-up question) and
+bench_minimal_sdl (SDL's video, one 800 x 600 window with a 16-bit depth
+buffer, a context, one clear, one swap). Both are measured the same way: the
+preloaded libbench_first_swap.so lets the first swap happen, prints the
+monotonic clock, the CPU time of all the process's threads and the peak
+resident size, and ends the process. They run in turn, A B A B ..., after one
+pair that is not counted and that each ends as a user would (page cache, the X
+server's first client, and Mesa's shader cache: llvmpipe compiles the first
+frame's shaders with LLVM, some 250 ms on an empty cache; the bench keeps the
+cache in a folder of its own, so that what other programs left in the user's
+cache counts for nothing, and measures the warm start every start after the
+first one is).
 
+Run alone:  PYTHONPATH=tools python3 bench/measure_startup.py --build build-bench [--pairs 15]
+"""
+
+import argparse
+import os
 import subprocess
+import sys
+import tempfile
 import time
 
 from common import ROOT, Figure, fields
 
+PROGRAMS = ("minimal", "program")
 
-def measure(bench, runs):
-    """Figure of milliseconds."""
-    values = []
-    for _ in bench.runs("start-up", runs):
-        started = time.monotonic_ns()
-        process = subprocess.run([bench.program("bench_startup")], cwd=ROOT, env=bench.env,
-                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                 text=True, check=True)
-        first_frame = int(fields(process.stdout)["first_frame_ns"])
-        values.append((first_frame - started) / 1e6)
-    return Figure(values)
+
+def command(bench, which):
+    if which == "minimal":
+        return [bench.program("bench_minimal_sdl")]
+    return [os.path.join(os.path.dirname(bench.bin_dir), "glarescope"), "--windowed"]
+
+
+def run_once(bench, which, cache, then="exit"):
+    """(wall ms, CPU ms, peak KiB) of one start to the first swap."""
+    env = dict(bench.env, LD_PRELOAD=bench.program("libbench_first_swap.so"),
+               MESA_SHADER_CACHE_DIR=cache, BENCH_FIRST_SWAP=then)
+    started = time.monotonic_ns()
+    process = subprocess.run(command(bench, which), cwd=ROOT, env=env, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True, check=True, timeout=60)
+    swap = {key: int(value) for key, value in fields(process.stdout).items()}
+    return (swap["first_frame_ns"] - started) / 1e6, swap["cpu_ns"] / 1e6, swap["peak_kib"]
+
+
+def measure(bench, pairs):
+    """{'minimal'|'program': {'wall', 'cpu' (ms), 'peak' (KiB): Figure},
+    'wall_ratio', 'cpu_ratio': program median / minimal median}."""
+    values = {which: [] for which in PROGRAMS}
+    with tempfile.TemporaryDirectory(prefix="bench-shader-cache-") as cache:
+        for which in PROGRAMS:
+            run_once(bench, which, cache, then="quit")
+        for _ in bench.runs("start-up beside the minimal program, pair", pairs):
+            for which in PROGRAMS:
+                values[which].append(run_once(bench, which, cache))
+    result = {which: {kind: Figure(run[i] for run in values[which])
+                      for i, kind in enumerate(("wall", "cpu", "peak"))}
+              for which in PROGRAMS}
+    for kind in ("wall", "cpu"):
+        result[kind + "_ratio"] = (result["program"][kind].median /
+                                   result["minimal"][kind].median)
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build-bench")
+    parser.add_argument("--pairs", type=int, default=15)
+    args = parser.parse_args()
+    import display
+    from common import Bench
+    with display.Xvfb() as display_env:
+        result = measure(Bench(args.build, display_env), args.pairs)
+    from report import startup_line, startup_rows
+    print("\n".join(startup_rows(result) + [startup_line(result)]))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    sys.exit(main())

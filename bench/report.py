@@ -8,10 +8,20 @@ END = "<!-- bench:end -->"
 
 GOAL_OWN_SHARE = 1.0        # percent of a frame's instructions
 GOAL_REPLAY_RATIO = 1.10    # frame time / replay time
-GOAL_STARTUP_MS = 150.0
+GOAL_STARTUP_RATIO = 1.20  # start-up / the minimal SDL2 + GL program's
 # The resident size moves by whole pages and the allocator's arenas; below
 # this, a growth counts as noise whatever the runs' spread.
 NOISE_FLOOR_KIB = 64
+# What heaptrack shows to be left of the C heap's growth over F1 switches once
+# the program's own share is mended (bench_memory 200 against 50 switches):
+# two stacks, both below the program, together about 0.14 KiB a switch.
+GROWTH_BELOW = (
+    "what grows is below the program: libGLX (libglvnd) adds an entry to its "
+    "drawable-to-vendor table at the first glXSwapBuffers of each new window and "
+    "removes it only in glXDestroyWindow, which plain X windows never see, or when "
+    "the display closes (about 80 bytes a switch); Mesa's swrast_dri.so keeps 12 "
+    "blocks (about 60 bytes) from compiling the cylinder's display list in each "
+    "context, which neither deleting the list first nor the context frees")
 
 
 def verdict(met):
@@ -52,7 +62,6 @@ def goal_lines(results, scenarios):
     ratios = {n: results["frames"][n]["frame"].median / results["replay"][n].median
               for n in names}
     worst = max(ratios, key=ratios.get)
-    startup = results["startup"].median
     return [
         "- Own-code instructions ≤ %g %% of a frame: %s (at most %.3f %%)."
         % (GOAL_OWN_SHARE, verdict(share <= GOAL_OWN_SHARE), share),
@@ -62,9 +71,38 @@ def goal_lines(results, scenarios):
         "- Frame time ≤ %.2f × the replay limit in every scenario: %s (at most %.2f ×, %s)."
         % (GOAL_REPLAY_RATIO, verdict(ratios[worst] <= GOAL_REPLAY_RATIO), ratios[worst],
            worst),
-        "- Start-up to first frame ≤ %.0f ms: %s (%.1f ms)."
-        % (GOAL_STARTUP_MS, verdict(startup <= GOAL_STARTUP_MS), startup),
+        startup_line(results["startup"]),
         bounded_line(results["memory"]),
+    ]
+
+
+def startup_line(startup):
+    ratios = (startup["wall_ratio"], startup["cpu_ratio"])
+    return ("- Start-up ≤ %.2f × the minimal program (wall and CPU): %s (%.2f × wall, "
+            "%.2f × CPU)." % (GOAL_STARTUP_RATIO, verdict(max(ratios) <= GOAL_STARTUP_RATIO),
+                              ratios[0], ratios[1]))
+
+
+def startup_rows(startup):
+    """The program beside the minimal SDL2 + GL program, medians of the pairs."""
+    minimal, program = startup["minimal"], startup["program"]
+    peak = (program["peak"].median - minimal["peak"].median) / 1024
+    return [
+        "Start-up, process start to the first swapped frame: `glarescope --windowed` beside "
+        "a minimal SDL2 + GL program (SDL's video, one 800 × 600 window with a 16-bit depth "
+        "buffer, a context, one clear, one swap), %d pairs run in turn, both ended at their "
+        "first swap by the same preloaded library; Mesa's shader cache warm (a folder of the "
+        "bench's own, filled by one uncounted run of each)." % len(minimal["wall"].values),
+        "",
+        "| | minimal SDL2 + GL program | `glarescope --windowed` | ratio |",
+        "|---|---|---|---|",
+        "| wall | %s ms | %s ms | %.2f |" % (minimal["wall"].format(1), program["wall"].format(1),
+                                            startup["wall_ratio"]),
+        "| CPU, all threads | %s ms | %s ms | %.2f |" % (
+            minimal["cpu"].format(1), program["cpu"].format(1), startup["cpu_ratio"]),
+        "| peak resident size | %s KiB | %s KiB | %+.1f MiB |" % (
+            minimal["peak"].format_int(), program["peak"].format_int(), peak),
+        "",
     ]
 
 
@@ -81,11 +119,24 @@ def bounded_line(memory):
     before, last = memory["checkpoints"][-2], memory["checkpoints"][-1]
     rss_ok, rss_noise = within_noise(memory["rss_tail"], memory["rss"][before])
     heap_ok, heap_noise = within_noise(memory["heap_tail"], memory["heap"][before])
+    met = rss_ok and heap_ok
     return ("- Resident size and C heap bounded over F1 switches (growth from %d to %d "
             "switches within noise of zero): %s (resident %+.0f KiB, noise %.0f; heap %+.0f KiB, "
-            "noise %.0f)." % (before, last, verdict(rss_ok and heap_ok),
-                              memory["rss_tail"].median, rss_noise,
-                              memory["heap_tail"].median, heap_noise))
+            "noise %.0f)%s." % (before, last, verdict(met),
+                                memory["rss_tail"].median, rss_noise,
+                                memory["heap_tail"].median, heap_noise,
+                                growth_note(met, memory["heap_tail"].median)))
+
+
+def growth_note(met, heap_growth):
+    """Where a growth of the C heap comes from: named in full when the goal is
+    missed, pointed to when it is met with some growth all the same."""
+    if not met:
+        return "; " + GROWTH_BELOW
+    if heap_growth > 0:
+        return ("; what the heap still gains grows below the program, in libGLX (libglvnd) "
+                "and Mesa's swrast_dri.so (named below the table)")
+    return ""
 
 
 def soft_occlusion_lines(results):
@@ -108,6 +159,12 @@ def soft_occlusion_lines(results):
         "instructions a frame." % (
             frames["watched"]["frame"].median - base,
             instructions["watched"]["own"].median - own),
+        "",
+        "The double-Gauss lens's chain against the built-in chain (start-up state: the "
+        "light on the axis, where every ghost the lens has lies at the middle of the view): "
+        "frame time %+.3f ms, own code %+.0f instructions a frame." % (
+            frames["lens"]["frame"].median - base,
+            instructions["lens"]["own"].median - own),
     ]
 
 
@@ -134,14 +191,14 @@ def render_table(results, scenarios):
         "",
     ]
     lines += cost_rows(results, scenarios)
+    lines += [""]
+    lines += startup_rows(results["startup"])
     lines += [
-        "",
-        "| Start-up and memory | |",
+        "| Starburst and memory over F1 switches | |",
         "|---|---|",
-        "| process start to first swapped frame | %s ms |" % results["startup"].format(1),
         "| starburst recompute after an f-stop (transform, colours, upload) | %s ms |"
         % results["starburst"].format(2),
-        "| peak resident size | %s KiB |" % memory["peak"].format_int(),
+        "| peak resident size over the switches | %s KiB |" % memory["peak"].format_int(),
         "| resident size before the first F1 switch, then after %s | %s KiB |"
         % (" / ".join(map(str, memory["checkpoints"])), memory_series(memory, "rss")),
         "| C heap in use at the same moments | %s KiB |" % memory_series(memory, "heap"),

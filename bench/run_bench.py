@@ -70,7 +70,7 @@ def main():
         bench.say("frame time and floor, %d runs of %d frames per scenario"
                   % (args.runs, args.frames))
         results["frames"] = measure_frames.measure(bench, args.runs, args.frames)
-        bench.say("start-up to first frame, %d runs" % (2 * args.runs))
+        bench.say("start-up beside the minimal program, %d pairs" % (2 * args.runs))
         results["startup"] = measure_startup.measure(bench, 2 * args.runs)
         bench.say("starburst recompute, %d runs" % args.runs)
         results["starburst"] = measure_starburst.measure(bench, args.runs)

@@ -91,8 +91,18 @@ bool ReadColour(const toml::node& node, FlareElement* element, Problem* problem)
   return true;
 }
 
+bool ReadTurned(const toml::node& node, FlareElement* element, Problem* problem) {
+  const std::optional<bool> turned = node.value<bool>();
+  if (!node.is_boolean() || !turned) {
+    *problem = {LineOf(node), "turned must be true or false"};
+    return false;
+  }
+  element->turned = *turned ? 1 : 0;
+  return true;
+}
+
 bool ReadElement(const toml::table& table, FlareElement* element, Problem* problem) {
-  *element = {FlareTexture::HardGlow, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  *element = {FlareTexture::HardGlow, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0};
   if (!table.contains("texture")) {
     *problem = {LineOf(table), "element without a texture"};
     return false;
@@ -108,9 +118,11 @@ bool ReadElement(const toml::table& table, FlareElement* element, Problem* probl
       read = ReadColour(node, element, problem);
     } else if (field == "scale") {
       read = ReadNumber(node, "scale", kScaleRange, &element->scale, problem);
+    } else if (field == "turned") {
+      read = ReadTurned(node, element, problem);
     } else {
       *problem = {LineOf(node), "unknown field \"" + std::string(field) +
-                                    "\" (texture, position, colour or scale)"};
+                                    "\" (texture, position, colour, scale or turned)"};
     }
     if (!read) {
       return false;
@@ -225,7 +237,8 @@ std::string FormatFlareChain(const FlareChain& chain) {
       "#   colour    [red, green, blue] or [red, green, blue, alpha], each 0 to 1;\n"
       "#             default [1.0, 1.0, 1.0, 1.0]; alpha dims the sprite\n"
       "#   scale     the sprite's half-width in world units, above 0 up to 64; default 1\n"
-      "# At most 64 elements; a file over 64 KiB is not read.\n";
+      "#   turned    true: the sprite turned half a turn about its centre; default false\n"
+      "# At most " + std::to_string(kMaxFlareElements) + " elements; a file over 64 KiB is not read.\n";
   for (int i = 0; i < chain.count; ++i) {
     const FlareElement& e = chain.elements[i];
     text += "\n[[element]]\ntexture = \"" + std::string(FlareTextureName(e.texture)) + "\"\n";
@@ -233,6 +246,9 @@ std::string FormatFlareChain(const FlareChain& chain) {
     text += "colour = [" + Number(e.red) + ", " + Number(e.green) + ", " + Number(e.blue) +
             ", " + Number(e.alpha) + "]\n";
     text += "scale = " + Number(e.scale) + "\n";
+    if (e.turned != 0) {
+      text += "turned = true\n";
+    }
   }
   return text;
 }

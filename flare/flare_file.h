@@ -8,6 +8,8 @@
 //   colour   = [0.60, 0.60, 0.80, 1.00]  # red, green, blue[, alpha], each 0 to 1;
 //                                        # default white, alpha 1 when left out
 //   scale    = 16.0                      # half-width, above 0 up to 64; default 1
+//   turned   = false                     # true: turned half a turn (a ghost of
+//                                        # negative magnification); default false
 //
 // At least one element and at most kMaxFlareElements; no other keys; numbers
 // may be integers or floats but must be finite. A file over kMaxFlareFileBytes

@@ -3,6 +3,8 @@
 #include "flare/flare_outcome.h"
 #include "flare/flare_textures.h"
 #include "flare/flare_watch.h"
+#include "flare/lens_chain.h"
+#include "flare/lens_watch.h"
 #include "flare/soft_occlusion.h"
 #include "state/state.h"
 
@@ -13,6 +15,8 @@ void ResetFlareState() {
   g_FlareChain = BuiltInFlareChain();
   g_FlareFade = FlareFade{};
   StopWatchingFlareFile();
+  StopWatchingLensFile();
+  ResetLensState();
   ResetFlareOutcome();
   ResetFlareTexturesState();
 }

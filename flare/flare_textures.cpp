@@ -15,9 +15,8 @@ double g_FlareApertureOpening = 1.0;
 namespace {
 
 constexpr int kApertureSide = 128;
-// The corner radius leaves a black rim of two texels, so that linear
-// filtering at the sprite's edge stays black.
-constexpr double kApertureRadius = kApertureSide / 2.0 - 2.0;
+constexpr double kApertureRadius = kApertureSide / 2.0 * kApertureCornerShare;
+static_assert(kApertureRadius == kApertureSide / 2.0 - 2.0, "a rim of two texels");
 
 float g_ApertureCoverage[kApertureSide * kApertureSide];
 uint8_t g_ApertureRgb[kApertureSide * kApertureSide * 3];

@@ -13,7 +13,7 @@ namespace {
 
 // The intensity dims the sprite: with the additive blend, alpha scales what it adds.
 void Draw(Camera& camera, const FlareElement& element, const Point3& centre, float intensity) {
-  const SpriteOperation draw = FlareDrawOperation(element.texture, false);
+  const SpriteOperation draw = FlareDrawOperation(element.texture, element.turned != 0);
   (camera.*draw)(element.red, element.green, element.blue, element.alpha * intensity, centre,
                  element.scale);
 }

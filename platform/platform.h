@@ -142,6 +142,8 @@ enum VirtualKey : int {
   VK_F1 = 112,
   VK_F12 = 123,
   VK_NUMPAD0 = 96,
+  VK_OEM_4 = 219,  // the key that prints [
+  VK_OEM_6 = 221,  // the key that prints ]
 };
 
 // ---- Time -----------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/platform_script.h"
 #include "platform/program_sdl.h"
+#include "platform/window_colormap_x11.h"
 
 namespace {
 
@@ -101,12 +102,21 @@ constexpr char kDesktopVideoDrivers[] = "x11,wayland";
 constexpr int kVideoStartAttempts = 5;
 constexpr Uint32 kVideoStartRetryMs = 50;
 
+// SDL loads the GL library with the first GL window and unloads it with the
+// last: at every windowed/fullscreen switch it would load it anew and, on X11,
+// make a throw-away window to read GLX's extensions, whose colormap it never
+// frees (48 bytes of libX11's heap a switch, and a colormap in the server).
+// One reference of our own keeps the library loaded while the video is up.
+// Should it fail, the window's own load reports the error.
+void HoldGlLibrary() { SDL_GL_LoadLibrary(nullptr); }
+
 bool StartSdlVideo() {
   if (SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, kDesktopVideoDrivers);
   }
   for (int attempt = 1; attempt <= kVideoStartAttempts; ++attempt) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      HoldGlLibrary();
       return true;
     }
     SDL_Delay(kVideoStartRetryMs);
@@ -274,7 +284,9 @@ bool PlatformDestroyWindow(PlatformWindow* window) {
   if (ToSdl(window) == g_FullscreenWindow) {
     g_FullscreenWindow = nullptr;
   }
+  const LeftColormap colormap = ColormapOf(ToSdl(window));
   SDL_DestroyWindow(ToSdl(window));
+  FreeLeftColormap(colormap);
   return !Fails(PlatformStep::DestroyWindow);
 }
 

@@ -2,6 +2,7 @@
 #include <GL/gl.h>
 
 #include "camera/camera.h"
+#include "flare/lens_chain.h"
 #include "maze/maze.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
@@ -35,6 +36,7 @@ void DrawFlareScene(Camera& camera, void (*drawOccluders)()) {
 
 void ViewAndFlare(Camera& camera) {
   camera.ApplyView();
+  RefreshLensChain(camera);    // a lens's ghosts for the light's angle now
   camera.RenderLensFlare();    // tested against last frame's planes
   camera.UpdateFrustumFast();  // this frame's planes, for the next one
 }

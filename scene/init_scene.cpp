@@ -5,6 +5,7 @@
 
 #include "camera/camera.h"
 #include "flare/flare_textures.h"
+#include "flare/lens_chain.h"
 #include "maze/maze.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
@@ -73,6 +74,12 @@ void BuildCylinderList() {
   glEndList();
 }
 
+// The generated aperture and starburst follow the lens's blades and stop.
+void FollowLensAperture(const Lens& lens, double fnumber) {
+  const ApertureShape shape = {lens.blades, lens.roundness, lens.rotation};
+  SetFlareAperture(g_Camera, shape, FullApertureFNumber(lens) / fnumber);
+}
+
 }  // namespace
 
 bool InitScene() {
@@ -81,6 +88,8 @@ bool InitScene() {
   g_Camera.m_MaxHeadingStep = 1.0f;
   g_Camera.m_MaxPitchStep = 1.0f;
   g_Camera.m_Heading = 0.0f;
+  g_LensApertureChanged = FollowLensAperture;
+  AnnounceLensAperture();  // a lens read before this context: its inputs first
   if (!LoadFlareTextures()) {
     return false;
   }

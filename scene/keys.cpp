@@ -1,6 +1,7 @@
 // The keys: one table of every key the program reads, with what each does.
 // ProcessKeys acts on the rows it owns; the help text lists them all.
 #include "camera/camera.h"
+#include "flare/lens_chain.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "platform/platform.h"
@@ -50,6 +51,10 @@ const KeyBinding kKeyBindings[] = {
      "pause / resume the cylinder, the maze and the flight"},
     {VK_F12, "F12", Trigger::Press, RequestScreenshot, &g_ScreenshotLatch,
      "save the frame as a PNG in the pictures folder"},
+    {VK_OEM_4, "[", Trigger::Release, StopDownLens, &g_StopDownLatch,
+     "with --lens: stop the lens down by a full stop (on release)"},
+    {VK_OEM_6, "]", Trigger::Release, OpenUpLens, &g_OpenUpLatch,
+     "with --lens: open the lens up by a full stop (on release)"},
     {'5', "5", Trigger::Elsewhere, nullptr, nullptr, "maze viewports on / off (on release)"},
     {VK_SPACE, "Space", Trigger::Elsewhere, nullptr, nullptr, "start a new maze"},
     {VK_F1, "F1", Trigger::Elsewhere, nullptr, nullptr, "switch between windowed and fullscreen"},
@@ -84,6 +89,8 @@ void ResetKeyLatches() {
   g_SoftOcclusionLatch = false;
   g_PauseLatch = false;
   g_ScreenshotLatch = false;
+  g_StopDownLatch = false;
+  g_OpenUpLatch = false;
 }
 
 void ProcessKeys() {

@@ -13,6 +13,8 @@ extern uint32_t g_CylinderList;          // display list of the tumbling cylinde
 extern GLUquadric* g_CylinderQuadric;    // the quadric that built it
 extern bool g_ShowInfo;                  // the diagnostic overlay is shown
 extern bool g_SoftOcclusionLatch;        // key O is down and its release not yet seen
+extern bool g_StopDownLatch;             // the same for [ (a lens stopped down)
+extern bool g_OpenUpLatch;               // and for ] (a lens opened up)
 extern bool g_PauseLatch;                // key P is down and has acted
 extern bool g_ScreenshotLatch;           // key F12 is down and has acted
 
@@ -71,8 +73,9 @@ class Camera;
 // The flare scene's part of a frame, in the order the flare depends on. First
 // the light goes 50 units ahead of where the camera stood last frame, and the
 // occluders are drawn with the identity view (as the cylinder is); then the
-// camera's view, the lens flare tested against last frame's frustum planes,
-// and this frame's planes for the next one.
+// camera's view, a lens's ghosts for the light's angle (with --lens), the lens
+// flare tested against last frame's frustum planes, and this frame's planes
+// for the next one.
 void DrawFlareScene(Camera& camera, void (*drawOccluders)());
 void ViewAndFlare(Camera& camera);
 
@@ -80,6 +83,7 @@ void ViewAndFlare(Camera& camera);
 bool DrawScene();
 
 // Acts on the keys at the end of a frame, row by row of KeyBindings: the held
-// keys, then O (soft occlusion, on release), P (pause) and F12 (a screenshot
-// of this frame, saved before the swap); ends with the maze step.
+// keys, then O (soft occlusion, on release), P (pause), F12 (a screenshot
+// of this frame, saved before the swap), [ and ] (a lens one full stop
+// slower or faster, on release); ends with the maze step.
 void ProcessKeys();

@@ -17,6 +17,8 @@ bool g_ShowInfo = false;
 bool g_SoftOcclusionLatch = false;
 bool g_PauseLatch = false;
 bool g_ScreenshotLatch = false;
+bool g_StopDownLatch = false;
+bool g_OpenUpLatch = false;
 
 void ResetSceneState() {
   g_Font = BitmapFont{};

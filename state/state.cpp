@@ -17,6 +17,7 @@ uint32_t g_LastFpsTime = 0;
 int g_MazeMode = 1;
 bool g_SoftOcclusion = false;
 char g_FlareFileMessage[kFlareFileMessageSize] = {};
+char g_LensFileMessage[kLensFileMessageSize] = {};
 bool g_Paused = false;
 uint32_t g_PauseClockOffset = 0;
 uint32_t g_PausedAt = 0;
@@ -91,6 +92,7 @@ void ResetProgramState() {
   g_MazeMode = 1;
   g_SoftOcclusion = false;
   std::fill(std::begin(g_FlareFileMessage), std::end(g_FlareFileMessage), '\0');
+  std::fill(std::begin(g_LensFileMessage), std::end(g_LensFileMessage), '\0');
   g_Paused = false;
   g_PauseClockOffset = 0;
   g_PausedAt = 0;

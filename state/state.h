@@ -29,6 +29,9 @@ extern bool g_SoftOcclusion;    // the flare's mode: off at start, key O toggles
 // watched): "FILE:LINE: what", shown on the overlay.
 constexpr int kFlareFileMessageSize = 256;
 extern char g_FlareFileMessage[kFlareFileMessageSize];
+// The same for the watched lens file (--lens FILE).
+constexpr int kLensFileMessageSize = 256;
+extern char g_LensFileMessage[kLensFileMessageSize];
 
 // Key P: the scene's motion (the cylinder's tumble, the maze's growth, the
 // camera's flight) stands still while set; frames are still drawn and the

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "camera/camera.h"
+#include "flare/lens_chain.h"
 #include "flare/soft_occlusion.h"
 #include "platform/platform.h"
 #include "state/state.h"
@@ -155,6 +156,14 @@ size_t RowBreak(const char* text, size_t start, size_t room) {
 
 }  // namespace
 
+InfoLine ComposeLensLine(const char* name, const char* fnumber, int drawn, int all, int y) {
+  InfoLine line{y, {}};
+  char text[256];
+  snprintf(text, sizeof text, "LENS %.63s F/%.15s GHOSTS %d OF %d", name, fnumber, drawn, all);
+  snprintf(line.text, sizeof line.text, "%.63s", text);  // cut to the line
+  return line;
+}
+
 int ComposeMessageRows(const char* label, const char* message, int y,
                        InfoLine rows[kMessageRowsMax]) {
   // Every row's message part starts where the first row's does.
@@ -205,10 +214,18 @@ int ComposeStatusRows(uint32_t now, InfoLine rows[kStatusRowsMax]) {
     ++count;
     y -= kInfoRowSpacing;
   }
+  if (LensInUse()) {
+    rows[count++] = ComposeLensLine(LensName(), LensFNumberLabel(), LensGhostsDrawn(),
+                                    LensGhostCount(), y);
+    y -= kInfoRowSpacing;
+  }
   // Signed, so that a wrap of the clock between the two does no harm.
   if (g_ScreenshotMessage[0] != '\0' &&
       static_cast<int32_t>(g_ScreenshotMessageUntil - now) > 0) {
     AddMessageRows("SCREENSHOT", g_ScreenshotMessage, &y, rows, &count);
+  }
+  if (g_LensFileMessage[0] != '\0') {
+    AddMessageRows("LENS FILE", g_LensFileMessage, &y, rows, &count);
   }
   if (g_FlareFileMessage[0] != '\0') {
     AddMessageRows("FLARE FILE", g_FlareFileMessage, &y, rows, &count);

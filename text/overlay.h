@@ -34,6 +34,10 @@ InfoLine ComposeFpsLine(float fps);
 // fraction and the intensity shown, each with three decimals.
 InfoLine ComposeSoftOcclusionLine(float fraction, float intensity);
 
+// The row while a lens is in use: "LENS <name> F/<fnumber> GHOSTS <drawn>
+// OF <all>", cut to the line; at row y. Allocates nothing.
+InfoLine ComposeLensLine(const char* name, const char* fnumber, int drawn, int all, int y);
+
 constexpr int kInfoRowSpacing = 20;   // from one row to the next below it
 constexpr int kMessageRowsMax = 3;    // the rows a labelled message may take
 
@@ -47,9 +51,9 @@ int ComposeMessageRows(const char* label, const char* message, int y,
                        InfoLine rows[kMessageRowsMax]);
 
 // The rows under the frame rate, from y = 140 down, at the millisecond
-// clock's `now`: soft occlusion's while it is on, "PAUSED" while paused, a
-// screenshot's outcome until g_ScreenshotMessageUntil, and a flare file's
-// problem. Rows that would fall below the screen's bottom are left out.
+// clock's `now`: soft occlusion's while it is on, "PAUSED" while paused, the
+// lens's line while one is in use, a screenshot's outcome until
+// g_ScreenshotMessageUntil, a lens file's problem and a flare file's problem. Rows that would fall below the screen's bottom are left out.
 // Returns how many were put in `rows`.
 constexpr int kStatusRowsMax = 8;
 int ComposeStatusRows(uint32_t now, InfoLine rows[kStatusRowsMax]);

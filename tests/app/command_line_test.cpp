@@ -50,6 +50,12 @@ const LineCase kCases[] = {
     {{"--bogus=1"}, Action::Error, StartAnswer::Ask, "unknown option '--bogus'"},
     {{"-h=1"}, Action::Error, StartAnswer::Ask, "unknown option '-h=1'"},
     {{"a=b"}, Action::Error, StartAnswer::Ask, "unexpected argument 'a=b'"},
+    {{"--lens", "l.toml", "--windowed"}, Action::Run, StartAnswer::No, "", ""},
+    {{"--lens", "l.toml", "--print-flare"}, Action::PrintFlare, StartAnswer::Ask, "", ""},
+    {{"--lens=l.toml"}, Action::Run, StartAnswer::Ask, "", ""},
+    {{"--lens"}, Action::Error, StartAnswer::Ask, "option '--lens' needs FILE"},
+    {{"--flare", "f.toml", "--lens", "l.toml"}, Action::Error, StartAnswer::Ask,
+     "--flare and --lens cannot be used together"},
 };
 
 TEST(CommandLine, EachArgumentListAsksForItsAction) {
@@ -69,12 +75,14 @@ TEST(CommandLine, EachArgumentListAsksForItsAction) {
     }
     EXPECT_EQ(line.error, c.error);
   }
+  const char* lens[] = {"glarescope", "--lens", "my lens.toml"};
+  EXPECT_EQ(ParseCommandLine(3, lens).lensFile, "my lens.toml");
 }
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = UsageText();
   for (const char* option : {"-h, --help", "--version", "--windowed", "--fullscreen",
-                             "--flare FILE", "--print-flare"}) {
+                             "--flare FILE", "--lens FILE", "--print-flare"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

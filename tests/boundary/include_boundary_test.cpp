@@ -1,7 +1,8 @@
 // The house's rules, checked on the source files themselves:
 // - SDL stays behind the platform layer: no source file outside platform/
-//   includes an SDL header. The one other place allowed is tests/platform/,
-//   whose tests feed SDL events to the layer and check what it makes of them.
+//   includes an SDL header. The other places allowed are tests/platform/,
+//   whose tests feed SDL events to the layer and check what it makes of them,
+//   and the bench's minimal SDL program, which the start-up is measured against.
 //   tests/support needs no SDL: it picks the offscreen driver through the
 //   environment and makes its window through the platform layer.
 // - The application shell stands on top: nothing of the program outside app/
@@ -80,7 +81,8 @@ bool IsDriverHeader(const std::string& header) { return header.rfind("driver/", 
 
 bool IncludesSdl(const std::string& line) { return IsSdlHeader(IncludedHeader(line)); }
 
-const IncludeRule kSdlRule = {"an SDL header", IsSdlHeader, {"platform/", "tests/platform/"}};
+const IncludeRule kSdlRule = {"an SDL header", IsSdlHeader,
+                              {"platform/", "tests/platform/", "bench/minimal_sdl.cpp"}};
 const IncludeRule kAppRule = {"app/app.h", IsAppHeader,
                                {"app/", "driver/", "bench/", "tools/", "tests/"}};
 const IncludeRule kDriverRule = {"a header of the driver's", IsDriverHeader,

@@ -352,7 +352,7 @@ TEST(ResetCoverage, FindsTheProgramsGlobalsWhereverTheyAre) {
     ScanCode(CodeOnly(source.text), &scan);
   }
   // In state/, in a subsystem, in an anonymous namespace, with an initialiser.
-  for (const char* global : {"g_Keys", "g_MazeImage", "g_Random", "g_Watch", "g_FlareChain",
+  for (const char* global : {"g_Keys", "g_MazeImage", "g_Random", "g_FlareWatch", "g_FlareChain",
                              "g_ViewportRed", "g_Script", "g_EndSignal"}) {
     EXPECT_EQ(scan.globals.count(global), 1u) << global;
   }

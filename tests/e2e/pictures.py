@@ -1,5 +1,11 @@
 """What the end-to-end tests read from a screenshot of the 800 x 600 window."""
 
+import math
+import os
+import struct
+
+from probed_session import cylinder_drawn  # noqa: F401  (tools/snapshot.py reads it too)
+
 # Screenshot rectangles (left, top, right, bottom) of the maze's four quarters.
 FLAT, SPHERE, SQUARE, CYLINDER = (0, 0, 400, 300), (400, 0, 800, 300), (400, 300, 800, 600), \
     (0, 300, 400, 600)
@@ -33,11 +39,6 @@ def text_column(image):
     return white_pixels(image, 0, 15, 380, 490)
 
 
-def cylinder_drawn(shot):
-    """Whether the blue cylinder in the middle of the scene is on the picture."""
-    return sum(1 for _, _, (r, g, b) in shot.pixels(step=4) if b > 150 and r + g < 100) > 50
-
-
 # The overlay's 1024 x 768 screen on the 800 x 600 window.
 OVERLAY_UNIT = 600 / 768
 
@@ -47,3 +48,78 @@ def overlay_row_pixels(shot, font_y):
     occlusion line and a flare file's line are at 140), left part of the window."""
     top, bottom = int(600 - (font_y + 16) * OVERLAY_UNIT), int(600 - font_y * OVERLAY_UNIT) + 1
     return sum(1 for _, _, (r, g, b) in shot.pixels(0, top, 300, bottom) if min(r, g, b) > 200)
+
+
+# ---- reading the overlay's text -------------------------------------------
+
+FONT_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Art", "Font.bmp")
+GLYPH = 16   # a glyph's square, in the overlay's units and in texels
+PITCH = 10   # the pen's advance
+LINE_X = 10  # every row's left edge
+TEXT_SET = 96  # the glyph of character c in the overlay's set is c + 96
+
+
+def _font_texels():
+    """The font image's grey levels, rows from the top, as the bitmap holds them."""
+    with open(FONT_FILE, "rb") as f:
+        data = f.read()
+    offset, width, height = (struct.unpack_from("<I", data, 10)[0],
+                             *struct.unpack_from("<ii", data, 18))
+    bits = struct.unpack_from("<H", data, 28)[0] // 8
+    row = (width * bits + 3) // 4 * 4
+    return width, [[data[offset + (height - 1 - y) * row + x * bits] for x in range(width)]
+                   for y in range(height)]
+
+
+def _glyph_picture(texels, width, code, left, top, columns, rows, x0, y0):
+    """What the program draws of character `code` (white on black) at the
+    screen pixels of the given box, with the pen at font point (x0, y0):
+    the texture sampled linearly, as GL does, and blended with itself."""
+    glyph = code + TEXT_SET
+    cell_x, cell_y = glyph % 16 * GLYPH, glyph // 16 * GLYPH
+
+    def texel(x, y):
+        x = min(max(x, cell_x), cell_x + GLYPH - 1)
+        y = min(max(y, cell_y), cell_y + GLYPH - 1)
+        return texels[y][x] / 255.0
+
+    picture = []
+    for py in range(top, top + rows):
+        for px in range(left, left + columns):
+            u = (px + 0.5) / OVERLAY_UNIT - x0
+            v = GLYPH - ((600 - py - 0.5) / OVERLAY_UNIT - y0)
+            if not (0 <= u < GLYPH and 0 <= v < GLYPH):
+                picture.append(0.0)
+                continue
+            sx, sy = cell_x + u - 0.5, cell_y + v - 0.5
+            ix, iy = int(math.floor(sx)), int(math.floor(sy))
+            fx, fy = sx - ix, sy - iy
+            t = ((texel(ix, iy) * (1 - fx) + texel(ix + 1, iy) * fx) * (1 - fy) +
+                 (texel(ix, iy + 1) * (1 - fx) + texel(ix + 1, iy + 1) * fx) * fy)
+            picture.append(t * t)
+    return picture
+
+
+def _distance(a, b):
+    return sum((x - y) ** 2 for x, y in zip(a, b))
+
+
+def read_overlay_row(shot, font_y, length=63,
+                     characters=" ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                "0123456789./-_:=,()\"'"):
+    """The text of the overlay's row at font height `font_y`, read back from
+    the screenshot: each character cell matched against every character as
+    the program draws it; trailing blanks stripped."""
+    width, texels = _font_texels()
+    top = int(600 - (font_y + GLYPH) * OVERLAY_UNIT)
+    rows = int(GLYPH * OVERLAY_UNIT) + 2
+    text = ""
+    for i in range(length):
+        x0 = LINE_X + PITCH * i
+        left, columns = int(x0 * OVERLAY_UNIT), int(PITCH * OVERLAY_UNIT) + 1
+        seen = [min(shot.pixel(x, y)) / 255.0
+                for y in range(top, top + rows) for x in range(left, left + columns)]
+        best = min(characters, key=lambda c: _distance(
+            seen, _glyph_picture(texels, width, ord(c), left, top, columns, rows, x0, font_y)))
+        text += best
+    return text.rstrip()

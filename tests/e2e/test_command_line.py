@@ -5,8 +5,10 @@ import os
 import subprocess
 import unittest
 
-from glarescope_session import (BINARY, FIRST_TITLE, START_QUESTION, TIMEOUT, GlarescopeSession,
-                                fullscreen, wait_until)
+from glarescope_session import (BINARY, FIRST_TITLE, ROOT, START_QUESTION, TIMEOUT,
+                                GlarescopeSession, fullscreen, wait_until)
+
+LENS = os.path.join(ROOT, "lenses", "cooke-triplet.toml")
 
 # Arguments that end the program at once: (args, status, text on stdout, text on stderr).
 AT_ONCE = [
@@ -15,6 +17,10 @@ AT_ONCE = [
     (["--version"], 0, "glarescope 1.0.0\n", ""),
     (["--bogus"], 2, "", "glarescope: unknown option '--bogus'\nUsage: glarescope"),
     (["extra"], 2, "", "glarescope: unexpected argument 'extra'\nUsage: glarescope"),
+    (["--lens", LENS, "--print-flare"], 0, "# A Glarescope flare", ""),
+    (["--lens", "/nowhere.toml", "--print-flare"], 1, "", "glarescope: /nowhere.toml:0: "),
+    (["--flare", "f.toml", "--lens", LENS], 2, "",
+     "glarescope: --flare and --lens cannot be used together\nUsage: glarescope"),
     (["--flare="], 2, "", "glarescope: option '--flare' needs FILE\nUsage: glarescope"),
     (["--print-flare=x"], 2, "", "glarescope: option '--print-flare' takes no value\n"),
 ]

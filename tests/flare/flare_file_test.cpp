@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 FlareChain OneElementChain() {
   FlareChain chain;
-  chain.elements[chain.count++] = {FlareTexture::Halo, 0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 2.0f};
+  chain.elements[chain.count++] = {FlareTexture::Halo, 0.5f, 0.1f, 0.2f, 0.3f, 0.4f, 2.0f, 0};
   return chain;
 }
 
@@ -43,11 +43,12 @@ TEST(FlareFile, ThePrintedBuiltInChainReadsBackToTheSameFloats) {
   EXPECT_EQ(BuiltInFlareChain().count, 16);
 }
 
-// The generated textures are named in files as the art ones are.
+// The generated textures are named in files as the art ones are, upright and turned.
 TEST(FlareFile, EveryTextureOfTheTablePrintsAndReadsBack) {
   FlareChain chain;
   for (const FlareTextureKind& kind : kFlareTextures) {
-    chain.elements[chain.count++] = {kind.texture, 0.25f, 1.0f, 0.5f, 0.25f, 1.0f, 3.0f};
+    chain.elements[chain.count++] = {kind.texture, 0.25f, 1.0f, 0.5f, 0.25f, 1.0f, 3.0f, 0};
+    chain.elements[chain.count++] = {kind.texture, 0.5f, 1.0f, 0.5f, 0.25f, 1.0f, 3.0f, 1};
   }
   const std::string text = FormatFlareChain(chain);
   EXPECT_NE(text.find("texture = \"starburst\""), std::string::npos);
@@ -131,11 +132,14 @@ const BadFile kBadFiles[] = {
     {"colour above 1", "[[element]]\ntexture = \"halo\"\ncolour = [1, 1, 1.5]\n", 3,
      "colour must be from 0 to 1"},
     {"unknown field", "[[element]]\ntexture = \"halo\"\nsize = 2\n", 3, "unknown field \"size\""},
+    {"turned not a boolean", "[[element]]\ntexture = \"aperture\"\nturned = 1\n", 3,
+     "turned must be true or false"},
     {"unknown key", "title = \"x\"\n[[element]]\ntexture = \"halo\"\n", 1,
      "unknown key \"title\""},
     {"no elements", "# nothing\n", 1, "no [[element]] tables"},
     {"element not a table", "element = [1, 2]\n", 1, "element must be a table"},
-    {"too many elements", Elements(65), 129, "more than 64 elements"},
+    {"too many elements", Elements(kMaxFlareElements + 1), 2 * kMaxFlareElements + 1,
+     "more than 1397 elements"},
     {"a letter outside ASCII between values", "[[element]]\ntexture = \"halo\" \xC3\xA9\n", 2,
      ""},
 };
@@ -152,7 +156,10 @@ TEST(FlareFile, EveryKindOfBadFileNamesItsLineAndKeepsTheChain) {
   }
   FlareChain chain;
   std::string error;
-  EXPECT_TRUE(ParseFlareText(Elements(64), "f", &chain, &error)) << error;
+  // As many as a lens of 32 surfaces draws, and still far within 64 KiB.
+  EXPECT_TRUE(ParseFlareText(Elements(kMaxFlareElements), "f", &chain, &error)) << error;
+  EXPECT_EQ(chain.count, 1397);
+  EXPECT_LT(Elements(kMaxFlareElements).size(), static_cast<size_t>(kMaxFlareFileBytes));
 }
 
 TEST(FlareFile, AFileOverTheLimitOrMissingIsRefused) {

@@ -11,7 +11,7 @@ bool Within(float value, float low, float high) {
 }
 
 std::string ElementFault(const FlareElement& e) {
-  if (static_cast<int>(e.texture) < 0 || static_cast<int>(e.texture) > 3) {
+  if (static_cast<int>(e.texture) < 0 || static_cast<int>(e.texture) >= kFlareTextureCount) {
     return "unknown texture";
   }
   if (!Within(e.position, -10.0f, 10.0f)) {
@@ -24,6 +24,9 @@ std::string ElementFault(const FlareElement& e) {
   }
   if (!Within(e.scale, 0.0f, 64.0f) || e.scale == 0.0f) {
     return "scale out of range";
+  }
+  if (e.turned != 0 && e.turned != 1) {
+    return "turned neither 0 nor 1";
   }
   return "";
 }

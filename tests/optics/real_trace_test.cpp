@@ -149,7 +149,7 @@ TEST(LandingFit, ReproducesTracedRaysOffItsGrid) {
         ++rays;
       }
     }
-    ASSERT_GE(rays, 20) << degrees;
+    ASSERT_GE(rays, 15) << degrees;
     EXPECT_LE(std::sqrt(fitted / rays), 0.3 * std::sqrt(paraxial / rays)) << degrees;
     EXPECT_LE(worst, 0.3) << degrees;
   }

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "flare/lens_chain.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
+#include "optics/lens_file.h"
 #include "platform/platform_script.h"
 #include "scene/scene.h"
 #include "state/state.h"
@@ -159,6 +161,37 @@ TEST_F(Keys, PausedTheTurningAndOverlayKeysStillAct) {
   ProcessKeys();
   EXPECT_FLOAT_EQ(g_Camera.m_Heading, 0.2f);
   EXPECT_TRUE(g_ShowInfo);
+}
+
+// [ and ] step a lens in use by full stops on release; without a lens, nothing.
+TEST_F(Keys, BracketsStepALensOnRelease) {
+  static Lens lens;
+  char message[256];
+  ASSERT_TRUE(ReadLensFile("lenses/double-gauss-50.toml", &lens, message, sizeof message))
+      << message;
+  g_LensApertureChanged = nullptr;
+  ASSERT_TRUE(UseLens(lens));
+  struct Step {
+    int key;
+    bool held;
+    const char* label;
+  };
+  const Step steps[] = {{VK_OEM_4, true, "2.0"},  {VK_OEM_4, false, "2.8"},
+                        {VK_OEM_4, true, "2.8"},  {VK_OEM_4, false, "4"},
+                        {VK_OEM_6, true, "4"},    {VK_OEM_6, false, "2.8"}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    g_Keys[steps[i].key] = steps[i].held;
+    ProcessKeys();
+    EXPECT_STREQ(LensFNumberLabel(), steps[i].label);
+  }
+  StopUsingLens();
+  g_Keys[VK_OEM_4] = true;
+  ProcessKeys();
+  g_Keys[VK_OEM_4] = false;
+  ProcessKeys();
+  EXPECT_STREQ(LensFNumberLabel(), "2.8");  // no lens: the keys do nothing
+  ResetKeyLatches();
 }
 
 TEST_F(Keys, EndsWithTheMazeStep) {

@@ -113,6 +113,15 @@ TEST(OverlaySoftOcclusionLine, ShowsFractionAndIntensityWithThreeDecimalsAt140) 
   EXPECT_EQ(ComposeSoftOcclusionLine(0.0f, 0.0f).y, 140);
 }
 
+TEST(OverlayLensLine, ShowsNameStopAndGhostsCutToTheLine) {
+  EXPECT_STREQ(ComposeLensLine("Double-Gauss", "2.0", 31, 45, 120).text,
+               "LENS Double-Gauss F/2.0 GHOSTS 31 OF 45");
+  const std::string longName(80, 'n');
+  const InfoLine cut = ComposeLensLine(longName.c_str(), "22", 0, 465, 100);
+  EXPECT_EQ(std::string(cut.text), "LENS " + std::string(58, 'n'));
+  EXPECT_EQ(cut.y, 100);
+}
+
 struct MessageRowsCase {
   const char* name;
   const char* label;

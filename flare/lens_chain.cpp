@@ -1,0 +1,204 @@
+#include "flare/lens_chain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "camera/camera.h"
+#include "flare/flare_textures.h"
+#include "flare/soft_occlusion.h"
+#include "optics/aperture.h"
+#include "optics/ghosts.h"
+#include "optics/paraxial.h"
+
+void (*g_LensApertureChanged)(const Lens& lens, double fnumber) = nullptr;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+const char* const kMarkedStops[kFullStopCount] = {"1.4", "2",  "2.8", "4", "5.6",
+                                                  "8",   "11", "16",  "22"};
+
+// The sprites at the light: the built-in chain's glow, and the diffraction
+// star of the lens's aperture in place of the drawn streaks.
+const FlareElement kLightSprites[kLensChainLeadElements] = {
+    {FlareTexture::BigGlow, 0.0f, 0.6f, 0.6f, 0.8f, 1.0f, 16.0f, 0},
+    {FlareTexture::Starburst, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 16.0f, 0},
+};
+
+// A flare file's ranges, which the lens's chain keeps to.
+constexpr double kMaxPosition = 10.0;
+constexpr double kMaxScale = 64.0;
+
+struct LensInUse {
+  bool inUse = false;
+  Lens lens;
+  GhostSystem system;
+  GhostImage images[kMaxGhosts];
+  double fullAperture = 0.0;  // the lens's own f-number wide open
+  int widestStop = 1;         // 1 to kFullStopCount: the step that is the full aperture
+  int stop = 1;               // the step in use
+  int drawn = 0;
+  double discToQuad = 1.0;
+  char label[16] = {};
+};
+
+LensInUse g_Lens;
+
+// The aperture's area for a corner radius of 1: its polygon's, blended towards
+// the circle's by the roundness as its edge is.
+double ApertureArea(const Lens& lens) {
+  const bool round = lens.blades < kMinApertureBlades || lens.blades > kMaxApertureBlades;
+  const double polygon = round ? kPi : lens.blades / 2.0 * std::sin(2.0 * kPi / lens.blades);
+  return polygon + std::clamp(lens.roundness, 0.0, 1.0) * (kPi - polygon);
+}
+
+// Stop k (1 to 9) is sqrt 2 to the power k; the widest step the full aperture.
+double StopFNumber(int stop) {
+  return stop == g_Lens.widestStop ? g_Lens.fullAperture : std::pow(std::sqrt(2.0), stop);
+}
+
+int NearestStop(double fnumber) {
+  const int stop = static_cast<int>(std::lround(2.0 * std::log2(std::max(fnumber, 1.0))));
+  return std::clamp(stop, 1, kFullStopCount);
+}
+
+void SetStop(int stop) {
+  g_Lens.stop = std::clamp(stop, g_Lens.widestStop, kFullStopCount);
+  const double fnumber = StopFNumber(g_Lens.stop);
+  SetGhostFNumber(g_Lens.lens, fnumber, &g_Lens.system);
+  if (g_Lens.stop == g_Lens.widestStop) {
+    std::snprintf(g_Lens.label, sizeof g_Lens.label, "%.1f", fnumber);
+  } else {
+    std::snprintf(g_Lens.label, sizeof g_Lens.label, "%s", kMarkedStops[g_Lens.stop - 1]);
+  }
+  if (g_LensApertureChanged != nullptr) {
+    g_LensApertureChanged(g_Lens.lens, fnumber);
+  }
+}
+
+// One colour of a ghost as a sprite; false when it would add less than one
+// 8-bit level or lies outside a flare file's ranges.
+bool GhostSprite(const GhostImage& image, int channel, float lightDistance,
+                 FlareElement* element) {
+  const double intensity = image.intensity[channel];
+  const double position = 1.0 - image.ratio[channel];
+  if (!(intensity >= kFaintestIntensity) || !(std::fabs(position) <= kMaxPosition)) {
+    return false;
+  }
+  const double radius = std::max(image.radius[channel], g_Lens.system.sunImageRadius);
+  const double scale = radius * lightDistance / g_Lens.system.efl[channel] * g_Lens.discToQuad;
+  float colour[kLensChannels] = {0.0f, 0.0f, 0.0f};
+  colour[channel] = 1.0f;
+  *element = {kGhostTexture,
+              static_cast<float>(position),
+              colour[0],
+              colour[1],
+              colour[2],
+              static_cast<float>(std::min(intensity, 1.0)),
+              static_cast<float>(std::min(scale, kMaxScale)),
+              image.rotated ? 1 : 0};
+  return element->scale > 0.0f;
+}
+
+}  // namespace
+
+bool UseLens(const Lens& lens) {
+  static GhostSystem built;  // large: kept off the stack
+  const double fullAperture = FullApertureFNumber(lens);
+  if (!(fullAperture > 0.0) || !BuildGhostSystem(lens, fullAperture, &built)) {
+    return false;
+  }
+  g_Lens.inUse = true;
+  g_Lens.lens = lens;
+  g_Lens.system = built;
+  g_Lens.fullAperture = fullAperture;
+  g_Lens.widestStop = NearestStop(fullAperture);
+  g_Lens.drawn = 0;
+  g_Lens.discToQuad = 1.0 / (kApertureCornerShare * std::sqrt(ApertureArea(lens) / kPi));
+  SetStop(NearestStop(lens.fnumber));
+  return true;
+}
+
+void StopUsingLens() { g_Lens.inUse = false; }
+
+void ResetLensState() {
+  g_Lens.inUse = false;
+  g_Lens.fullAperture = 0.0;
+  g_Lens.widestStop = 1;
+  g_Lens.stop = 1;
+  g_Lens.drawn = 0;
+  g_Lens.discToQuad = 1.0;
+  g_Lens.label[0] = '\0';
+  g_LensApertureChanged = nullptr;
+}
+
+bool LensInUse() { return g_Lens.inUse; }
+
+int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain) {
+  ComputeGhosts(g_Lens.system, tanTheta, g_Lens.images);
+  chain->count = 0;
+  for (const FlareElement& sprite : kLightSprites) {
+    chain->elements[chain->count++] = sprite;
+  }
+  int drawn = 0;
+  for (int ghost = 0; ghost < g_Lens.system.count; ++ghost) {
+    bool any = false;
+    for (int channel = 0; channel < kLensChannels; ++channel) {
+      if (GhostSprite(g_Lens.images[ghost], channel, lightDistance,
+                      &chain->elements[chain->count])) {
+        ++chain->count;
+        any = true;
+      }
+    }
+    drawn += any ? 1 : 0;
+  }
+  return drawn;
+}
+
+void RefreshLensChain(const Camera& camera) {
+  if (!g_Lens.inUse) {
+    return;
+  }
+  const Vector3 toLight = camera.m_LightSourcePos - camera.m_Position;
+  const Vector3& sight = camera.m_DirectionVector;
+  const double along = toLight.x * sight.x + toLight.y * sight.y + toLight.z * sight.z;
+  const double distanceSquared =
+      toLight.x * toLight.x + toLight.y * toLight.y + toLight.z * toLight.z;
+  const double across = std::sqrt(std::max(distanceSquared - along * along, 0.0));
+  // A light behind the eye is never drawn: the frustum test turns it away.
+  const double tanTheta = along > 0.0 ? across / along : 0.0;
+  g_Lens.drawn =
+      FillLensChain(tanTheta, static_cast<float>(std::sqrt(distanceSquared)), &g_FlareChain);
+}
+
+void StopDownLens() {
+  if (g_Lens.inUse && g_Lens.stop < kFullStopCount) {
+    SetStop(g_Lens.stop + 1);
+  }
+}
+
+void OpenUpLens() {
+  if (g_Lens.inUse && g_Lens.stop > g_Lens.widestStop) {
+    SetStop(g_Lens.stop - 1);
+  }
+}
+
+double LensGhostDiscToQuad() { return g_Lens.discToQuad; }
+
+double LensFNumber() { return StopFNumber(g_Lens.stop); }
+
+const char* LensFNumberLabel() { return g_Lens.label; }
+
+const char* LensName() { return g_Lens.lens.name; }
+
+int LensGhostsDrawn() { return g_Lens.drawn; }
+
+void AnnounceLensAperture() {
+  if (g_Lens.inUse && g_LensApertureChanged != nullptr) {
+    g_LensApertureChanged(g_Lens.lens, LensFNumber());
+  }
+}
+
+int LensGhostCount() { return g_Lens.inUse ? g_Lens.system.count : 0; }

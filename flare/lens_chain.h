@@ -1,0 +1,78 @@
+// The flare from a lens (--lens FILE): the glow and streaks at the light, then
+// every ghost of the lens as three sprites, red, green and blue, placed and
+// sized by the lens's optics (optics/ghosts.h) for the light's angle, and the
+// full stops that keys [ and ] step through.
+#pragma once
+
+#include "flare/flare_chain.h"
+#include "optics/lens.h"
+
+class Camera;
+
+// The full stops: f/1.4, 2, 2.8, 4, 5.6, 8, 11, 16 and 22, as marked; each is
+// sqrt 2 slower than the one before (exactly: sqrt 2 to the power 1 to 9).
+constexpr int kFullStopCount = 9;
+
+// What the ghosts draw: the aperture's image, turned half a turn where the
+// ghost's magnification is negative.
+constexpr FlareTexture kGhostTexture = FlareTexture::Aperture;
+
+// The angle --print-flare takes the light at, just off the axis: 1 degree.
+constexpr double kPrintedLightTan = 0.017455064928217585;
+// The light's distance in the demo, in world units.
+constexpr float kLensLightDistance = 50.0f;
+
+// Puts `lens` in use, at the full stop nearest its f-number: its ghosts are
+// built and from the next refresh on they make g_FlareChain. False, with
+// nothing changed, when its ghosts cannot be built (it does not focus).
+bool UseLens(const Lens& lens);
+// No lens is in use any more (g_FlareChain stays as it is).
+void StopUsingLens();
+// No lens in use, the stop at its start and no hook for aperture changes: the start state.
+void ResetLensState();
+bool LensInUse();
+
+// The lens's chain in `chain` for a light at tan(theta) = `tanTheta` (>= 0)
+// from the line of sight, `lightDistance` world units away: the two sprites
+// at the light, then for each ghost that adds at least one 8-bit level, its
+// red, green and blue sprites, each at position 1 - m (m the ghost's height
+// over the light's) with half-width radius * lightDistance / EFL times
+// LensGhostDiscToQuad() (the radius at least the light's own image, a sun
+// 0.53 degrees across), turned half a turn where the ghost's image of the
+// aperture is. Kept within a flare file's ranges, so that the printed chain
+// reads back. Returns the number of ghosts drawn. Needs a lens in use.
+int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain);
+
+// Once a frame before the flare is drawn: with a lens in use, g_FlareChain
+// becomes its chain for the light's angle seen from `camera` (after its view
+// is applied). Nothing without a lens; no allocation.
+void RefreshLensChain(const Camera& camera);
+
+// Keys [ and ]: one full stop slower or faster, never past f/22 or the lens's
+// full aperture; the ghosts follow (SetGhostFNumber), and so does the
+// aperture's starburst. Nothing without a lens.
+void StopDownLens();
+void OpenUpLens();
+
+// The f-number in use (the widest step is the lens's own full aperture).
+double LensFNumber();
+// What the overlay shows for it: the marked value ("2.8", "11"), or at the
+// widest step the full aperture's own with one decimal ("2.0" for f/2.03).
+const char* LensFNumberLabel();
+
+// The ratio of the aperture texture's half-width to the radius of the disc
+// of the same area as the lens's aperture: a ghost's radius to its sprite's.
+double LensGhostDiscToQuad();
+
+// The lens in use's name, its ghosts drawn at the last refresh and all of them.
+const char* LensName();
+int LensGhostsDrawn();
+int LensGhostCount();
+
+// Called after the f-number changes and when a lens is put in use, with the
+// lens and the f-number in use; null while nothing follows the aperture. The
+// starburst texture's recompute belongs here.
+extern void (*g_LensApertureChanged)(const Lens& lens, double fnumber);
+// Calls g_LensApertureChanged with the lens in use and its f-number (nothing
+// without a lens or a hook): for a hook set after the lens was put in use.
+void AnnounceLensAperture();

@@ -1,0 +1,35 @@
+#include "flare/lens_watch.h"
+
+#include <string>
+
+#include "flare/file_watch.h"
+#include "flare/lens_chain.h"
+#include "optics/lens_file.h"
+#include "state/state.h"
+
+bool ReadLensIntoUse(const std::string& path, std::string* error) {
+  static Lens lens;  // large: kept off the stack
+  char message[kLensFileMessageSize];
+  if (!ReadLensFile(path.c_str(), &lens, message, sizeof message)) {
+    *error = message;
+    return false;
+  }
+  if (!UseLens(lens)) {
+    *error = path + ":0: its ghosts cannot be built";
+    return false;
+  }
+  *error = "loaded " + path + ": " + std::to_string(LensGhostCount()) + " ghosts";
+  return true;
+}
+
+namespace {
+
+FileWatch g_LensWatch(ReadLensIntoUse, "the flare", g_LensFileMessage, sizeof g_LensFileMessage);
+
+}  // namespace
+
+void WatchLensFile(const std::string& path) { g_LensWatch.Watch(path); }
+
+void StopWatchingLensFile() { g_LensWatch.Stop(); }
+
+void PollLensFile() { g_LensWatch.Poll(); }

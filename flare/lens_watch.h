@@ -1,0 +1,23 @@
+// The lens file watched while the demo runs (--lens FILE, file_watch.h):
+// saved, its ghosts make the flare in the next frames; a bad or missing file
+// is shown and the chain in use stays.
+#pragma once
+
+#include <string>
+
+// Reads the lens file at `path` and puts the lens in use (UseLens): true with
+// "loaded FILE: N ghosts" in *error, else false with "FILE:LINE: what is
+// wrong" there and the lens in use (if any) kept.
+bool ReadLensIntoUse(const std::string& path, std::string* error);
+
+// Watches `path` from now on; the next PollLensFile reads it.
+void WatchLensFile(const std::string& path);
+// No lens file is watched any more (a lens in use stays in use).
+void StopWatchingLensFile();
+
+// Once a frame (FileWatch::Poll): a good file is put in use (UseLens, at the
+// full stop nearest its f-number), clears g_LensFileMessage and says "loaded
+// FILE: N ghosts" on standard error; a bad or
+// missing one leaves the chain in use, prints the message once on standard
+// error and sets g_LensFileMessage to it.
+void PollLensFile();

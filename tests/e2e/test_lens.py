@@ -1,0 +1,152 @@
+"""Flares from a lens as a user meets them: the demo started with --lens on a
+preset draws its ghosts; the file saved over with another lens, a later frame
+shows the other's ghosts; a broken file changes nothing and the overlay says
+LENS FILE; keys [ and ] stop the lens down and open it up, the ghosts shrink
+and grow back, and the overlay's LENS line reads back the f-number; on a
+French keyboard, which has [ and ] on AltGr only, the keys where a US keyboard
+has them do the same."""
+
+import os
+import re
+import shutil
+import tempfile
+import unittest
+
+from glarescope_session import ROOT, GlarescopeSession, shot_path
+from pictures import maze_hidden, overlay_row_pixels, read_overlay_row
+
+TURN_FRAMES = 50  # key A: the light 10 degrees to the right of the line of sight
+LENS_ROW, PROBLEM_ROW = 140, 120  # the LENS line under the frame rate, a problem's under it
+
+
+def ghost_pixels(shot, kind):
+    """Pixels of the left half (where the light's ghosts fall when the light is
+    on the right) that are grey-white (an uncoated lens's ghosts) or magenta
+    (a coated one's), every other pixel; the overlay's column left out."""
+    count = 0
+    for _, _, (r, g, b) in shot.pixels(0, 0, 400, 600, step=2):
+        if kind == "white":
+            count += r > 60 and abs(r - g) < 12 and abs(b - g) < 20
+        else:
+            count += r > 50 and b > 50 and g < min(r, b) - 30
+    return count
+
+
+def uncoated(shot):
+    return ghost_pixels(shot, "white") > 1500 and ghost_pixels(shot, "magenta") < 100
+
+
+def coated(shot):
+    return ghost_pixels(shot, "magenta") > 1500 and ghost_pixels(shot, "white") < 300
+
+
+def preset(name):
+    with open(os.path.join(ROOT, "lenses", name + ".toml")) as f:
+        return f.read()
+
+
+def replace(path, text):
+    """Saves the file as an editor does: a new file moved over the old one."""
+    scratch = path + ".new"
+    with open(scratch, "w") as f:
+        f.write(text)
+    os.replace(scratch, path)
+
+
+def telephoto(**options):
+    """A session of the demo with the telephoto lens."""
+    return GlarescopeSession(args=["--lens", os.path.join(ROOT, "lenses", "telephoto-100.toml"),
+                                   "--windowed"], answer=None, **options)
+
+
+def ghosts_left_of_the_overlay(session):
+    """The maze off, the light turned right of the view's middle (its ghosts
+    on the left, off the overlay's rows) and the overlay on."""
+    session.press("5")
+    session.watch(maze_hidden)
+    session.hold_frames("a", TURN_FRAMES)
+    session.press("1")
+
+
+def lens_line(session, fnumber):
+    """Screenshots until the LENS line names `fnumber`; returns (shot, text)."""
+    pattern = re.compile(r"LENS Telephoto 100 mm f/8 F/%s GHOSTS \d+ OF 28$" % re.escape(fnumber))
+    shot = session.watch(lambda shot: pattern.match(read_overlay_row(shot, LENS_ROW)))
+    return shot, read_overlay_row(shot, LENS_ROW)
+
+
+class LensTest(unittest.TestCase):
+    def test_a_saved_lens_changes_the_flare_and_a_broken_one_keeps_it(self):
+        with tempfile.TemporaryDirectory(prefix="glarescope-lens-") as folder:
+            path = os.path.join(folder, "my-lens.toml")
+            shutil.copy(os.path.join(ROOT, "lenses", "cooke-triplet.toml"), path)
+            with GlarescopeSession(args=["--lens", path, "--windowed"], answer=None) as s:
+                s.press("5")  # the maze off: only the flare scene
+                s.watch(maze_hidden)
+                s.hold_frames("a", TURN_FRAMES)
+                shot = s.watch(uncoated)
+                shot.save_png(shot_path("glarescope-lens-cooke.png"))
+                self.assertTrue(uncoated(shot), "the Cooke triplet's white ghosts were not drawn")
+
+                replace(path, preset("telephoto-100"))
+                shot = s.watch(coated)
+                shot.save_png(shot_path("glarescope-lens-telephoto.png"))
+                self.assertTrue(coated(shot), "the saved lens did not replace the flare")
+
+                broken = preset("telephoto-100").replace("radius = ", "radius = \"flat\" #", 1)
+                replace(path, broken)
+                line = "my-lens.toml:%d:" % (broken.split("\n").index(
+                    next(l for l in broken.split("\n") if "\"flat\"" in l)) + 1)
+                s.press("1")
+                shot = s.watch(lambda shot: read_overlay_row(shot, PROBLEM_ROW)
+                               .startswith("LENS FILE " + line))
+                shot.save_png(shot_path("glarescope-lens-broken.png"))
+                self.assertTrue(read_overlay_row(shot, PROBLEM_ROW).startswith(
+                    "LENS FILE " + line), read_overlay_row(shot, PROBLEM_ROW))
+                self.assertTrue(read_overlay_row(shot, LENS_ROW).startswith(
+                    "LENS Telephoto 100 mm f/8"), "the lens in use changed")
+                # The overlay's white text is on the left now: the magenta ghosts alone tell.
+                self.assertGreater(ghost_pixels(s.screenshot(), "magenta"), 1500,
+                                   "a broken file changed the flare")
+                s.wait_until(lambda: line in s.stderr(), "the message on standard error")
+                self.assertEqual(s.stderr().count(line), 1)
+                self.assertEqual(s.quit(), 0)
+
+    def test_f_stops_change_the_ghosts_and_the_overlay_reads_them_back(self):
+        with telephoto() as s:
+            ghosts_left_of_the_overlay(s)
+            wide, text = lens_line(s, "8.0")  # f/7.99 wide open, shown as its own value
+            wide_ghosts = ghost_pixels(wide, "magenta")
+            self.assertGreater(wide_ghosts, 1500, "no ghosts wide open")
+
+            s.press("bracketleft")
+            s.press("bracketleft")
+            stopped, text = lens_line(s, "16")
+            stopped.save_png(shot_path("glarescope-lens-f16.png"))
+            stopped_ghosts = ghost_pixels(stopped, "magenta")
+            # Two stops quarter the ghosts' areas: far fewer pixels, yet some.
+            self.assertLess(stopped_ghosts, wide_ghosts * 0.6, text)
+            self.assertGreater(stopped_ghosts, 0, text)
+
+            for _ in range(3):  # past the widest step: it stays there
+                s.press("bracketright")
+            opened, text = lens_line(s, "8.0")
+            self.assertGreater(ghost_pixels(opened, "magenta"), wide_ghosts * 0.8, text)
+            self.assertEqual(s.quit(), 0)
+
+    def test_on_a_french_keyboard_the_keys_at_the_us_places_of_the_brackets_step(self):
+        # There those keys give a dead circumflex and $ without Shift.
+        with telephoto(keyboard_layout="fr") as s:
+            ghosts_left_of_the_overlay(s)
+            lens_line(s, "8.0")
+            s.press("dead_circumflex")
+            s.press("dead_circumflex")
+            lens_line(s, "16")
+            s.press("dollar")
+            shot, text = lens_line(s, "11")
+            shot.save_png(shot_path("glarescope-lens-french-f11.png"))
+            self.assertEqual(s.quit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
