@@ -192,13 +192,16 @@ Kept KeptHeights(const GhostChannel& channel, double stopRadius, double frontRad
     double edges[2];
     for (int side = 0; side < 2; ++side) {
       const double target = side == 0 ? -stopRadius : stopRadius;
-      const double paraxial = (target - crossing.ba * t) / crossing.aa;
-      double y = paraxial;
+      // Where the stop height turns back before reaching the stop's edge,
+      // every height passes on that side up to the front rim.
+      const double rim = std::copysign(frontRadius, target * crossing.aa);
+      double y = (target - crossing.ba * t) / crossing.aa;
       for (int step = 0; step < kEdgeSteps; ++step) {
         const double miss = LandingAt(crossing.aa, crossing.ba, crossing.cubic, y, t) - target;
-        y -= miss / LandingPerHeight(crossing.aa, crossing.cubic, y, t);
+        const double slope = LandingPerHeight(crossing.aa, crossing.cubic, y, t);
+        y = slope * crossing.aa > 0.0 ? y - miss / slope : rim;
       }
-      edges[side] = std::isfinite(y) ? y : paraxial;
+      edges[side] = std::isfinite(y) && std::fabs(y) < frontRadius ? y : rim;
     }
     kept.low = std::max(kept.low, std::min(edges[0], edges[1]));
     kept.high = std::min(kept.high, std::max(edges[0], edges[1]));
