@@ -78,7 +78,7 @@ struct GhostImage {
 // (a negative value mirrors every ghost). The kept entrance heights are where
 // every crossing's fitted stop height is within the stop; the ghost is where
 // the fitted landing carries them, its centre the range's midpoint and its
-// radius the half-range. Writes system.count images; about 900 instructions a
+// radius the half-range. Writes system.count images; about 1000 instructions a
 // ghost and channel, no allocation. Nearer the axis than tan theta = 1e-3 the
 // ghosts are taken there: the ratio stays finite and does not move.
 void ComputeGhosts(const GhostSystem& system, double tanTheta, GhostImage* images);
