@@ -242,4 +242,37 @@ TEST(Ghosts, ChangingTheFNumberMovesOnlyTheStop) {
   EXPECT_DOUBLE_EQ(g_system.stopRadius, 17.1 / 2.0);
 }
 
+// The paraxial part alone (the fitted third-order terms zeroed, no front rim):
+// one stop down halves the stop's area and, on the axis, every ghost's.
+TEST(Ghosts, OneStopDownHalvesEveryParaxialGhostsArea) {
+  const Lens lens = PresetLens("double-gauss-50");
+  ASSERT_TRUE(BuildGhostSystem(lens, 4.0, &g_system));
+  for (int g = 0; g < g_system.count; ++g) {
+    for (GhostChannel& channel : g_system.ghosts[g].channels) {
+      std::fill(std::begin(channel.cubic), std::end(channel.cubic), 0.0);
+      for (StopCrossing& crossing : channel.crossings) {
+        std::fill(std::begin(crossing.cubic), std::end(crossing.cubic), 0.0);
+      }
+    }
+  }
+  for (auto& terms : g_system.lightTerms) {
+    std::fill(std::begin(terms), std::end(terms), 0.0);
+  }
+  g_system.frontRadius = 1e9;
+  ComputeGhosts(g_system, 0.0, g_images);
+  const double wider = g_system.stopRadius;
+  SetGhostFNumber(lens, 4.0 * std::sqrt(2.0), &g_system);
+  EXPECT_NEAR(std::pow(g_system.stopRadius / wider, 2.0), 0.5, 1e-12);
+  ComputeGhosts(g_system, 0.0, g_mirrored);
+  for (int g = 0; g < g_system.count; ++g) {
+    for (int c = 0; c < kLensChannels; ++c) {
+      const double before = g_images[g].radius[c], after = g_mirrored[g].radius[c];
+      ASSERT_GT(before, 0.0) << g;
+      // 5e-3: near the axis ghosts are placed for tan 1e-3, where two nearly
+      // equal discs of one ghost already slide apart a little.
+      EXPECT_NEAR(after * after / (before * before), 0.5, 5e-3) << "ghost " << g << " channel " << c;
+    }
+  }
+}
+
 }  // namespace
