@@ -5,8 +5,9 @@
 // copies are spread over the light's own small image and tone-mapped into one
 // RGB image by one curve for every stop: the power through the aperture is
 // taken as fixed (the exposure following the stop), so stopping down lowers
-// the pattern's peak with the aperture's area as it widens it. Pure arithmetic on fixed buffers
-// made once (KissFFT's included): nothing is allocated per call.
+// the pattern's peak with the aperture's area as it widens it. Pure
+// arithmetic on fixed buffers made once (KissFFT's included): nothing is
+// allocated per call.
 #pragma once
 
 #include <cstdint>
