@@ -22,13 +22,16 @@ LENS_ROW, PROBLEM_ROW = 140, 120  # the LENS line under the frame rate, a proble
 def ghost_pixels(shot, kind):
     """Pixels of the left half (where the light's ghosts fall when the light is
     on the right) that are grey-white (an uncoated lens's ghosts) or magenta
-    (a coated one's), every other pixel; the overlay's column left out."""
+    (a coated one's), every other pixel; the overlay's column left out. The
+    traced ghosts are large and faint: the triplet's grey ones lie about 30
+    levels over the black, the double-Gauss's purple ones 40 to 255 in red and
+    blue; the built-in flare gives about ten grey and no magenta ones."""
     count = 0
     for _, _, (r, g, b) in shot.pixels(0, 0, 400, 600, step=2):
         if kind == "white":
-            count += r > 60 and abs(r - g) < 12 and abs(b - g) < 20
+            count += r > 20 and abs(r - g) < 12 and abs(b - g) < 20
         else:
-            count += r > 50 and b > 50 and g < min(r, b) - 30
+            count += r > 40 and b > 40 and g < min(r, b) - 40
     return count
 
 
@@ -53,9 +56,10 @@ def replace(path, text):
     os.replace(scratch, path)
 
 
-def telephoto(**options):
-    """A session of the demo with the telephoto lens."""
-    return GlarescopeSession(args=["--lens", os.path.join(ROOT, "lenses", "telephoto-100.toml"),
+def double_gauss(**options):
+    """A session of the demo with the double-Gauss lens: coated, its ghosts
+    compact and bright enough to count at every stop."""
+    return GlarescopeSession(args=["--lens", os.path.join(ROOT, "lenses", "double-gauss-50.toml"),
                                    "--windowed"], answer=None, **options)
 
 
@@ -70,7 +74,7 @@ def ghosts_left_of_the_overlay(session):
 
 def lens_line(session, fnumber):
     """Screenshots until the LENS line names `fnumber`; returns (shot, text)."""
-    pattern = re.compile(r"LENS Telephoto 100 mm f/8 F/%s GHOSTS \d+ OF 28$" % re.escape(fnumber))
+    pattern = re.compile(r"LENS Double-Gauss 50 mm f/2 F/%s GHOSTS \d+ OF 45$" % re.escape(fnumber))
     shot = session.watch(lambda shot: pattern.match(read_overlay_row(shot, LENS_ROW)))
     return shot, read_overlay_row(shot, LENS_ROW)
 
@@ -88,12 +92,12 @@ class LensTest(unittest.TestCase):
                 shot.save_png(shot_path("glarescope-lens-cooke.png"))
                 self.assertTrue(uncoated(shot), "the Cooke triplet's white ghosts were not drawn")
 
-                replace(path, preset("telephoto-100"))
+                replace(path, preset("double-gauss-50"))
                 shot = s.watch(coated)
-                shot.save_png(shot_path("glarescope-lens-telephoto.png"))
+                shot.save_png(shot_path("glarescope-lens-double-gauss.png"))
                 self.assertTrue(coated(shot), "the saved lens did not replace the flare")
 
-                broken = preset("telephoto-100").replace("radius = ", "radius = \"flat\" #", 1)
+                broken = preset("double-gauss-50").replace("radius = ", "radius = \"flat\" #", 1)
                 replace(path, broken)
                 line = "my-lens.toml:%d:" % (broken.split("\n").index(
                     next(l for l in broken.split("\n") if "\"flat\"" in l)) + 1)
@@ -104,7 +108,7 @@ class LensTest(unittest.TestCase):
                 self.assertTrue(read_overlay_row(shot, PROBLEM_ROW).startswith(
                     "LENS FILE " + line), read_overlay_row(shot, PROBLEM_ROW))
                 self.assertTrue(read_overlay_row(shot, LENS_ROW).startswith(
-                    "LENS Telephoto 100 mm f/8"), "the lens in use changed")
+                    "LENS Double-Gauss 50 mm f/2"), "the lens in use changed")
                 # The overlay's white text is on the left now: the magenta ghosts alone tell.
                 self.assertGreater(ghost_pixels(s.screenshot(), "magenta"), 1500,
                                    "a broken file changed the flare")
@@ -113,16 +117,16 @@ class LensTest(unittest.TestCase):
                 self.assertEqual(s.quit(), 0)
 
     def test_f_stops_change_the_ghosts_and_the_overlay_reads_them_back(self):
-        with telephoto() as s:
+        with double_gauss() as s:
             ghosts_left_of_the_overlay(s)
-            wide, text = lens_line(s, "8.0")  # f/7.99 wide open, shown as its own value
+            wide, text = lens_line(s, "2.0")  # f/2.03 wide open, shown as its own value
             wide_ghosts = ghost_pixels(wide, "magenta")
             self.assertGreater(wide_ghosts, 1500, "no ghosts wide open")
 
             s.press("bracketleft")
             s.press("bracketleft")
-            stopped, text = lens_line(s, "16")
-            stopped.save_png(shot_path("glarescope-lens-f16.png"))
+            stopped, text = lens_line(s, "4")
+            stopped.save_png(shot_path("glarescope-lens-f4.png"))
             stopped_ghosts = ghost_pixels(stopped, "magenta")
             # Two stops quarter the ghosts' areas: far fewer pixels, yet some.
             self.assertLess(stopped_ghosts, wide_ghosts * 0.6, text)
@@ -130,21 +134,21 @@ class LensTest(unittest.TestCase):
 
             for _ in range(3):  # past the widest step: it stays there
                 s.press("bracketright")
-            opened, text = lens_line(s, "8.0")
+            opened, text = lens_line(s, "2.0")
             self.assertGreater(ghost_pixels(opened, "magenta"), wide_ghosts * 0.8, text)
             self.assertEqual(s.quit(), 0)
 
     def test_on_a_french_keyboard_the_keys_at_the_us_places_of_the_brackets_step(self):
         # There those keys give a dead circumflex and $ without Shift.
-        with telephoto(keyboard_layout="fr") as s:
+        with double_gauss(keyboard_layout="fr") as s:
             ghosts_left_of_the_overlay(s)
-            lens_line(s, "8.0")
+            lens_line(s, "2.0")
             s.press("dead_circumflex")
             s.press("dead_circumflex")
-            lens_line(s, "16")
+            lens_line(s, "4")
             s.press("dollar")
-            shot, text = lens_line(s, "11")
-            shot.save_png(shot_path("glarescope-lens-french-f11.png"))
+            shot, text = lens_line(s, "2.8")
+            shot.save_png(shot_path("glarescope-lens-french-f2.8.png"))
             self.assertEqual(s.quit(), 0)
 
 
