@@ -3,6 +3,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
+
 #include "platform/platform.h"
 #include "platform/platform_script.h"
 
@@ -48,16 +50,21 @@ const KeyRange kKeyRanges[] = {
     {SDLK_RCTRL, SDLK_RCTRL, 17},
 };
 
-}  // namespace
+struct UsPositionKey {
+  SDL_Keycode keycode;
+  SDL_Scancode usPosition;
+  int virtualKey;
+};
 
-int VirtualKeyFromSdl(int32_t scancode, int32_t keycode, uint16_t modifiers) {
-  // Keys pressed with Alt, and F10, are system keys, which the program ignores.
-  if ((modifiers & KMOD_ALT) != 0 || keycode == SDLK_F10) {
-    return 0;
-  }
-  if (const int digit = DigitRowVirtualKey(scancode)) {
-    return digit;
-  }
+// Symbols that many layouts put on AltGr only (German, French): where no key
+// of the layout prints one without Shift, the key at its US position stands
+// for it, whatever that key prints.
+const UsPositionKey kUsPositionKeys[] = {
+    {SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET, VK_OEM_4},
+    {SDLK_RIGHTBRACKET, SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6},
+};
+
+int PrintedVirtualKey(int32_t keycode) {
   for (const KeyRange& range : kKeyRanges) {
     if (keycode >= range.first && keycode <= range.last) {
       return range.firstVirtualKey + (keycode - range.first);
@@ -66,7 +73,42 @@ int VirtualKeyFromSdl(int32_t scancode, int32_t keycode, uint16_t modifiers) {
   return 0;
 }
 
-int PlatformVirtualKeyForKeyName(const char* positionName, const char* keyName, bool altHeld) {
+int UsPositionVirtualKey(int32_t scancode, const LayoutHasKey& layoutHas) {
+  for (const UsPositionKey& key : kUsPositionKeys) {
+    if (scancode == key.usPosition && !layoutHas(key.keycode)) {
+      return key.virtualKey;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool KeyOnLayoutInUse(int32_t keycode) {
+  return SDL_GetScancodeFromKey(keycode) != SDL_SCANCODE_UNKNOWN;
+}
+
+int VirtualKeyFromSdl(int32_t scancode, int32_t keycode, uint16_t modifiers,
+                      const LayoutHasKey& layoutHas) {
+  // Keys pressed with Alt, and F10, are system keys, which the program ignores.
+  // SDL reports AltGr as right Alt, with the key's own symbol, not AltGr's.
+  if ((modifiers & KMOD_ALT) != 0 || keycode == SDLK_F10) {
+    return 0;
+  }
+  if (const int digit = DigitRowVirtualKey(scancode)) {
+    return digit;
+  }
+  if (const int printed = PrintedVirtualKey(keycode)) {
+    return printed;
+  }
+  return UsPositionVirtualKey(scancode, layoutHas);
+}
+
+int PlatformVirtualKeyForKeyName(const char* positionName, const char* keyName, bool altHeld,
+                                 const char* layoutBrackets) {
+  const LayoutHasKey layoutHas = [layoutBrackets](int32_t keycode) {
+    return keycode > 0 && keycode < 128 && std::strchr(layoutBrackets, keycode) != nullptr;
+  };
   return VirtualKeyFromSdl(SDL_GetScancodeFromName(positionName), SDL_GetKeyFromName(keyName),
-                           altHeld ? KMOD_LALT : KMOD_NONE);
+                           altHeld ? KMOD_LALT : KMOD_NONE, layoutHas);
 }

@@ -46,5 +46,8 @@ PlatformScript& ScriptedPlatform();
 // The virtual-key code for the key at the position of SDL scancode name
 // `positionName` (where a US keyboard has that key: "Q", "1", "Keypad 5")
 // when the layout makes it the SDL key `keyName` ("A", "&", "Keypad 5"),
-// pressed with or without Alt; 0 when the key is not recorded.
-int PlatformVirtualKeyForKeyName(const char* positionName, const char* keyName, bool altHeld);
+// pressed with or without Alt, on a layout whose keys print, of `[` and `]`,
+// those in `layoutBrackets` without Shift ("[]" on a US layout, "" on a German
+// or French one); 0 when the key is not recorded.
+int PlatformVirtualKeyForKeyName(const char* positionName, const char* keyName, bool altHeld,
+                                 const char* layoutBrackets);

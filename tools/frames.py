@@ -5,6 +5,8 @@ montage lays them out.
     python3 tools/frames.py soft-strip [--build build] [--output docs/soft_occlusion_strip.png]
     python3 tools/frames.py flare-presets [--build build] [--output docs/flare_presets.png]
     python3 tools/frames.py lens-presets [--build build] [--output docs/lens_presets.png]
+    python3 tools/frames.py lens-stops [--build build] [--output docs/lens_stops.png]
+    python3 tools/frames.py starbursts [--build build] [--output docs/starbursts.png]
 
 soft-strip: the cylinder's tube swinging past the light, the one-sample flare
 in the top row and soft occlusion in the bottom row, the same clock readings
@@ -13,11 +15,16 @@ flare-presets: one frame for each file in flares/, side by side, each
 labelled with its name.
 lens-presets: the same for each file in lenses/, as --lens draws it, the
 light 10 degrees left of and 3 degrees above the line of sight.
+lens-stops: the double-Gauss at the same light at f/2 (its full aperture), f/5.6 and f/16.
+starbursts: the star at the light for apertures of 5, 6 and 8 blades: the
+double-Gauss's file with that many blades at f/5.6, its exposure at 1 so that
+its ghosts leave the star alone, cropped around the light.
 """
 
 import argparse
 import glob
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -30,6 +37,15 @@ STRIP_TILE = "180x180"
 STRIP_ROWS = (("off", "one sample"), ("on", "soft"))
 PRESET_ORDER = ["builtin", "cold-streaks", "warm-halo", "ghost-chain"]  # the rest follow by name
 PRESET_TILE = "400x300"
+# The lens views: the camera turned right and down so that the light lies 10
+# degrees left of and 3 degrees above the line of sight.
+LENS_HEADING, LENS_PITCH = "10", "3"
+STOPS_LENS = "double-gauss-50"
+STOPS = ("2", "5.6", "16")
+STAR_BLADES = (5, 6, 8)
+STAR_FNUMBER = "5.6"
+STAR_CROP = 400  # the square around the light, pixels
+STAR_TILE = "256x256"
 
 
 def draw_frames(build, args):
@@ -78,13 +94,58 @@ def flare_presets(build, directory, output):
     return "%d presets" % len(files)
 
 
+def lens_views(build, directory, views):
+    """Draws (file, fnumber) views at the lens pose; returns a (LENS line,
+    (x, y) of the light) pair for each."""
+    args = []
+    for path, fnumber in views:
+        args += [path, LENS_HEADING, LENS_PITCH, fnumber]
+    printed = draw_frames(build, ["lens-views", directory] + args).splitlines()
+    lights = [tuple(float(v) for v in line.split()[1:]) for line in printed[1::2]]
+    return list(zip(printed[0::2], lights))
+
+
 def lens_presets(build, directory, output):
     files = sorted(glob.glob(os.path.join(ROOT, "lenses", "*.toml")))
-    printed = draw_frames(build, ["lens-presets", directory] + files)
+    seen = lens_views(build, directory, [(path, "0") for path in files])
     tiles = [(os.path.basename(path), os.path.join(directory, "%d.bmp" % i))
              for i, path in enumerate(files)]
     montage(tiles, len(files), 1, PRESET_TILE, 16, output)
-    return "%d lenses: %s" % (len(files), "; ".join(printed.splitlines()))
+    return "%d lenses: %s" % (len(files), "; ".join(line for line, _ in seen))
+
+
+def lens_stops(build, directory, output):
+    """Labelled with the f-number the overlay shows."""
+    path = os.path.join(ROOT, "lenses", STOPS_LENS + ".toml")
+    seen = lens_views(build, directory, [(path, stop) for stop in STOPS])
+    labels = ["f/" + re.search(r" F/(\S+) GHOSTS ", line).group(1) for line, _ in seen]
+    tiles = [(label, os.path.join(directory, "%d.bmp" % i)) for i, label in enumerate(labels)]
+    montage(tiles, len(STOPS), 1, PRESET_TILE, 16, output)
+    return "%s at %s" % (STOPS_LENS, ", ".join(labels))
+
+
+def spikes(blades):
+    """Opposite edges of an even polygon share their spikes."""
+    return blades if blades % 2 == 0 else 2 * blades
+
+
+def starbursts(build, directory, output):
+    with open(os.path.join(ROOT, "lenses", STOPS_LENS + ".toml")) as f:
+        text = re.sub(r"^exposure = .*$", "exposure = 1.0", f.read(), flags=re.M)
+    views = []
+    for blades in STAR_BLADES:
+        path = os.path.join(directory, "blades-%d.toml" % blades)
+        with open(path, "w") as f:
+            f.write(re.sub(r"^blades = .*$", "blades = %d" % blades, text, flags=re.M))
+        views.append((path, STAR_FNUMBER))
+    seen = lens_views(build, directory, views)
+    tiles = []
+    for i, (blades, (_, (x, y))) in enumerate(zip(STAR_BLADES, seen)):
+        crop = "%dx%d+%d+%d" % (STAR_CROP, STAR_CROP, x - STAR_CROP / 2, y - STAR_CROP / 2)
+        tiles.append(("%d blades / %d spikes" % (blades, spikes(blades)),
+                      os.path.join(directory, "%d.bmp" % i) + "[%s]" % crop))
+    montage(tiles, len(tiles), 1, STAR_TILE, 16, output)
+    return "%s blades at f/%s" % (", ".join(map(str, STAR_BLADES)), STAR_FNUMBER)
 
 
 # Each picture: how it is made and where it goes by default.
@@ -92,6 +153,8 @@ PICTURES = {
     "soft-strip": (soft_strip, "soft_occlusion_strip.png"),
     "flare-presets": (flare_presets, "flare_presets.png"),
     "lens-presets": (lens_presets, "lens_presets.png"),
+    "lens-stops": (lens_stops, "lens_stops.png"),
+    "starbursts": (starbursts, "starbursts.png"),
 }
 
 

@@ -10,14 +10,11 @@ a few degrees of turn put it beside the cylinder, where nothing can.
 """
 
 import argparse
-import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-
-from glarescope_session import GlarescopeSession, Interrupted  # noqa: E402
-from pictures import cylinder_drawn  # noqa: E402
+from probed_session import ProbedSession, cylinder_drawn
+from xsession import Interrupted
 
 # The camera turns 0.2 degrees a frame: 40 frames put the light 8 degrees
 # aside, past the cylinder's ends; each step after that 2 degrees more, up to
@@ -60,7 +57,7 @@ def main():
     args = parser.parse_args()
 
     print("No display: running the demo under Xvfb for %.0f seconds..." % args.seconds)
-    with GlarescopeSession() as session:
+    with ProbedSession() as session:
         started = time.monotonic()
         turn_until_flare(session)
         for key in args.keys.split():

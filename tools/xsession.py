@@ -28,8 +28,8 @@ GlarescopeSession options, all keywords:
                    (setxkbmap) before the program starts.
   timeout          seconds a single wait may take (default TIMEOUT).
 
-The end-to-end tests extend the session with a probe preloaded into the
-program, which counts its frames (tests/e2e/glarescope_session.py).
+tools/probed_session.py extends the session with a probe preloaded into the
+program, which counts its frames, for keys held for counted frames.
 
 X tools: `display` is the ":N" string, env_for_tools() their environment.
 Windows: window_names(), find_window(), has_window(), geometry(),

@@ -1,11 +1,13 @@
 """What the end-to-end tests share. The X session (display, window manager,
 program, windows, screenshots) lives in tools/xsession.py, which
-tools/snapshot.py and the bench use too. Here it gains the probe preloaded
-into the program, which counts its frames and its heap, so that keys are held
-for counted frames; beside it: where screenshots go, the sanitizer build, and
-copies of Art/ with files changed.
+tools/snapshot.py and the bench use too; the probe preloaded into the
+program, which counts its frames so that keys are held for counted frames,
+in tools/probed_session.py, which tools/snapshot.py uses too. Here the
+session gains the probe's other figures (its heap, the cylinder's angle);
+beside it: where screenshots go, the sanitizer build, and copies of Art/ with
+files changed.
 
-The X session module is found on PYTHONPATH, which CTest sets to tools/; by
+The tools' modules are found on PYTHONPATH, which CTest sets to tools/; by
 hand: PYTHONPATH=tools python3 -m unittest discover tests/e2e (after a build).
 
 Environment: GLARESCOPE_BINARY, GLARESCOPE_ROOT, GLARESCOPE_TIMEOUT and
@@ -19,76 +21,30 @@ import re
 import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 from contextlib import contextmanager
 
-import xsession
+from probed_session import ProbedSession
 from xsession import (ANSWER_KEYS, BINARY, FIRST_TITLE, ROOT, SCREEN,  # noqa: F401
                       START_QUESTION, SWITCH_QUESTION, SWITCH_TITLE, TIMEOUT, Image,
                       Interrupted, ToolFailed, end, end_on_signals, run, start, wait_until)
 
 SHOTS = os.environ.get("GLARESCOPE_SHOTS", tempfile.gettempdir())
-PROBE = os.environ.get("GLARESCOPE_PROBE",
-                       os.path.join(ROOT, "build", "tests", "e2e", "libglarescope_probe.so"))
-# Frames a press lasts: the second whole frame after the key went down has
-# surely read it.
-PRESS_FRAMES = 2
-# How often a wait for frames looks at the count: a fast frame takes a millisecond.
-FRAME_POLL = 0.001
 
 
-class GlarescopeSession(xsession.GlarescopeSession):
+class GlarescopeSession(ProbedSession):
     """The X session with the probe preloaded into the program (probe=False
     leaves it out): the program keeps its GL drivers loaded for
-    LeakSanitizer, and frames(), press(), hold_frames() and the heap figures
-    work."""
+    LeakSanitizer, and frames(), press(), hold_frames() (tools/probed_session.py)
+    and the probe's other figures, the heap and the cylinder's angle, work."""
 
-    def __init__(self, probe=True, **options):
-        super().__init__(**options)
-        self.probe = probe
-        self.heap_file = None
-
-    def _program_env(self):
-        env = super()._program_env()
-        if self.probe:
-            self.heap_file = os.path.join(self.scratch, "heap")
-            env.update(LD_PRELOAD=PROBE, GLARESCOPE_HEAP_FILE=self.heap_file)
-        return env
-
-    # ---- keys held for counted frames -------------------------------------
-
-    def press(self, key):
-        """A key press that the program sees once: held for PRESS_FRAMES frames."""
-        self.hold_frames(key, PRESS_FRAMES)
-
-    def hold_frames(self, key, count):
-        """Holds `key` until the program has drawn `count` whole frames with it
-        down, and returns once a frame drawn after its release is on the screen
-        (keys that act on release have acted)."""
-        self.key_down(key)
-        try:
-            self.wait_frames(count)
-        finally:
-            self.key_up(key)
-        self.wait_frames(PRESS_FRAMES)
-
-    # ---- what the probe counts ---------------------------------------------
+    # ---- the probe's other figures -----------------------------------------
 
     def heap_kib(self):
         """The KiB the program holds in its heap, as the probe last wrote them
         (at most 0.1 s old): live allocations, without what the allocator keeps."""
         with open(self.heap_file) as figure:
             return int(figure.read()) // 1024
-
-    def frames(self):
-        """The frames (buffer swaps) the program has drawn so far, counted live
-        by the probe; 0 before its first."""
-        try:
-            with open(self.heap_file + ".frames", "rb") as count:
-                return int.from_bytes(count.read(8), sys.byteorder)
-        except FileNotFoundError:
-            return 0
 
     def tumble(self):
         """The tumbling cylinder's angle in the last frame drawn, in degrees, as
@@ -98,12 +54,6 @@ class GlarescopeSession(xsession.GlarescopeSession):
                 return struct.unpack("=f", angle.read(4))[0]
         except (FileNotFoundError, struct.error):
             return 0.0
-
-    def wait_frames(self, count, timeout=None):
-        """Waits until the program has drawn `count` frames more than now."""
-        goal = self.frames() + count
-        self.wait_until(lambda: self.frames() >= goal, "%d more frames" % count, timeout,
-                        poll=FRAME_POLL)
 
     def wait_idle(self, timeout=None):
         """Waits until two of the probe's writes in a row count the same

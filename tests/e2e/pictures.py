@@ -4,6 +4,8 @@ import math
 import os
 import struct
 
+from probed_session import cylinder_drawn  # noqa: F401  (tools/snapshot.py reads it too)
+
 # Screenshot rectangles (left, top, right, bottom) of the maze's four quarters.
 FLAT, SPHERE, SQUARE, CYLINDER = (0, 0, 400, 300), (400, 0, 800, 300), (400, 300, 800, 600), \
     (0, 300, 400, 600)
@@ -35,11 +37,6 @@ def white_pixels(image, left, top, right, bottom, step=2):
 def text_column(image):
     """White pixels in the overlay's column of text on the left."""
     return white_pixels(image, 0, 15, 380, 490)
-
-
-def cylinder_drawn(shot):
-    """Whether the blue cylinder in the middle of the scene is on the picture."""
-    return sum(1 for _, _, (r, g, b) in shot.pixels(step=4) if b > 150 and r + g < 100) > 50
 
 
 # The overlay's 1024 x 768 screen on the 800 x 600 window.

@@ -2,7 +2,9 @@
 preset draws its ghosts; the file saved over with another lens, a later frame
 shows the other's ghosts; a broken file changes nothing and the overlay says
 LENS FILE; keys [ and ] stop the lens down and open it up, the ghosts shrink
-and grow back, and the overlay's LENS line reads back the f-number."""
+and grow back, and the overlay's LENS line reads back the f-number; on a
+French keyboard, which has [ and ] on AltGr only, the keys where a US keyboard
+has them do the same."""
 
 import os
 import re
@@ -51,6 +53,21 @@ def replace(path, text):
     os.replace(scratch, path)
 
 
+def telephoto(**options):
+    """A session of the demo with the telephoto lens."""
+    return GlarescopeSession(args=["--lens", os.path.join(ROOT, "lenses", "telephoto-100.toml"),
+                                   "--windowed"], answer=None, **options)
+
+
+def ghosts_left_of_the_overlay(session):
+    """The maze off, the light turned right of the view's middle (its ghosts
+    on the left, off the overlay's rows) and the overlay on."""
+    session.press("5")
+    session.watch(maze_hidden)
+    session.hold_frames("a", TURN_FRAMES)
+    session.press("1")
+
+
 def lens_line(session, fnumber):
     """Screenshots until the LENS line names `fnumber`; returns (shot, text)."""
     pattern = re.compile(r"LENS Telephoto 100 mm f/8 F/%s GHOSTS \d+ OF 28$" % re.escape(fnumber))
@@ -96,12 +113,8 @@ class LensTest(unittest.TestCase):
                 self.assertEqual(s.quit(), 0)
 
     def test_f_stops_change_the_ghosts_and_the_overlay_reads_them_back(self):
-        with GlarescopeSession(args=["--lens", os.path.join(ROOT, "lenses", "telephoto-100.toml"),
-                                     "--windowed"], answer=None) as s:
-            s.press("5")
-            s.watch(maze_hidden)
-            s.hold_frames("a", TURN_FRAMES)
-            s.press("1")
+        with telephoto() as s:
+            ghosts_left_of_the_overlay(s)
             wide, text = lens_line(s, "8.0")  # f/7.99 wide open, shown as its own value
             wide_ghosts = ghost_pixels(wide, "magenta")
             self.assertGreater(wide_ghosts, 1500, "no ghosts wide open")
@@ -119,6 +132,19 @@ class LensTest(unittest.TestCase):
                 s.press("bracketright")
             opened, text = lens_line(s, "8.0")
             self.assertGreater(ghost_pixels(opened, "magenta"), wide_ghosts * 0.8, text)
+            self.assertEqual(s.quit(), 0)
+
+    def test_on_a_french_keyboard_the_keys_at_the_us_places_of_the_brackets_step(self):
+        # There those keys give a dead circumflex and $ without Shift.
+        with telephoto(keyboard_layout="fr") as s:
+            ghosts_left_of_the_overlay(s)
+            lens_line(s, "8.0")
+            s.press("dead_circumflex")
+            s.press("dead_circumflex")
+            lens_line(s, "16")
+            s.press("dollar")
+            shot, text = lens_line(s, "11")
+            shot.save_png(shot_path("glarescope-lens-french-f11.png"))
             self.assertEqual(s.quit(), 0)
 
 
