@@ -41,8 +41,10 @@ void LoadFont() {
 }
 
 // The art files in the table's order, the first that fails ending the set-up.
-// The generated pictures are made when a sprite first draws them.
+// The generated pictures are made when a sprite first draws them: the names
+// an earlier context gave them are forgotten.
 bool LoadFlareTextures() {
+  ForgetGeneratedFlareTextures(g_Camera);
   for (const FlareTextureKind& kind : kFlareTextures) {
     if (kind.artPath != nullptr && !LoadBitmapTexture(kind.artPath, g_Camera.*kind.glName)) {
       ShowArtError(kind.failure);
@@ -88,12 +90,11 @@ bool InitScene() {
   g_Camera.m_MaxHeadingStep = 1.0f;
   g_Camera.m_MaxPitchStep = 1.0f;
   g_Camera.m_Heading = 0.0f;
-  ForgetGeneratedFlareTextures(g_Camera);  // an earlier context's names
-  g_LensApertureChanged = FollowLensAperture;
-  AnnounceLensAperture();  // a lens read before this context: its inputs
   if (!LoadFlareTextures()) {
     return false;
   }
+  g_LensApertureChanged = FollowLensAperture;
+  AnnounceLensAperture();  // a lens read before this context: its inputs
   BuildCylinderList();
   g_LastFpsTime = PlatformMilliseconds();
   if (g_MazeMode) {
