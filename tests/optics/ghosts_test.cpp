@@ -3,6 +3,7 @@
 // longer overlap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "optics/ghosts.h"
@@ -139,22 +140,45 @@ TEST(Ghosts, TheDoubleGausssBrightestGhostVanishesBeyondFourPointThreeDegrees) {
   }
 }
 
-// A ghost that crosses the stop once is the stop's disc moved: its size does
-// not change off the axis, and it is never cut.
-TEST(Ghosts, AGhostCrossingTheStopOnceKeepsItsSizeOffTheAxis) {
+// A ghost that crosses the stop once is the stop's disc moved: it is never
+// cut off the axis, and its size and place change only by its aberrations
+// (ghost 10-8 of the double-Gauss, whose traced radius is 1.25 mm at 10
+// degrees and 1.15 mm on the axis).
+TEST(Ghosts, AGhostCrossingTheStopOnceIsNeverCutOffTheAxis) {
   ASSERT_TRUE(BuildGhostSystem(PresetLens("double-gauss-50"), 8.0, &g_system));
   const int g = GhostIndex(8, 10);
   ASSERT_EQ(g_system.ghosts[g].channels[1].crossingCount, 1);
   ComputeGhosts(g_system, 0.0, g_images);
   ComputeGhosts(g_system, std::tan(10.0 * kDegree), g_mirrored);
-  EXPECT_DOUBLE_EQ(g_mirrored[g].radius[1], g_images[g].radius[1]);
-  EXPECT_DOUBLE_EQ(g_mirrored[g].intensity[1], g_images[g].intensity[1]);
-  EXPECT_NEAR(g_mirrored[g].ratio[1], g_images[g].ratio[1], 1e-12);
+  EXPECT_NEAR(g_mirrored[g].radius[1], g_images[g].radius[1], 0.05 * g_images[g].radius[1]);
+  EXPECT_NEAR(g_mirrored[g].intensity[1], g_images[g].intensity[1],
+              0.15 * g_images[g].intensity[1]);
+  EXPECT_NEAR(g_mirrored[g].ratio[1], g_images[g].ratio[1], 0.03);
+}
+
+// Wide open and off the axis, some ghosts would take rays from beyond the
+// front surface's rim; none enters there.
+TEST(Ghosts, NoRayEntersBeyondTheFrontRim) {
+  const Lens lens = PresetLens("double-gauss-50");
+  ASSERT_TRUE(BuildGhostSystem(lens, 2.0, &g_system));
+  const double rim = lens.surfaces[0].diameter / 2.0;
+  ComputeGhosts(g_system, std::tan(10.0 * kDegree), g_images);
+  g_system.frontRadius = HUGE_VAL;
+  ComputeGhosts(g_system, std::tan(10.0 * kDegree), g_mirrored);
+  int cut = 0;
+  for (int g = 0; g < g_system.count; ++g) {
+    EXPECT_LE(g_images[g].entrance[1], rim) << g;
+    cut += g_images[g].entrance[1] < g_mirrored[g].entrance[1];
+  }
+  EXPECT_GT(cut, 0);
 }
 
 // The brightness on the axis: the two reflectances spread over the ghost's
-// area relative to the entrance's, R_i R_j / A^2, times the exposure; a ghost
-// smaller than the sun's image is spread over that image instead.
+// area relative to the entrance's, (h / radius)^2 for the kept entrance
+// heights' half-length h, times the exposure; a ghost smaller than the sun's
+// image is spread over that image instead. On the axis h is the deciding
+// crossing's disc, r_stop / |Aa| but for the aberration of the rays reaching
+// the stop (a quarter less for the widest discs, 1-0 and 3-0).
 TEST(Ghosts, BrightnessIsTheReflectancesOverTheAreaHeldToTheSunsImage) {
   Lens lens = PresetLens("double-gauss-50");
   lens.exposure = 2.0;
@@ -162,33 +186,93 @@ TEST(Ghosts, BrightnessIsTheReflectancesOverTheAreaHeldToTheSunsImage) {
   EXPECT_NEAR(g_system.sunImageRadius, g_system.efl[1] * std::tan(0.265 * kDegree), 1e-12);
   EXPECT_NEAR(g_system.sunImageRadius, 0.23, 0.005);
   ComputeGhosts(g_system, 0.0, g_images);
-  int clamped = 0;
+  int clamped = 0, exact = 0;
   for (int g = 0; g < g_system.count; ++g) {
     const GhostChannel& ch = g_system.ghosts[g].channels[1];
-    const double unclamped = ch.reflectance * 2.0 / (ch.a * ch.a);
-    const double radius = g_images[g].radius[1];
-    const double atTheSunsSize =
-        unclamped * std::pow(radius / g_system.sunImageRadius, 2.0);
-    const bool focused = radius < g_system.sunImageRadius;
-    EXPECT_NEAR(g_images[g].intensity[1], focused ? atTheSunsSize : unclamped, 1e-9 * unclamped)
-        << g;
-    clamped += focused;
+    double aa = 0.0;
+    for (int k = 0; k < ch.crossingCount; ++k) {
+      aa = std::max(aa, std::fabs(ch.crossings[k].aa));
+    }
+    const double h = g_images[g].entrance[1];
+    EXPECT_NEAR(h, g_system.stopRadius / aa, 0.3 * g_system.stopRadius / aa) << g;
+    const double spreadOver = std::max(g_images[g].radius[1], g_system.sunImageRadius);
+    const double expected = ch.reflectance * 2.0 * (h / spreadOver) * (h / spreadOver);
+    // Times the overlap's share of the narrowest disc: 1 on the axis, but
+    // where two crossings' discs nearly tie and their aberrations part them.
+    EXPECT_LE(g_images[g].intensity[1], expected * (1.0 + 1e-9)) << g;
+    EXPECT_GE(g_images[g].intensity[1], 0.95 * expected) << g;
+    exact += std::fabs(g_images[g].intensity[1] - expected) <= 1e-9 * expected;
+    clamped += g_images[g].radius[1] < g_system.sunImageRadius;
   }
-  EXPECT_EQ(clamped, 2);  // (4, 8) and (1, 9)
+  EXPECT_GE(exact, g_system.count - 3);
+  // (1, 9); (4, 8) is 0.2 mm across by its matrix, but its aberrated
+  // spread, 0.39 mm traced, is larger than the sun's image.
+  EXPECT_EQ(clamped, 1);
 }
 
+// An f-stop change re-derives the stop alone: the ghosts are then those of
+// a system built at the new f-number, and a ghost crossing the stop once
+// shrinks with it (by half from f/8 to f/16, but for its spherical
+// aberration).
 TEST(Ghosts, ChangingTheFNumberMovesOnlyTheStop) {
+  static GhostSystem built;
+  static GhostImage fresh[kMaxGhosts];
   const Lens lens = PresetLens("double-gauss-50");
   ASSERT_TRUE(BuildGhostSystem(lens, 8.0, &g_system));
   EXPECT_DOUBLE_EQ(g_system.stopRadius, StopRadiusAt(lens, 8.0));
   ComputeGhosts(g_system, 0.0, g_images);
   SetGhostFNumber(lens, 16.0, &g_system);
+  ASSERT_TRUE(BuildGhostSystem(lens, 16.0, &built));
+  for (const double degrees : {0.0, 3.0}) {
+    ComputeGhosts(g_system, std::tan(degrees * kDegree), g_mirrored);
+    ComputeGhosts(built, std::tan(degrees * kDegree), fresh);
+    for (int g = 0; g < g_system.count; ++g) {
+      for (int c = 0; c < kLensChannels; ++c) {
+        EXPECT_EQ(g_mirrored[g].ratio[c], fresh[g].ratio[c]) << g;
+        EXPECT_EQ(g_mirrored[g].radius[c], fresh[g].radius[c]) << g;
+        EXPECT_EQ(g_mirrored[g].intensity[c], fresh[g].intensity[c]) << g;
+      }
+    }
+  }
   ComputeGhosts(g_system, 0.0, g_mirrored);
   const int g = GhostIndex(8, 10);
-  EXPECT_NEAR(g_mirrored[g].radius[1] * 2.0, g_images[g].radius[1], 1e-12);
-  EXPECT_DOUBLE_EQ(g_mirrored[g].ratio[1], g_images[g].ratio[1]);
+  EXPECT_NEAR(g_mirrored[g].radius[1] * 2.0, g_images[g].radius[1], 0.15 * g_images[g].radius[1]);
+  EXPECT_NEAR(g_mirrored[g].ratio[1], g_images[g].ratio[1], 0.03);
   SetGhostFNumber(lens, 1.0, &g_system);  // faster than the lens: fully open
   EXPECT_DOUBLE_EQ(g_system.stopRadius, 17.1 / 2.0);
+}
+
+// The paraxial part alone (the fitted third-order terms zeroed, no front rim):
+// one stop down halves the stop's area and, on the axis, every ghost's.
+TEST(Ghosts, OneStopDownHalvesEveryParaxialGhostsArea) {
+  const Lens lens = PresetLens("double-gauss-50");
+  ASSERT_TRUE(BuildGhostSystem(lens, 4.0, &g_system));
+  for (int g = 0; g < g_system.count; ++g) {
+    for (GhostChannel& channel : g_system.ghosts[g].channels) {
+      std::fill(std::begin(channel.cubic), std::end(channel.cubic), 0.0);
+      for (StopCrossing& crossing : channel.crossings) {
+        std::fill(std::begin(crossing.cubic), std::end(crossing.cubic), 0.0);
+      }
+    }
+  }
+  for (auto& terms : g_system.lightTerms) {
+    std::fill(std::begin(terms), std::end(terms), 0.0);
+  }
+  g_system.frontRadius = 1e9;
+  ComputeGhosts(g_system, 0.0, g_images);
+  const double wider = g_system.stopRadius;
+  SetGhostFNumber(lens, 4.0 * std::sqrt(2.0), &g_system);
+  EXPECT_NEAR(std::pow(g_system.stopRadius / wider, 2.0), 0.5, 1e-12);
+  ComputeGhosts(g_system, 0.0, g_mirrored);
+  for (int g = 0; g < g_system.count; ++g) {
+    for (int c = 0; c < kLensChannels; ++c) {
+      const double before = g_images[g].radius[c], after = g_mirrored[g].radius[c];
+      ASSERT_GT(before, 0.0) << g;
+      // 5e-3: near the axis ghosts are placed for tan 1e-3, where two nearly
+      // equal discs of one ghost already slide apart a little.
+      EXPECT_NEAR(after * after / (before * before), 0.5, 5e-3) << "ghost " << g << " channel " << c;
+    }
+  }
 }
 
 }  // namespace
