@@ -1,10 +1,12 @@
 // Preloaded (LD_PRELOAD) into a program whose start-up is measured; the
 // program knows nothing of it. At the program's first SDL_GL_SwapWindow it
 // lets the swap happen, then prints on standard output
-//   first_frame_ns=... cpu_ns=... peak_kib=...
+//   first_frame_ns=... cpu_ns=... peak_kib=... clear_ns=... clear_cpu_ns=...
 // (CLOCK_MONOTONIC, which every process shares; the CPU time of all the
-// process's threads so far; the peak resident size, VmHWM) and ends the
-// process at once, so that nothing after the first frame is counted.
+// process's threads so far; the peak resident size, VmHWM; the same two
+// clocks at the program's first glClear, where both programs' first frame
+// begins, 0 when it made none) and ends the process at once, so that nothing
+// after the first frame is counted.
 // With BENCH_FIRST_SWAP=quit it sends the process a SIGTERM instead and lets
 // it go on, so that it ends as it would for a user: a warm-up run, after which
 // the GL driver's shader cache holds what the first frame compiles (a process
@@ -44,7 +46,20 @@ long PeakResidentKib() {
   return kib;
 }
 
+long long g_ClearNs = 0;
+long long g_ClearCpuNs = 0;
+
 }  // namespace
+
+extern "C" void glClear(unsigned int mask) {
+  using Clear = void (*)(unsigned int);
+  static const auto real = reinterpret_cast<Clear>(dlsym(RTLD_NEXT, "glClear"));
+  if (g_ClearNs == 0) {
+    g_ClearNs = Nanoseconds(CLOCK_MONOTONIC);
+    g_ClearCpuNs = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+  }
+  real(mask);
+}
 
 extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
   using Swap = void (*)(SDL_Window*);
@@ -57,9 +72,10 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
   swapped_once = true;
   const long long swapped = Nanoseconds(CLOCK_MONOTONIC);
   const long long cpu = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
-  char text[128];
-  const int length = std::snprintf(text, sizeof text, "first_frame_ns=%lld cpu_ns=%lld peak_kib=%ld\n",
-                                   swapped, cpu, PeakResidentKib());
+  char text[192];
+  const int length = std::snprintf(
+      text, sizeof text, "first_frame_ns=%lld cpu_ns=%lld peak_kib=%ld clear_ns=%lld clear_cpu_ns=%lld\n",
+      swapped, cpu, PeakResidentKib(), g_ClearNs, g_ClearCpuNs);
   const ssize_t written = write(STDOUT_FILENO, text, static_cast<size_t>(length));
   const char* then = std::getenv("BENCH_FIRST_SWAP");
   if (then != nullptr && std::strcmp(then, "quit") == 0) {

@@ -23,6 +23,17 @@ GROWTH_BELOW = (
     "blocks (about 60 bytes) from compiling the cylinder's display list in each "
     "context, which neither deleting the list first nor the context frees")
 
+# What the start-up has beyond the minimal program once the program's own part
+# up to its first frame is within the goal: the first frame itself, which the
+# minimal program's one clear does not have (profiled with perf and a preloaded
+# probe that stamps each GL call of the first frame).
+FIRST_FRAME_BELOW = (
+    "Mesa's llvmpipe building with LLVM, at the first draw in each new combination of GL "
+    "state, a pipeline for it (three in this frame: the maze's textured quads, its lit and "
+    "textured sphere and the lit cylinder, some 8 to 11 ms each in a profile with the shader "
+    "cache warm; with it cold the frame takes about 240 ms), then its threads rasterising "
+    "the frame")
+
 
 def verdict(met):
     return "**met**" if met else "**missed**"
@@ -78,28 +89,53 @@ def goal_lines(results, scenarios):
 
 def startup_line(startup):
     ratios = (startup["wall_ratio"], startup["cpu_ratio"])
-    return ("- Start-up ≤ %.2f × the minimal program (wall and CPU): %s (%.2f × wall, "
-            "%.2f × CPU)." % (GOAL_STARTUP_RATIO, verdict(max(ratios) <= GOAL_STARTUP_RATIO),
-                              ratios[0], ratios[1]))
+    met = max(ratios) <= GOAL_STARTUP_RATIO
+    line = ("- Start-up ≤ %.2f × the minimal program (wall and CPU): %s (%.2f × wall, "
+            "%.2f × CPU)" % (GOAL_STARTUP_RATIO, verdict(met), ratios[0], ratios[1]))
+    if met:
+        return line + "."
+    setup = (startup["setup_wall_ratio"], startup["setup_cpu_ratio"])
+    minimal, program = startup["minimal"], startup["program"]
+    frame = ("its first frame, %.1f ms wall and %.1f ms CPU against the minimal program's "
+             "%.1f and %.1f" % (program["frame_wall"].median, program["frame_cpu"].median,
+                                minimal["frame_wall"].median, minimal["frame_cpu"].median))
+    if max(setup) <= GOAL_STARTUP_RATIO:
+        return line + ("; up to its first frame the program is within the goal (%.2f × wall, "
+                       "%.2f × CPU), and what is over is %s: %s, below the program."
+                       % (setup[0], setup[1], frame, FIRST_FRAME_BELOW))
+    return line + ("; up to its first frame %.2f × wall and %.2f × CPU, then %s."
+                   % (setup[0], setup[1], frame))
 
 
 def startup_rows(startup):
     """The program beside the minimal SDL2 + GL program, medians of the pairs."""
     minimal, program = startup["minimal"], startup["program"]
     peak = (program["peak"].median - minimal["peak"].median) / 1024
+
+    def row(title, kind, last):
+        return "| %s | %s ms | %s ms | %s |" % (title, minimal[kind].format(1),
+                                                program[kind].format(1), last)
+
+    def more(kind):
+        return "%+.1f ms" % (program[kind].median - minimal[kind].median)
+
     return [
         "Start-up, process start to the first swapped frame: `glarescope --windowed` beside "
         "a minimal SDL2 + GL program (SDL's video, one 800 × 600 window with a 16-bit depth "
         "buffer, a context, one clear, one swap), %d pairs run in turn, both ended at their "
-        "first swap by the same preloaded library; Mesa's shader cache warm (a folder of the "
-        "bench's own, filled by one uncounted run of each)." % len(minimal["wall"].values),
+        "first swap by the same preloaded library, which also notes the first glClear, where "
+        "each first frame begins; Mesa's shader cache warm (a folder of the bench's own, "
+        "filled by one uncounted run of each); load average (1 minute) %s during the pairs."
+        % (len(minimal["wall"].values), startup["load"].format(1)),
         "",
         "| | minimal SDL2 + GL program | `glarescope --windowed` | ratio |",
         "|---|---|---|---|",
-        "| wall | %s ms | %s ms | %.2f |" % (minimal["wall"].format(1), program["wall"].format(1),
-                                            startup["wall_ratio"]),
-        "| CPU, all threads | %s ms | %s ms | %.2f |" % (
-            minimal["cpu"].format(1), program["cpu"].format(1), startup["cpu_ratio"]),
+        row("wall", "wall", "%.2f" % startup["wall_ratio"]),
+        row("CPU, all threads", "cpu", "%.2f" % startup["cpu_ratio"]),
+        row("wall up to the first frame", "setup_wall", "%.2f" % startup["setup_wall_ratio"]),
+        row("CPU up to the first frame", "setup_cpu", "%.2f" % startup["setup_cpu_ratio"]),
+        row("wall of the first frame, its clear to its swap", "frame_wall", more("frame_wall")),
+        row("CPU of the first frame", "frame_cpu", more("frame_cpu")),
         "| peak resident size | %s KiB | %s KiB | %+.1f MiB |" % (
             minimal["peak"].format_int(), program["peak"].format_int(), peak),
         "",

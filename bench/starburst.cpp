@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   SettleProgram(10);
+  // Made as the first sprite that draws it makes it; only a made texture is remade.
+  MakeFlareTextureWhenMissing(g_Camera, FlareTexture::Starburst);
   std::vector<double> milliseconds;
   for (int i = 0; i < count; ++i) {
     const int stop = i % 14 < 7 ? i % 14 : 14 - i % 14;  // 0..7 and back: f/2 .. f/22

@@ -125,24 +125,32 @@ bool SameShape(const ApertureShape& a, const ApertureShape& b) {
 
 }  // namespace
 
-void MakeGeneratedFlareTextures(Camera& camera) {
+void ForgetGeneratedFlareTextures(Camera& camera) {
   for (const FlareTextureKind& kind : kFlareTextures) {
     if (kind.generate != nullptr) {
-      glGenTextures(1, &(camera.*kind.glName));
-      UploadPicture(kind, camera.*kind.glName);
+      camera.*kind.glName = 0;
     }
   }
+}
+
+void MakeFlareTextureWhenMissing(Camera& camera, FlareTexture texture) {
+  const FlareTextureKind& kind = FlareTextureKindOf(texture);
+  GLTextureName& name = camera.*kind.glName;
+  if (kind.generate == nullptr || name != 0) {
+    return;
+  }
+  glGenTextures(1, &name);
+  UploadPicture(kind, name);
 }
 
 void SetFlareAperture(Camera& camera, const ApertureShape& shape, double opening) {
   const bool reshaped = !SameShape(shape, g_FlareAperture);
   g_FlareAperture = shape;
   g_FlareApertureOpening = opening;
-  if (camera.m_StarburstTexture == 0) {
-    return;
-  }
-  if (reshaped) {
+  if (reshaped && camera.m_ApertureTexture != 0) {
     UploadPicture(FlareTextureKindOf(FlareTexture::Aperture), camera.m_ApertureTexture);
   }
-  UploadPicture(FlareTextureKindOf(FlareTexture::Starburst), camera.m_StarburstTexture);
+  if (camera.m_StarburstTexture != 0) {
+    UploadPicture(FlareTextureKindOf(FlareTexture::Starburst), camera.m_StarburstTexture);
+  }
 }

@@ -60,15 +60,22 @@ extern double g_FlareApertureOpening;
 // buffers black; the textures already made stay as they are.
 void ResetFlareTexturesState();
 
-// Generates a texture name into the camera's field of every generated row,
-// then makes its picture from the inputs above and uploads it there, as the
-// art is (RGB, linear filters). Needs a current GL context.
-void MakeGeneratedFlareTextures(Camera& camera);
+// Forgets the camera's names of the generated textures (they belonged to an
+// earlier context, or to none): each new context starts without them, and
+// nothing is computed until a sprite draws one (MakeFlareTextureWhenMissing).
+void ForgetGeneratedFlareTextures(Camera& camera);
+
+// Makes a generated texture at its first draw in a context: when `texture` is
+// a generated row and the camera has no name for it yet, generates one, makes
+// the picture from the inputs above and uploads it there, as the art is (RGB,
+// linear filters; some 5 to 15 ms). Nothing for an art row or a texture
+// already made. Needs a current GL context.
+void MakeFlareTextureWhenMissing(Camera& camera, FlareTexture texture);
 
 // Takes a new aperture shape and opening and remakes, in the camera's
 // existing texture names, the pictures that depend on them: the aperture's
 // when its shape changed, the starburst's always. A few milliseconds; nothing
-// allocated. Needs the context those names belong to; while the camera has no
-// names yet (before the first window) it only keeps the inputs, from which
-// MakeGeneratedFlareTextures then makes the pictures.
+// allocated. Needs the context those names belong to; a picture the camera
+// has no name for yet (nothing has drawn it in this context) is left to be
+// made from the inputs when it is first drawn.
 void SetFlareAperture(Camera& camera, const ApertureShape& shape, double opening);

@@ -11,8 +11,10 @@
 
 namespace {
 
-// The intensity dims the sprite: with the additive blend, alpha scales what it adds.
+// The intensity dims the sprite: with the additive blend, alpha scales what it
+// adds. A generated texture is made at its first draw in the context.
 void Draw(Camera& camera, const FlareElement& element, const Point3& centre, float intensity) {
+  MakeFlareTextureWhenMissing(camera, element.texture);
   const SpriteOperation draw = FlareDrawOperation(element.texture, element.turned != 0);
   (camera.*draw)(element.red, element.green, element.blue, element.alpha * intensity, centre,
                  element.scale);

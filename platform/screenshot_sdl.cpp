@@ -1,6 +1,11 @@
 // Screenshots: the frame just drawn, read from the back buffer before the
 // swap shows it, written as a PNG by SDL2_image; and the user's pictures
 // folder, asked of xdg-user-dir.
+//
+// SDL2_image is loaded at the first screenshot, not linked: it brings libpng,
+// libjpeg, libtiff, libwebp and the libraries behind them, which nothing else
+// needs and whose loading would lengthen every start. Only its header is used
+// at build time; the package depends on it all the same.
 #include "platform/platform.h"
 
 #include <GL/gl.h>
@@ -21,6 +26,32 @@
 extern char** environ;
 
 namespace {
+
+// SDL2_image's library by its soname, the same for the whole of SDL2_image 2.x.
+constexpr const char* kPngWriterLibrary = "libSDL2_image-2.0.so.0";
+
+using SavePngFunction = decltype(&IMG_SavePNG_RW);
+
+// IMG_SavePNG_RW, from SDL2_image loaded at the first call and kept; null
+// with *reason set when the library or the function cannot be loaded (tried
+// again at the next call).
+SavePngFunction LoadPngWriter(std::string* reason) {
+  static SavePngFunction save = nullptr;
+  if (save != nullptr) {
+    return save;
+  }
+  void* library = SDL_LoadObject(kPngWriterLibrary);
+  if (library != nullptr) {
+    save = reinterpret_cast<SavePngFunction>(SDL_LoadFunction(library, "IMG_SavePNG_RW"));
+  }
+  if (save == nullptr) {
+    *reason = std::string("the PNG writer, SDL2_image, cannot be loaded: ") + SDL_GetError();
+    if (library != nullptr) {
+      SDL_UnloadObject(library);
+    }
+  }
+  return save;
+}
 
 // The client area's pixels as RGB rows from the top, as a PNG stores them.
 SDL_Surface* ReadBackBuffer(int width, int height) {
@@ -47,8 +78,9 @@ SDL_Surface* ReadBackBuffer(int width, int height) {
   return surface;
 }
 
-// Writes the surface into the new file `fd`, closing it. False with *reason set.
-bool WritePng(SDL_Surface* surface, int fd, std::string* reason) {
+// Writes the surface into the new file `fd` with `save`, closing it. False
+// with *reason set.
+bool WritePng(SavePngFunction save, SDL_Surface* surface, int fd, std::string* reason) {
   FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     *reason = std::strerror(errno);
@@ -61,7 +93,7 @@ bool WritePng(SDL_Surface* surface, int fd, std::string* reason) {
     std::fclose(file);
     return false;
   }
-  const bool written = IMG_SavePNG_RW(surface, out, 0) == 0;
+  const bool written = save(surface, out, 0) == 0;
   if (!written) {
     *reason = IMG_GetError();
   }
@@ -135,6 +167,10 @@ SaveResult PlatformSaveScreenshot(PlatformWindow* window, const char* path, std:
     *reason = "no window to take it from";
     return SaveResult::Failed;
   }
+  const SavePngFunction save = LoadPngWriter(reason);
+  if (save == nullptr) {
+    return SaveResult::Failed;
+  }
   const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (errno == EEXIST) {
@@ -149,7 +185,7 @@ SaveResult PlatformSaveScreenshot(PlatformWindow* window, const char* path, std:
     *reason = SDL_GetError();
     close(fd);
   } else {
-    saved = WritePng(surface, fd, reason);
+    saved = WritePng(save, surface, fd, reason);
     SDL_FreeSurface(surface);
   }
   if (!saved) {

@@ -1,5 +1,6 @@
 // The set-up of each new rendering context: fixed state, the font, the camera's
-// start values, the flare textures and the tumbling cylinder's display list.
+// start values, the flare's art textures and the tumbling cylinder's display
+// list.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -39,16 +40,17 @@ void LoadFont() {
   g_Font.BuildFont(1.0f);
 }
 
-// The art files in the table's order, the first that fails ending the
-// set-up; then the generated pictures.
+// The art files in the table's order, the first that fails ending the set-up.
+// The generated pictures are made when a sprite first draws them: the names
+// an earlier context gave them are forgotten.
 bool LoadFlareTextures() {
+  ForgetGeneratedFlareTextures(g_Camera);
   for (const FlareTextureKind& kind : kFlareTextures) {
     if (kind.artPath != nullptr && !LoadBitmapTexture(kind.artPath, g_Camera.*kind.glName)) {
       ShowArtError(kind.failure);
       return false;
     }
   }
-  MakeGeneratedFlareTextures(g_Camera);
   return true;
 }
 
@@ -88,11 +90,11 @@ bool InitScene() {
   g_Camera.m_MaxHeadingStep = 1.0f;
   g_Camera.m_MaxPitchStep = 1.0f;
   g_Camera.m_Heading = 0.0f;
-  g_LensApertureChanged = FollowLensAperture;
-  AnnounceLensAperture();  // a lens read before this context: its inputs first
   if (!LoadFlareTextures()) {
     return false;
   }
+  g_LensApertureChanged = FollowLensAperture;
+  AnnounceLensAperture();  // a lens read before this context: its inputs
   BuildCylinderList();
   g_LastFpsTime = PlatformMilliseconds();
   if (g_MazeMode) {

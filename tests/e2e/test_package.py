@@ -95,7 +95,7 @@ class PackageTest(unittest.TestCase):
         with open(self.path(METAINFO)) as metainfo:
             self.assertIn("<project_license>MIT</project_license>", metainfo.read())
 
-    def test_its_dependencies_name_the_libraries_it_links(self):
+    def test_its_dependencies_name_the_libraries_it_links_and_the_one_it_loads(self):
         depends = run(["dpkg-deb", "-f", self.package, "Depends"]).stdout.decode()
         names = {re.match(r"\s*([^\s(]+)", part).group(1) for part in depends.split(",")}
         for library in ("libsdl2-2.0-0", "libsdl2-image-2.0-0", "libglu1-mesa",

@@ -1,6 +1,7 @@
 """Key F12 as a user meets it: the frame on the screen lands as a PNG in the
 pictures folder, beside older pictures and never over one; a folder that
-cannot be written is said so, and the demo goes on."""
+cannot be written, or a PNG writer (SDL2_image, loaded at the first F12) that
+cannot be loaded, is said so, and the demo goes on."""
 
 import datetime
 import os
@@ -86,6 +87,28 @@ class ScreenshotKeyTest(unittest.TestCase):
                 shot = s.watch(lambda shot: overlay_row_pixels(shot, 140) > 30)
                 shot.save_png(shot_path("glarescope-f12-unwritable.png"))
                 self.assertGreater(overlay_row_pixels(shot, 140), 30, "no SCREENSHOT line")
+                s.wait_frames(20)  # the demo goes on
+                self.assertEqual(s.quit(), 0)
+
+    def test_a_png_writer_that_cannot_be_loaded_is_reported_and_the_demo_goes_on(self):
+        with tempfile.TemporaryDirectory(prefix="glarescope-home-") as home:
+            pictures = os.path.join(home, "Pictures")
+            libraries = os.path.join(home, "lib")
+            os.mkdir(pictures)
+            os.mkdir(libraries)
+            # Found before the system's SDL2_image, and no library at all.
+            with open(os.path.join(libraries, "libSDL2_image-2.0.so.0"), "w") as fake:
+                fake.write("not a library\n")
+            env = dict(home_env(home), LD_LIBRARY_PATH=libraries)
+            with GlarescopeSession(env=env) as s:
+                s.wait_frames(2)  # started without it
+                s.press("F12")
+                s.wait_until(lambda: NOT_SAVED.search(s.stderr()), "the failure on standard error")
+                path, reason = NOT_SAVED.search(s.stderr()).groups()
+                self.assertEqual(os.path.dirname(path), pictures)
+                self.assertRegex(reason, r"^the PNG writer, SDL2_image, cannot be loaded: "
+                                         r".*libSDL2_image-2\.0\.so\.0")
+                self.assertEqual(os.listdir(pictures), [])
                 s.wait_frames(20)  # the demo goes on
                 self.assertEqual(s.quit(), 0)
 

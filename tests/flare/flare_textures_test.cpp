@@ -1,10 +1,11 @@
-// The generated flare textures on a real GL: made with the others, the
+// The generated flare textures on a real GL: made when first needed, the
 // aperture drawn upright and turned, and remade when the aperture changes.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "camera/camera.h"
 #include "flare/flare_textures.h"
@@ -13,6 +14,7 @@
 #include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/starburst_probe.h"
 
 namespace {
 
@@ -22,7 +24,8 @@ class GeneratedTextures : public testing::Test {
     ASSERT_TRUE(m_Window.ok());
     g_FlareAperture = {5, 0.0, 0.0};
     g_FlareApertureOpening = 1.0;
-    MakeGeneratedFlareTextures(m_Camera);
+    MakeFlareTextureWhenMissing(m_Camera, FlareTexture::Aperture);
+    MakeFlareTextureWhenMissing(m_Camera, FlareTexture::Starburst);
   }
 
   // The sprite face-on in the middle of a black frame, its picture unblended.
@@ -57,14 +60,50 @@ TEST(FlareTextureTable, EachRowIsItsOwnTextureAndHasOneSource) {
                "hardglow, bigglow, halo, streaks, aperture or starburst");
 }
 
-// A lens read before the first window: only its inputs are kept.
+// A lens read before the first window, or before anything drew its
+// pictures: only its inputs are kept, and nothing is computed.
 TEST(FlareAperture, BeforeAnyTextureIsMadeOnlyTheInputsAreKept) {
+  ResetStarburstState();
   Camera camera;
   SetFlareAperture(camera, {7, 0.25, 10.0}, 0.5);
   EXPECT_EQ(g_FlareAperture.blades, 7);
   EXPECT_EQ(g_FlareAperture.roundness, 0.25);
   EXPECT_EQ(g_FlareApertureOpening, 0.5);
+  EXPECT_EQ(camera.m_ApertureTexture, 0u);
   EXPECT_EQ(camera.m_StarburstTexture, 0u);
+  EXPECT_FALSE(StarburstComputed());
+}
+
+// Made from the inputs at that moment: a lens's stop taken before the first draw shows.
+TEST(FlareAperture, ATextureMadeLaterTakesTheInputsKeptBefore) {
+  TestGlWindow window;
+  ASSERT_TRUE(window.ok());
+  Camera camera;
+  SetFlareAperture(camera, {5, 0.0, 0.0}, 0.5);
+  MakeFlareTextureWhenMissing(camera, FlareTexture::Starburst);
+  std::vector<uint8_t> expected(kStarburstSide * kStarburstSide * 3);
+  ASSERT_TRUE(ComputeStarburst({5, 0.0, 0.0}, 0.5, expected.data()));
+  EXPECT_TRUE(ReadTexture(camera.m_StarburstTexture).rgb == expected);
+}
+
+// Each is made once in a context; an art row is the scene set-up's, never made here.
+TEST_F(GeneratedTextures, AreMadeOnceEachAndNeverForTheArt) {
+  const GLTextureName aperture = m_Camera.m_ApertureTexture;
+  const GLTextureName star = m_Camera.m_StarburstTexture;
+  g_FlareAperture = {8, 0.0, 0.0};  // not taken up: the texture stays as it was made
+  MakeFlareTextureWhenMissing(m_Camera, FlareTexture::Aperture);
+  MakeFlareTextureWhenMissing(m_Camera, FlareTexture::Starburst);
+  EXPECT_EQ(m_Camera.m_ApertureTexture, aperture);
+  EXPECT_EQ(m_Camera.m_StarburstTexture, star);
+  MakeFlareTextureWhenMissing(m_Camera, FlareTexture::Halo);
+  EXPECT_EQ(m_Camera.m_HaloTexture, 0u);
+
+  ForgetGeneratedFlareTextures(m_Camera);  // as a new context does
+  EXPECT_EQ(m_Camera.m_ApertureTexture, 0u);
+  EXPECT_EQ(m_Camera.m_StarburstTexture, 0u);
+  MakeFlareTextureWhenMissing(m_Camera, FlareTexture::Starburst);
+  EXPECT_NE(m_Camera.m_StarburstTexture, 0u);
+  EXPECT_EQ(m_Camera.m_ApertureTexture, 0u);
 }
 
 TEST_F(GeneratedTextures, AreMadeInTheCamerasNamesAtTheirSizes) {
@@ -103,6 +142,18 @@ TEST_F(GeneratedTextures, TheTurnedApertureIsThePentagonTurnedHalfATurn) {
     }
   }
   EXPECT_EQ(differing, 0);
+}
+
+// Only what a context has made is remade: a starburst nothing drew stays unmade.
+TEST_F(GeneratedTextures, ANewApertureRemakesOnlyWhatWasMade) {
+  ForgetGeneratedFlareTextures(m_Camera);
+  MakeFlareTextureWhenMissing(m_Camera, FlareTexture::Aperture);
+  const TextureImage pentagon = ReadTexture(m_Camera.m_ApertureTexture);
+  ResetStarburstState();
+  SetFlareAperture(m_Camera, {8, 0.0, 0.0}, 0.5);
+  EXPECT_EQ(m_Camera.m_StarburstTexture, 0u);
+  EXPECT_FALSE(StarburstComputed());
+  EXPECT_FALSE(ReadTexture(m_Camera.m_ApertureTexture) == pentagon);
 }
 
 TEST_F(GeneratedTextures, ANewApertureRemakesWhatDependsOnIt) {

@@ -1,5 +1,6 @@
 // The set-up of a new context: fixed state, the camera's start values, the
-// flare textures and the cylinder's display list.
+// flare's art textures (the generated ones made at their first draw) and the
+// cylinder's display list.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -9,12 +10,15 @@
 #include "app/app.h"
 #include "camera/camera.h"
 #include "driver/driver.h"
+#include "flare/flare_chain.h"
+#include "flare/flare_outcome.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
 #include "state/state.h"
 #include "tests/support/box_recorder.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/starburst_probe.h"
 
 namespace {
 
@@ -89,14 +93,15 @@ TEST_F(InitSceneTest, StartsTheFrameRateClockAndAsksForWhatNoPictureShows) {
   EXPECT_EQ(g_LastFpsTime, 123456u);
 }
 
-// The four from art files and the two generated ones.
-TEST_F(InitSceneTest, GivesTheCameraItsLimitsAndSixDistinctTextures) {
+// The four from art files; the two generated ones wait for a sprite that draws them.
+TEST_F(InitSceneTest, GivesTheCameraItsLimitsAndFourDistinctTextures) {
   EXPECT_EQ(g_Camera.m_MaxHeadingStep, 1.0f);
   EXPECT_EQ(g_Camera.m_MaxPitchStep, 1.0f);
   EXPECT_EQ(g_Camera.m_Heading, 0.0f);
-  const uint32_t names[] = {g_Camera.m_HardGlowTexture,  g_Camera.m_BigGlowTexture,
-                            g_Camera.m_HaloTexture,      g_Camera.m_StreaksTexture,
-                            g_Camera.m_ApertureTexture,  g_Camera.m_StarburstTexture};
+  EXPECT_EQ(g_Camera.m_ApertureTexture, 0u);
+  EXPECT_EQ(g_Camera.m_StarburstTexture, 0u);
+  const uint32_t names[] = {g_Camera.m_HardGlowTexture, g_Camera.m_BigGlowTexture,
+                            g_Camera.m_HaloTexture, g_Camera.m_StreaksTexture};
   for (uint32_t name : names) {
     ASSERT_TRUE(glIsTexture(name));
     glBindTexture(GL_TEXTURE_2D, name);
@@ -137,6 +142,30 @@ TEST_F(InitSceneTest, NewContextResetsHeadingButKeepsPitchAndPosition) {
   EXPECT_EQ(g_Camera.m_Pitch, 12.0f);
   EXPECT_EQ(g_Camera.m_Position.z, -7.0f);
   EXPECT_TRUE(glIsTexture(g_Camera.m_HaloTexture));
+}
+
+// The built-in chain names neither generated texture: its start and its
+// drawn frames compute nothing. A chain that names one makes it at its first
+// draw, and after a new context again at the first draw there.
+TEST_F(InitSceneTest, MakesTheGeneratedTexturesOnlyWhenAChainDrawsThem) {
+  g_Camera.m_Heading = 12.0f;  // the light beside the cylinder
+  DrawFrames(2);
+  ASSERT_EQ(g_FlareOutcome.sight, FlareSight::Drawn);
+  EXPECT_EQ(g_Camera.m_ApertureTexture, 0u);
+  EXPECT_EQ(g_Camera.m_StarburstTexture, 0u);
+  EXPECT_FALSE(StarburstComputed());
+
+  g_FlareChain.elements[1].texture = FlareTexture::Starburst;
+  DrawFrames(1);
+  EXPECT_TRUE(glIsTexture(g_Camera.m_StarburstTexture));
+  EXPECT_TRUE(StarburstComputed());
+  EXPECT_EQ(g_Camera.m_ApertureTexture, 0u);
+
+  DestroyMainWindow();
+  ASSERT_TRUE(CreateMainWindow("Korvel's OpenGL Framework", 800, 600, 16, false));
+  EXPECT_EQ(g_Camera.m_StarburstTexture, 0u);
+  g_Camera.m_Heading = 12.0f;
+  DrawFrames(2);
   EXPECT_TRUE(glIsTexture(g_Camera.m_StarburstTexture));
 }
 
