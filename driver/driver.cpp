@@ -7,7 +7,7 @@
 #include "camera/camera.h"
 #include "platform/platform_script.h"
 #include "state/state.h"
-#include "tools/bmp_writer/back_buffer_bmp.h"
+#include "driver/bmp_writer/back_buffer_bmp.h"
 
 namespace {
 

@@ -88,6 +88,13 @@ const IncludeRule kAppRule = {"app/app.h", IsAppHeader,
 const IncludeRule kDriverRule = {"a header of the driver's", IsDriverHeader,
                                  {"driver/", "bench/", "tools/", "tests/"}};
 
+// The tools and the bench stand on top: nothing else includes them.
+bool IsToolOrBenchHeader(const std::string& header) {
+  return header.rfind("tools/", 0) == 0 || header.rfind("bench/", 0) == 0;
+}
+const IncludeRule kTopRule = {"a header of tools/ or bench/", IsToolOrBenchHeader,
+                              {"tools/", "bench/", "tests/"}};
+
 bool FileIncludes(const fs::path& path, const IncludeRule& rule) {
   std::ifstream file(path);
   std::string line;
@@ -149,6 +156,10 @@ TEST(AppBoundary, NothingOfTheProgramBelowTheShellIncludesIt) {
 
 TEST(DriverBoundary, OnlyWhatDrivesTheProgramIncludesTheDriver) {
   ExpectRuleHolds(kDriverRule, "bench/bench_scene.cpp");
+}
+
+TEST(TopBoundary, NothingBelowTheToolsAndTheBenchIncludesThem) {
+  ExpectRuleHolds(kTopRule, "bench/frames.cpp");
 }
 
 // A header of GL or of one of the program's folders other than optics/.

@@ -13,7 +13,7 @@
 #include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/scratch.h"
-#include "tools/bmp_writer/back_buffer_bmp.h"
+#include "driver/bmp_writer/back_buffer_bmp.h"
 
 GLTextureName MakeSpotTexture(float red, float green, float blue) {
   constexpr int kSide = 64;

@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "tests/support/bitmap_pixels.h"
 #include "tests/support/scratch.h"
-#include "tools/bmp_writer/bmp_writer.h"
+#include "driver/bmp_writer/bmp_writer.h"
 
 namespace {
 

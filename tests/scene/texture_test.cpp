@@ -12,7 +12,7 @@
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/scratch.h"
-#include "tools/bmp_writer/bmp_writer.h"
+#include "driver/bmp_writer/bmp_writer.h"
 
 namespace {
 

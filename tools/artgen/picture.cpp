@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <fstream>
 
-#include "tools/bmp_writer/bmp_writer.h"
+#include "driver/bmp_writer/bmp_writer.h"
 
 namespace {
 

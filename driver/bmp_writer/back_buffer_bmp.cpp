@@ -1,4 +1,4 @@
-#include "tools/bmp_writer/back_buffer_bmp.h"
+#include "driver/bmp_writer/back_buffer_bmp.h"
 
 #include <GL/gl.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tools/bmp_writer/bmp_writer.h"
+#include "driver/bmp_writer/bmp_writer.h"
 
 bool SaveBackBufferBmp(const std::string& path, int width, int height) {
   std::vector<unsigned char> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);

@@ -1,4 +1,4 @@
-#include "tools/bmp_writer/bmp_writer.h"
+#include "driver/bmp_writer/bmp_writer.h"
 
 #include "platform/platform.h"
 
