@@ -116,6 +116,20 @@ def process_alive(pid):
         return False
 
 
+def preset_text(folder, name):
+    """The text of the preset `name` in the repository's `folder` (flares, lenses)."""
+    with open(os.path.join(ROOT, folder, name + ".toml")) as f:
+        return f.read()
+
+
+def save_as_an_editor_does(path, text):
+    """A new file written beside `path` and moved over it, as editors save."""
+    scratch = path + ".new"
+    with open(scratch, "w") as f:
+        f.write(text)
+    os.replace(scratch, path)
+
+
 def shot_path(name):
     """Where a screenshot called `name` is saved for a person to look at."""
     return os.path.join(SHOTS, name)

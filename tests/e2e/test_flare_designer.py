@@ -9,7 +9,8 @@ import shutil
 import tempfile
 import unittest
 
-from glarescope_session import ROOT, GlarescopeSession, shot_path
+from glarescope_session import (ROOT, GlarescopeSession, preset_text, save_as_an_editor_does,
+                                shot_path)
 from pictures import maze_hidden, overlay_row_pixels
 
 CENTRE = (400, 300)
@@ -39,8 +40,7 @@ def cold(shot):
 
 
 def preset(name):
-    with open(os.path.join(ROOT, "flares", name + ".toml")) as f:
-        return f.read()
+    return preset_text("flares", name)
 
 
 class FlareDesignerTest(unittest.TestCase):
@@ -55,12 +55,12 @@ class FlareDesignerTest(unittest.TestCase):
                 shot.save_png(shot_path("glarescope-designer-warm.png"))
                 self.assertTrue(warm(shot), "the warm halo preset was not drawn")
 
-                replace(path, preset("cold-streaks"))
+                save_as_an_editor_does(path, preset("cold-streaks"))
                 shot = s.watch(cold)
                 shot.save_png(shot_path("glarescope-designer-cold.png"))
                 self.assertTrue(cold(shot), "the new preset did not replace the flare")
 
-                replace(path, '[[element]]\ntexture = "moon"\n')
+                save_as_an_editor_does(path, '[[element]]\ntexture = "moon"\n')
                 s.press("1")
                 shot = s.watch(lambda shot: overlay_row_pixels(shot, 140) > 30)
                 shot.save_png(shot_path("glarescope-designer-broken.png"))
@@ -71,13 +71,6 @@ class FlareDesignerTest(unittest.TestCase):
                 self.assertEqual(s.stderr().count(message), 1)
                 self.assertEqual(s.quit(), 0)
 
-
-def replace(path, text):
-    """Saves the file as an editor does: a new file moved over the old one."""
-    scratch = path + ".new"
-    with open(scratch, "w") as f:
-        f.write(text)
-    os.replace(scratch, path)
 
 
 if __name__ == "__main__":

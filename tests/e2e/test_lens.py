@@ -12,7 +12,8 @@ import shutil
 import tempfile
 import unittest
 
-from glarescope_session import ROOT, GlarescopeSession, shot_path
+from glarescope_session import (ROOT, GlarescopeSession, preset_text, save_as_an_editor_does,
+                                shot_path)
 from pictures import maze_hidden, overlay_row_pixels, read_overlay_row
 
 TURN_FRAMES = 50  # key A: the light 10 degrees to the right of the line of sight
@@ -44,16 +45,8 @@ def coated(shot):
 
 
 def preset(name):
-    with open(os.path.join(ROOT, "lenses", name + ".toml")) as f:
-        return f.read()
+    return preset_text("lenses", name)
 
-
-def replace(path, text):
-    """Saves the file as an editor does: a new file moved over the old one."""
-    scratch = path + ".new"
-    with open(scratch, "w") as f:
-        f.write(text)
-    os.replace(scratch, path)
 
 
 def double_gauss(**options):
@@ -92,13 +85,13 @@ class LensTest(unittest.TestCase):
                 shot.save_png(shot_path("glarescope-lens-cooke.png"))
                 self.assertTrue(uncoated(shot), "the Cooke triplet's white ghosts were not drawn")
 
-                replace(path, preset("double-gauss-50"))
+                save_as_an_editor_does(path, preset("double-gauss-50"))
                 shot = s.watch(coated)
                 shot.save_png(shot_path("glarescope-lens-double-gauss.png"))
                 self.assertTrue(coated(shot), "the saved lens did not replace the flare")
 
                 broken = preset("double-gauss-50").replace("radius = ", "radius = \"flat\" #", 1)
-                replace(path, broken)
+                save_as_an_editor_does(path, broken)
                 line = "my-lens.toml:%d:" % (broken.split("\n").index(
                     next(l for l in broken.split("\n") if "\"flat\"" in l)) + 1)
                 s.press("1")
