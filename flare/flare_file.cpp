@@ -12,53 +12,29 @@
 #include <string_view>
 #include <system_error>
 
+#include "optics/toml_fields.h"
 #include "optics/toml_text.h"
 #include "state/file_messages.h"
 
 namespace {
 
-struct Range {
-  double low, high;
-  bool lowIncluded;
-};
+using Range = TomlRange;
+using Problem = TomlProblem;
 
 constexpr Range kPositionRange = {-10.0, 10.0, true};
 constexpr Range kColourRange = {0.0, 1.0, true};
 constexpr Range kScaleRange = {0.0, 64.0, false};
 
-// A failure with the line it is on.
-struct Problem {
-  int line;
-  std::string what;
-};
-
 int LineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
-
-bool InRange(double value, const Range& range) {
-  return std::isfinite(value) && value <= range.high &&
-         (range.lowIncluded ? value >= range.low : value > range.low);
-}
-
-std::string RangeText(const Range& range) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%s %g to %g", range.lowIncluded ? "from" : "above",
-                range.low, range.high);
-  return text;
-}
 
 // A number (integer or float) within range, into *value; else a problem.
 bool ReadNumber(const toml::node& node, const char* field, const Range& range, float* value,
                 Problem* problem) {
-  const std::optional<double> number = node.value<double>();
-  if (!node.is_number() || !number) {
-    *problem = {LineOf(node), std::string(field) + " must be a number"};
+  double number = 0.0;
+  if (!ReadTomlNumber(node, field, range, &number, problem)) {
     return false;
   }
-  if (!InRange(*number, range)) {
-    *problem = {LineOf(node), std::string(field) + " must be " + RangeText(range)};
-    return false;
-  }
-  *value = static_cast<float>(*number);
+  *value = static_cast<float>(number);
   return true;
 }
 

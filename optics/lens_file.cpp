@@ -15,20 +15,13 @@
 #include <system_error>
 
 #include "optics/paraxial.h"
+#include "optics/toml_fields.h"
 #include "optics/toml_text.h"
 
 namespace {
 
-// A failure with the line it is on.
-struct Problem {
-  int line;
-  std::string what;
-};
-
-struct Range {
-  double low, high;
-  bool lowIncluded;
-};
+using Problem = TomlProblem;
+using Range = TomlRange;
 
 // The line a node starts on; the file's root table counts as line 1.
 int LineOf(const toml::node& node) {
@@ -43,28 +36,6 @@ std::string Printf(const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   return text;
-}
-
-bool InRange(double value, const Range& range) {
-  return std::isfinite(value) && value <= range.high &&
-         (range.lowIncluded ? value >= range.low : value > range.low);
-}
-
-bool ReadNumber(const toml::node& node, const char* key, const Range& range, double* value,
-                Problem* problem) {
-  const std::optional<double> number = node.value<double>();
-  if (!node.is_number() || !number) {
-    *problem = {LineOf(node), std::string(key) + " must be a number"};
-    return false;
-  }
-  if (!InRange(*number, range)) {
-    *problem = {LineOf(node), Printf("%s must be %s %g to %g", key,
-                                     range.lowIncluded ? "from" : "above", range.low,
-                                     range.high)};
-    return false;
-  }
-  *value = *number;
-  return true;
 }
 
 // One key of a table: a number in a range stored in `number`, or read by `read`.
@@ -107,7 +78,7 @@ bool ReadFields(const toml::table& table, const char* what, const Field<T> (&fie
       return false;
     }
     const bool read = field->number != nullptr
-                          ? ReadNumber(node, field->key, field->range, &(target->*field->number),
+                          ? ReadTomlNumber(node, field->key, field->range, &(target->*field->number),
                                        problem)
                           : field->read(node, target, problem);
     if (!read) {
