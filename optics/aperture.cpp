@@ -73,3 +73,37 @@ void RasteriseAperture(const ApertureShape& shape, double radius, int side, floa
     }
   }
 }
+
+namespace {
+
+// The area of the shape at corner radius 1: the integral of r(angle)^2 / 2
+// over the turn, by the midpoint rule (the edge is smooth within a blade).
+double UnitShapeArea(const ApertureShape& shape) {
+  constexpr int kSteps = 720;
+  double sum = 0.0;
+  for (int i = 0; i < kSteps; ++i) {
+    const double r = ApertureEdgeRadius(shape, (i + 0.5) * 2.0 * kPi / kSteps);
+    sum += r * r;
+  }
+  return 0.5 * sum * 2.0 * kPi / kSteps;
+}
+
+}  // namespace
+
+// A stand-in until the iris with its housing lands: the blades alone, closed
+// to the marked stop's area; the housing only bounds the edge radius.
+IrisOpening OpenIris(const ApertureShape& shape, double fullRadius, double areaRatio) {
+  const double ratio = std::clamp(areaRatio, 0.0, 1.0);
+  const double corner = fullRadius * std::sqrt(ratio * kPi / UnitShapeArea(shape));
+  return {shape, fullRadius, corner};
+}
+
+double OpeningEdgeRadius(const IrisOpening& opening, double angle) {
+  return std::min(opening.fullRadius, opening.cornerRadius * ApertureEdgeRadius(opening.shape, angle));
+}
+
+bool InsideOpening(const IrisOpening& opening, double x, double y) {
+  const double r2 = x * x + y * y;
+  const double edge = OpeningEdgeRadius(opening, std::atan2(y, x));
+  return r2 <= edge * edge;
+}

@@ -27,3 +27,17 @@ double ApertureEdgeRadius(const ApertureShape& shape, double angle);
 // supersampling of the pixels that the edge may cross. `coverage` holds
 // side * side values.
 void RasteriseAperture(const ApertureShape& shape, double radius, int side, float* coverage);
+
+// The iris's opening at an f-number: the blades' regular polygon (straight or bowed by
+// roundness) cut by the round housing of the full aperture's radius, closed until the
+// opening's area is that of the marked stop, pi (fullRadius * nFull / n)^2.
+struct IrisOpening {
+  ApertureShape shape;   // blades, roundness, rotation (the iris's own frame)
+  double fullRadius;     // the housing's radius (mm at the stop, or 1 for a unit opening)
+  double cornerRadius;   // the polygon's corner radius at this stop (>= fullRadius wide open)
+};
+IrisOpening OpenIris(const ApertureShape& shape, double fullRadius, double areaRatio /* (nFull/n)^2, 0..1 */);
+// Distance from the centre to the opening's edge in direction `angle` (radians, anticlockwise
+// from +x, in the iris's frame): min(housing, blades).
+double OpeningEdgeRadius(const IrisOpening& opening, double angle);
+bool InsideOpening(const IrisOpening& opening, double x, double y);
