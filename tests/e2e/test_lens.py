@@ -17,7 +17,7 @@ from glarescope_session import (ROOT, GlarescopeSession, preset_text, save_as_an
 from pictures import maze_hidden, overlay_row_pixels, read_overlay_row
 
 TURN_FRAMES = 50  # key A: the light 10 degrees to the right of the line of sight
-LENS_ROW, PROBLEM_ROW = 140, 120  # the LENS line under the frame rate, a problem's under it
+LENS_ROW, PROBLEM_ROW = 140, 100  # the LENS rows under the frame rate, a problem's under them
 
 
 def ghost_pixels(shot, kind):
