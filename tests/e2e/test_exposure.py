@@ -10,7 +10,7 @@ import re
 import unittest
 
 from glarescope_session import ROOT, GlarescopeSession, shot_path
-from pictures import maze_hidden, read_overlay_row, text_column
+from pictures import maze_hidden, read_overlay_row
 
 TURN_FRAMES = 50  # key A: the light 10 degrees to the right of the line of sight
 LENS_ROW, EXPOSURE_ROW = 140, 120
@@ -22,9 +22,10 @@ def double_gauss(**options):
 
 
 def ghost_light(shot):
-    """The summed level of the left half, where the ghosts of a light on the
-    right fall: the overlay hidden, so every lit pixel is flare."""
-    return sum(r + g + b for _, _, (r, g, b) in shot.pixels(0, 0, 400, 600, step=2))
+    """The summed level of the left part, where the ghosts of a light on the
+    right fall, short of the cylinder in the middle: the overlay hidden, so
+    every lit pixel there is flare (the ghosts and the glow's faint edge)."""
+    return sum(r + g + b for _, _, (r, g, b) in shot.pixels(0, 0, 350, 600, step=2))
 
 
 class Exposure:
@@ -37,7 +38,8 @@ class Exposure:
         session.hold_frames("a", TURN_FRAMES)
 
     def rows(self, fnumber, exposure):
-        """The overlay on until its rows read F/`fnumber` and `exposure`; then off."""
+        """The overlay on until its rows read F/`fnumber` and `exposure`; then
+        off (key 2 acts while held: the next frame on the screen has none)."""
         self.s.press("1")
         lens = re.compile(r"LENS Double-Gauss 50 mm f/2 F/%s GHOSTS \d+ OF 45$" % re.escape(fnumber))
         row = "EXPOSURE %s EFL 50.36 MM" % exposure
@@ -48,7 +50,7 @@ class Exposure:
         return shot
 
     def light(self, name):
-        shot = self.s.watch(lambda shot: text_column(shot) == 0, "the overlay to go")
+        shot = self.s.screenshot()
         shot.save_png(shot_path("glarescope-exposure-%s.png" % name))
         return ghost_light(shot)
 
@@ -70,12 +72,12 @@ class ExposureTest(unittest.TestCase):
             s.press("equal")
             e.rows("8", "FIXED +1 EV")
             brighter = e.light("f8-fixed-plus1")
-            self.assertGreater(brighter, 1.2 * fixed)
+            self.assertGreater(brighter, 1.5 * fixed)
             s.press("minus")
             s.press("minus")
             e.rows("8", "FIXED -1 EV")
             darker = e.light("f8-fixed-minus1")
-            self.assertLess(darker, 0.9 * fixed)
+            self.assertLess(darker, 0.85 * fixed)
             s.press("e")
             e.rows("8", "AUTO -1 EV")
             self.assertEqual(s.quit(), 0)
