@@ -11,8 +11,6 @@
 #include "optics/ghosts.h"
 #include "optics/paraxial.h"
 
-void (*g_LensApertureChanged)(const Lens& lens, double fnumber) = nullptr;
-
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -73,9 +71,9 @@ void SetStop(int stop) {
   } else {
     std::snprintf(g_Lens.label, sizeof g_Lens.label, "%s", kMarkedStops[g_Lens.stop - 1]);
   }
-  if (g_LensApertureChanged != nullptr) {
-    g_LensApertureChanged(g_Lens.lens, fnumber);
-  }
+  // The aperture's picture follows the blades, the star also the stop.
+  const ApertureShape shape = {g_Lens.lens.blades, g_Lens.lens.roundness, g_Lens.lens.rotation};
+  SetFlareAperture(shape, g_Lens.fullAperture / fnumber);
 }
 
 // One colour of a ghost as a sprite; false when it would add less than one
@@ -131,7 +129,6 @@ void ResetLensState() {
   g_Lens.drawn = 0;
   g_Lens.discToQuad = 1.0;
   g_Lens.label[0] = '\0';
-  g_LensApertureChanged = nullptr;
 }
 
 bool LensInUse() { return g_Lens.inUse; }
@@ -194,11 +191,5 @@ const char* LensFNumberLabel() { return g_Lens.label; }
 const char* LensName() { return g_Lens.lens.name; }
 
 int LensGhostsDrawn() { return g_Lens.drawn; }
-
-void AnnounceLensAperture() {
-  if (g_Lens.inUse && g_LensApertureChanged != nullptr) {
-    g_LensApertureChanged(g_Lens.lens, LensFNumber());
-  }
-}
 
 int LensGhostCount() { return g_Lens.inUse ? g_Lens.system.count : 0; }

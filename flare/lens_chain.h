@@ -23,12 +23,13 @@ constexpr double kPrintedLightTan = 0.017455064928217585;
 constexpr float kLensLightDistance = 50.0f;
 
 // Puts `lens` in use, at the full stop nearest its f-number: its ghosts are
-// built and from the next refresh on they make g_FlareChain. False, with
+// built and from the next refresh on they make g_FlareChain; the aperture and
+// star textures take its blades and stop (SetFlareAperture). False, with
 // nothing changed, when its ghosts cannot be built (it does not focus).
 bool UseLens(const Lens& lens);
 // No lens is in use any more (g_FlareChain stays as it is).
 void StopUsingLens();
-// No lens in use, the stop at its start and no hook for aperture changes: the start state.
+// No lens in use and the stop at its start: the start state.
 void ResetLensState();
 bool LensInUse();
 
@@ -50,7 +51,7 @@ void RefreshLensChain(const Camera& camera);
 
 // Keys [ and ]: one full stop slower or faster, never past f/22 or the lens's
 // full aperture; the ghosts follow (SetGhostFNumber), and so does the
-// aperture's starburst. Nothing without a lens.
+// aperture's starburst (SetFlareAperture). Nothing without a lens.
 void StopDownLens();
 void OpenUpLens();
 
@@ -68,11 +69,3 @@ double LensGhostDiscToQuad();
 const char* LensName();
 int LensGhostsDrawn();
 int LensGhostCount();
-
-// Called after the f-number changes and when a lens is put in use, with the
-// lens and the f-number in use; null while nothing follows the aperture. The
-// starburst texture's recompute belongs here.
-extern void (*g_LensApertureChanged)(const Lens& lens, double fnumber);
-// Calls g_LensApertureChanged with the lens in use and its f-number (nothing
-// without a lens or a hook): for a hook set after the lens was put in use.
-void AnnounceLensAperture();

@@ -6,18 +6,18 @@
 #include "flare/flare_chain.h"
 #include "flare/flare_outcome.h"
 #include "flare/soft_occlusion.h"
+#include "flare/sprites.h"
 #include "platform/platform.h"
 #include "state/state.h"
 
 namespace {
 
 // The intensity dims the sprite: with the additive blend, alpha scales what it
-// adds. A generated texture is made at its first draw in the context.
-void Draw(Camera& camera, const FlareElement& element, const Point3& centre, float intensity) {
-  MakeFlareTextureWhenMissing(camera, element.texture);
-  const SpriteOperation draw = FlareDrawOperation(element.texture, element.turned != 0);
-  (camera.*draw)(element.red, element.green, element.blue, element.alpha * intensity, centre,
-                 element.scale);
+// adds.
+void Draw(const Camera& camera, const FlareElement& element, const Point3& centre,
+          float intensity) {
+  DrawFlareSprite(camera, element.texture, element.red, element.green, element.blue,
+                  element.alpha * intensity, centre, element.scale, element.turned != 0);
 }
 
 // How strongly the flare shows this frame: soft occlusion's faded intensity,

@@ -23,17 +23,16 @@
 #include "optics/paraxial.h"
 #include "platform/platform_script.h"
 #include "state/state.h"
+#include "tests/support/lens_presets.h"
 #include "tests/support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string LensPath(const char* name) {
-  return std::string(GLARESCOPE_SOURCE_DIR) + "/lenses/" + name + ".toml";
-}
+std::string LensPath(const std::string& name) { return LensPresetPath(name); }
 
-Lens ReadPreset(const char* name) {
+Lens ReadPreset(const std::string& name) {
   Lens lens{};
   char message[256];
   EXPECT_TRUE(ReadLensFile(LensPath(name).c_str(), &lens, message, sizeof message)) << message;
@@ -42,8 +41,6 @@ Lens ReadPreset(const char* name) {
 
 class LensChainTest : public testing::Test {
  protected:
-  // Nothing follows the aperture here (the scene's set-up hooks its textures).
-  void SetUp() override { g_LensApertureChanged = nullptr; }
   void TearDown() override {
     StopUsingLens();
     g_FlareChain = BuiltInFlareChain();
@@ -53,8 +50,6 @@ class LensChainTest : public testing::Test {
     return chain;
   }
 };
-
-const char* const kPresets[] = {"double-gauss-50", "cooke-triplet", "telephoto-100"};
 
 TEST(LensChainCapacity, HoldsTheLightsSpritesAndThreeForEachGhostOf32Surfaces) {
   EXPECT_EQ(kMaxGhosts, 465);
@@ -179,22 +174,20 @@ TEST_F(LensChainTest, EachStopHalvesTheGhostsAreaAndTheStopsEndAtTheLensLimits) 
   EXPECT_DOUBLE_EQ(LensFNumber(), FullApertureFNumber(lens));
 }
 
-TEST_F(LensChainTest, TheStopFollowsTheFileAndTheApertureHookHearsEachChange) {
-  static int heard = 0;
-  static double heardFNumber = 0.0;
-  g_LensApertureChanged = [](const Lens&, double fnumber) {
-    ++heard;
-    heardFNumber = fnumber;
-  };
+// The aperture and star textures' inputs follow the lens's blades and each
+// stop, without a window (their pictures are made from them when first drawn).
+TEST_F(LensChainTest, TheStopFollowsTheFileAndTheApertureTexturesFollowEachChange) {
   Lens lens = ReadPreset("telephoto-100");
   lens.fnumber = 11.0;
+  lens.blades = 7;
+  lens.roundness = 0.25;
   ASSERT_TRUE(UseLens(lens));
   EXPECT_STREQ(LensFNumberLabel(), "11");
-  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(g_FlareAperture.blades, 7);
+  EXPECT_EQ(g_FlareAperture.roundness, 0.25);
+  EXPECT_DOUBLE_EQ(g_FlareApertureOpening, FullApertureFNumber(lens) / std::pow(2.0, 3.5));
   StopDownLens();
-  EXPECT_EQ(heard, 2);
-  EXPECT_DOUBLE_EQ(heardFNumber, 16.0);
-  g_LensApertureChanged = nullptr;
+  EXPECT_DOUBLE_EQ(g_FlareApertureOpening, FullApertureFNumber(lens) / 16.0);
 }
 
 TEST_F(LensChainTest, WithoutALensKeysAndRefreshChangeNothing) {
@@ -222,7 +215,7 @@ TEST_F(LensChainTest, RefreshTakesTheLightsAngleFromTheCamera) {
 }
 
 TEST_F(LensChainTest, EveryPresetsPrintedChainReadsBackWithinAFlareFilesLimits) {
-  for (const char* preset : kPresets) {
+  for (const std::string& preset : LensPresetNames()) {
     SCOPED_TRACE(preset);
     ASSERT_TRUE(UseLens(ReadPreset(preset)));
     FillLensChain(kPrintedLightTan, kLensLightDistance, &Chain());
@@ -292,7 +285,7 @@ class LensWatchTest : public LensChainTest {
     m_Now = now;
     PollLensFile();
   }
-  static std::string Preset(const char* name) {
+  static std::string Preset(const std::string& name) {
     std::ifstream file(LensPath(name));
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "flare/flare_textures.h"
 #include "driver/driver.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
@@ -47,10 +48,10 @@ struct ArtTexture {
 
 const ArtTexture kArtTextures[] = {
     {"Art/Font.bmp", [] { return g_Font.GetTexture(); }},
-    {"Art/HardGlow2.bmp", [] { return g_Camera.m_HardGlowTexture; }},
-    {"Art/BigGlow3.bmp", [] { return g_Camera.m_BigGlowTexture; }},
-    {"Art/Halo3.bmp", [] { return g_Camera.m_HaloTexture; }},
-    {"Art/Streaks4.bmp", [] { return g_Camera.m_StreaksTexture; }},
+    {"Art/HardGlow2.bmp", [] { return FlareTextureGlName(FlareTexture::HardGlow); }},
+    {"Art/BigGlow3.bmp", [] { return FlareTextureGlName(FlareTexture::BigGlow); }},
+    {"Art/Halo3.bmp", [] { return FlareTextureGlName(FlareTexture::Halo); }},
+    {"Art/Streaks4.bmp", [] { return FlareTextureGlName(FlareTexture::Streaks); }},
 };
 
 void ExpectArtTexturesIntact() {

@@ -32,7 +32,7 @@ constexpr RayCase kRays[] = {{-0.83, 3.1}, {-0.37, 12.4}, {0.0, 7.7}, {0.21, 0.0
 // rays far outside the rims (one in eight here), which meet a later sphere only
 // behind them, this tracer drops and the test trace still follows.
 TEST(RealTrace, LandsWhereTheTestTraceDoesOnEveryGhostOfEveryPreset) {
-  for (const char* name : kPresetNames) {
+  for (const std::string& name : PresetNames()) {
     const Lens lens = PresetLens(name);
     auto system = std::make_unique<GhostSystem>();
     ASSERT_TRUE(BuildGhostSystem(lens, 8.0, system.get())) << name;

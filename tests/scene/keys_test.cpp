@@ -169,7 +169,6 @@ TEST_F(Keys, BracketsStepALensOnRelease) {
   char message[256];
   ASSERT_TRUE(ReadLensFile("lenses/double-gauss-50.toml", &lens, message, sizeof message))
       << message;
-  g_LensApertureChanged = nullptr;
   ASSERT_TRUE(UseLens(lens));
   struct Step {
     int key;
