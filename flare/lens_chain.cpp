@@ -6,6 +6,7 @@
 
 #include "camera/camera.h"
 #include "flare/flare_textures.h"
+#include "flare/lens_exposure.h"
 #include "flare/soft_occlusion.h"
 #include "optics/aperture.h"
 #include "optics/ghosts.h"
@@ -25,6 +26,8 @@ const FlareElement kLightSprites[kLensChainLeadElements] = {
     {FlareTexture::Starburst, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 16.0f, 0},
 };
 
+constexpr int kStarSprite = 1;
+
 // A flare file's ranges, which the lens's chain keeps to.
 constexpr double kMaxPosition = 10.0;
 constexpr double kMaxScale = 64.0;
@@ -39,6 +42,8 @@ struct LensInUse {
   int stop = 1;               // the step in use
   int drawn = 0;
   double discToQuad = 1.0;
+  double baseGain = 1.0;      // the ghosts' gain wide open, before the exposure's steps
+  double efl = 0.0;           // mm at the d line
   char label[16] = {};
 };
 
@@ -115,6 +120,8 @@ bool UseLens(const Lens& lens) {
   g_Lens.widestStop = NearestStop(fullAperture);
   g_Lens.drawn = 0;
   g_Lens.discToQuad = 1.0 / (kApertureCornerShare * std::sqrt(ApertureArea(lens) / kPi));
+  g_Lens.baseGain = lens.exposure;
+  g_Lens.efl = FocusOf(lens, kDLineNm).efl;
   SetStop(NearestStop(lens.fnumber));
   return true;
 }
@@ -128,17 +135,21 @@ void ResetLensState() {
   g_Lens.stop = 1;
   g_Lens.drawn = 0;
   g_Lens.discToQuad = 1.0;
+  g_Lens.baseGain = 1.0;
+  g_Lens.efl = 0.0;
   g_Lens.label[0] = '\0';
 }
 
 bool LensInUse() { return g_Lens.inUse; }
 
 int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain) {
+  g_Lens.system.exposure = LensGhostGain();
   ComputeGhosts(g_Lens.system, tanTheta, g_Lens.images);
   chain->count = 0;
   for (const FlareElement& sprite : kLightSprites) {
     chain->elements[chain->count++] = sprite;
   }
+  chain->elements[kStarSprite].alpha *= static_cast<float>(LensStarGain());
   int drawn = 0;
   for (int ghost = 0; ghost < g_Lens.system.count; ++ghost) {
     bool any = false;
@@ -181,6 +192,12 @@ void OpenUpLens() {
     SetStop(g_Lens.stop - 1);
   }
 }
+
+double LensFullAperture() { return g_Lens.fullAperture; }
+
+double LensBaseGain() { return g_Lens.baseGain; }
+
+double LensEfl() { return g_Lens.efl; }
 
 double LensGhostDiscToQuad() { return g_Lens.discToQuad; }
 
