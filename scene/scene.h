@@ -82,7 +82,9 @@ class Camera;
 void DrawFlareScene(Camera& camera, void (*drawOccluders)());
 void ViewAndFlare(Camera& camera);
 
-// Draws one frame into the back buffer and reads the keys. Always true.
+// Draws one frame into the back buffer and reads the keys: the maze's quarters
+// when on, then the flare scene in its own view (camera/view_projection.h),
+// with the maze on or off and in any window size. Always true.
 bool DrawScene();
 
 // Acts on the keys at the end of a frame, row by row of KeyBindings: the held
