@@ -58,10 +58,13 @@ int main(int argc, char** argv) {
     WatchFlareFile(line.flareFile);
   }
   if (!line.lensFile.empty()) {
+    WantLensFNumber(line.fnumber);  // 0: the file's own
     WatchLensFile(line.lensFile);
   }
+  const StartView view = {line.heading, line.pitch};
   PlatformStartProgram();
-  const int status = WinMain(line.startAnswer);
+  const int status = line.shotFile.empty() ? WinMain(line.startAnswer, view)
+                                           : TakeShot(line.shotFile, line.shotFrames, view);
   PlatformEndProgram();
   return status;
 }
