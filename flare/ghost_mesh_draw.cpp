@@ -14,11 +14,19 @@ constexpr int kMaxVertices = (kMaxGhostGridCells + 1) * (kMaxGhostGridCells + 1)
 constexpr int kMaxIndices = kMaxGhostGridCells * kMaxGhostGridCells * 6;
 static_assert(kMaxVertices <= 65536, "indices fit 16 bits");
 
-// The one mesh being drawn: filled, drawn, then filled again for the next.
-float g_Positions[kMaxVertices * 2];
-float g_Colours[kMaxVertices * 4];
-float g_TexCoords[kMaxVertices * 2];
-uint16_t g_Indices[kMaxIndices];
+// The arrays of the one mesh being drawn: filled, drawn, then filled again
+// for the next; scratch, so nothing to reset.
+struct MeshArrays {
+  float positions[kMaxVertices * 2];
+  float colours[kMaxVertices * 4];
+  float texCoords[kMaxVertices * 2];
+  uint16_t indices[kMaxIndices];
+};
+
+MeshArrays& Arrays() {
+  static MeshArrays arrays;
+  return arrays;
+}
 
 float Lit(const GhostMeshVertex& v) { return v.irradiance * v.weight; }
 
@@ -45,16 +53,17 @@ int AddCell(const GhostMeshVertex* vertices, int a, int b, int c, int d, uint16_
 // The vertex arrays of `mesh`.
 void FillVertices(const GhostMesh& mesh, int channel, double brightness,
                   const GhostScreen& screen, const IrisOpening& iris) {
+  MeshArrays& arrays = Arrays();
   const int count = mesh.side * mesh.side;
   for (int i = 0; i < count; ++i) {
     const GhostMeshVertex& v = mesh.vertices[i];
     double x = 0.0, y = 0.0;
     GhostScreenPoint(screen, v.x, v.y, &x, &y);
-    g_Positions[2 * i] = static_cast<float>(x);
-    g_Positions[2 * i + 1] = static_cast<float>(y);
-    GhostTextureCoordinate(iris, v.stopX, v.stopY, &g_TexCoords[2 * i], &g_TexCoords[2 * i + 1]);
+    arrays.positions[2 * i] = static_cast<float>(x);
+    arrays.positions[2 * i + 1] = static_cast<float>(y);
+    GhostTextureCoordinate(iris, v.stopX, v.stopY, &arrays.texCoords[2 * i], &arrays.texCoords[2 * i + 1]);
     const float level = static_cast<float>(std::min(1.0, Lit(v) * brightness));
-    float* colour = &g_Colours[4 * i];
+    float* colour = &arrays.colours[4 * i];
     colour[0] = channel == 0 ? level : 0.0f;
     colour[1] = channel == 1 ? level : 0.0f;
     colour[2] = channel == 2 ? level : 0.0f;
@@ -63,12 +72,13 @@ void FillVertices(const GhostMesh& mesh, int channel, double brightness,
 }
 
 int FillIndices(const GhostMesh& mesh) {
+  uint16_t* indices = Arrays().indices;
   int count = 0;
   const int side = mesh.side;
   for (int row = 0; row + 1 < side; ++row) {
     for (int column = 0; column + 1 < side; ++column) {
       const int a = row * side + column;
-      count += AddCell(mesh.vertices, a, a + 1, a + side, a + side + 1, g_Indices + count);
+      count += AddCell(mesh.vertices, a, a + 1, a + side, a + side + 1, indices + count);
     }
   }
   return count;
@@ -113,10 +123,11 @@ int DrawGhostMesh(const GhostMesh& mesh, int channel, double brightness, const G
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(2, GL_FLOAT, 0, g_Positions);
-  glColorPointer(4, GL_FLOAT, 0, g_Colours);
-  glTexCoordPointer(2, GL_FLOAT, 0, g_TexCoords);
-  glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, g_Indices);
+  const MeshArrays& arrays = Arrays();
+  glVertexPointer(2, GL_FLOAT, 0, arrays.positions);
+  glColorPointer(4, GL_FLOAT, 0, arrays.colours);
+  glTexCoordPointer(2, GL_FLOAT, 0, arrays.texCoords);
+  glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, arrays.indices);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);

@@ -6,6 +6,7 @@
 
 #include "camera/camera.h"
 #include "flare/flare_textures.h"
+#include "flare/lens_exposure.h"
 #include "flare/lens_meshes.h"
 #include "flare/soft_occlusion.h"
 #include "optics/aperture.h"
@@ -27,6 +28,8 @@ const FlareElement kLightSprites[kLensChainLeadElements] = {
     {FlareTexture::Starburst, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 16.0f, 0},
 };
 
+constexpr int kStarSprite = 1;
+
 // A flare file's ranges, which the lens's chain keeps to.
 constexpr double kMaxPosition = 10.0;
 constexpr double kMaxScale = 64.0;
@@ -41,6 +44,8 @@ struct LensInUse {
   int stop = 1;               // the step in use
   int drawn = 0;
   double discToQuad = 1.0;
+  double baseGain = 1.0;      // the ghosts' gain wide open, before the exposure's steps
+  double efl = 0.0;           // mm at the d line
   const GhostFitSystem* fits = nullptr;  // the ghosts' traced fits; null: not fitted
   IrisOpening iris = {};                 // at the stop in use, mm at the stop
   char label[16] = {};
@@ -135,6 +140,8 @@ bool UseLens(const Lens& lens) {
   g_Lens.widestStop = NearestStop(fullAperture);
   g_Lens.drawn = 0;
   g_Lens.discToQuad = 1.0 / (kApertureCornerShare * std::sqrt(ApertureArea(lens) / kPi));
+  g_Lens.baseGain = lens.exposure;
+  g_Lens.efl = FocusOf(lens, kDLineNm).efl;
   SetStop(NearestStop(lens.fnumber));
   return true;
 }
@@ -148,6 +155,8 @@ void ResetLensState() {
   g_Lens.stop = 1;
   g_Lens.drawn = 0;
   g_Lens.discToQuad = 1.0;
+  g_Lens.baseGain = 1.0;
+  g_Lens.efl = 0.0;
   g_Lens.fits = nullptr;
   g_Lens.iris = {};
   g_Lens.label[0] = '\0';
@@ -157,12 +166,13 @@ bool LensInUse() { return g_Lens.inUse; }
 
 namespace {
 
-// The sprites at the light, which begin a lens's chain.
+// The sprites at the light, which begin a lens's chain; the star at the exposure's gain.
 void StartLensChain(FlareChain* chain) {
   chain->count = 0;
   for (const FlareElement& sprite : kLightSprites) {
     chain->elements[chain->count++] = sprite;
   }
+  chain->elements[kStarSprite].alpha *= static_cast<float>(LensStarGain());
 }
 
 }  // namespace
@@ -172,6 +182,7 @@ int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain) {
   if (g_Lens.fits != nullptr) {
     return AppendGhostMeshSprites(tanTheta, lightDistance, chain);
   }
+  g_Lens.system.exposure = LensGhostGain();
   ComputeGhosts(g_Lens.system, tanTheta, g_Lens.images);
   int drawn = 0;
   for (int ghost = 0; ghost < g_Lens.system.count; ++ghost) {
@@ -220,6 +231,12 @@ void OpenUpLens() {
   }
 }
 
+double LensFullAperture() { return g_Lens.fullAperture; }
+
+double LensBaseGain() { return g_Lens.baseGain; }
+
+double LensEfl() { return g_Lens.efl; }
+
 double LensGhostDiscToQuad() { return g_Lens.discToQuad; }
 
 double LensFNumber() { return StopFNumber(g_Lens.stop); }
@@ -239,5 +256,3 @@ const IrisOpening& LensIris() { return g_Lens.iris; }
 double LensSunImageRadius() { return g_Lens.system.sunImageRadius; }
 
 void SetLensGhostsDrawn(int drawn) { g_Lens.drawn = drawn; }
-
-double LensMeshGain() { return g_Lens.lens.exposure; }

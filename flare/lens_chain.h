@@ -43,7 +43,9 @@ bool LensInUse();
 // LensGhostDiscToQuad() (the radius at least the light's own image, a sun
 // 0.53 degrees across), turned half a turn where the ghost's image of the
 // aperture is. Kept within a flare file's ranges, so that the printed chain
-// reads back. Returns the number of ghosts drawn. Needs a lens in use.
+// reads back. The ghosts' gain and the star's are the exposure's
+// (LensGhostGain, LensStarGain). Returns the number of ghosts drawn. Needs a
+// lens in use.
 int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain);
 
 // Once a frame before the flare is drawn: with a lens in use, g_FlareChain
@@ -63,6 +65,13 @@ double LensFNumber();
 // widest step the full aperture's own with one decimal ("2.0" for f/2.03).
 const char* LensFNumberLabel();
 
+// The lens in use's full aperture (its f-number wide open), its ghosts' gain
+// wide open before the exposure's steps (lens_exposure.h), and its focal
+// length in mm at the d line.
+double LensFullAperture();
+double LensBaseGain();
+double LensEfl();
+
 // The ratio of the aperture texture's half-width to the radius of the disc
 // of the same area as the lens's aperture: a ghost's radius to its sprite's.
 double LensGhostDiscToQuad();
@@ -76,8 +85,6 @@ const IrisOpening& LensIris();
 // The light's own image's radius, mm (a sun 0.53 degrees across): the least a
 // ghost's sprite is.
 double LensSunImageRadius();
-// The gain every ghost's irradiance is multiplied by.
-double LensMeshGain();
 // The mesh pass's count of the ghosts it drew (LensGhostsDrawn).
 void SetLensGhostsDrawn(int drawn);
 

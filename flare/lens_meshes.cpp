@@ -9,6 +9,7 @@
 #include "flare/flare_textures.h"
 #include "flare/ghost_mesh_draw.h"
 #include "flare/lens_chain.h"
+#include "flare/lens_exposure.h"
 #include "flare/soft_occlusion.h"
 #include "optics/ghost_mesh.h"
 
@@ -20,7 +21,11 @@ constexpr int kGreen = 1;
 constexpr double kMaxPosition = 10.0;
 constexpr double kMaxScale = 64.0;
 
-GhostMesh g_Mesh;  // the one mesh being built: large, kept off the stack
+// The one mesh being built: large, kept off the stack; scratch, nothing to reset.
+GhostMesh& ScratchMesh() {
+  static GhostMesh mesh;
+  return mesh;
+}
 
 // The light as the view sees it: its tan theta from the line of sight and its
 // direction on screen, from the eye coordinates the model-view gives it and
@@ -62,7 +67,7 @@ bool MeasureLightView(const float lightWorld[3], LightView* view) {
 // file's ranges.
 bool MeshSprite(const GhostFitSystem& fits, int channel, double tanTheta, float lightDistance,
                 const GhostFigures& figures, const GhostMesh& mesh, FlareElement* element) {
-  const double alpha = mesh.meanIrradiance * LensMeshGain();
+  const double alpha = mesh.meanIrradiance * LensGhostGain();
   const double light = LightImageHeight(fits, channel, tanTheta);
   const double position = std::fabs(light) > 1e-9 ? 1.0 - figures.centreY / light : 1.0;
   if (figures.empty || !(alpha >= kFaintestIntensity) || !(std::fabs(position) <= kMaxPosition)) {
@@ -100,19 +105,20 @@ int DrawLensGhostMeshes(const Camera& camera, float intensity) {
   const double pixelsPerMm = view.focalPx / fits->efl[kGreen];
   const GhostFrameInput input = {view.tanTheta, view.azimuth, LensIris(), pixelsPerMm};
   const GhostScreen screen = {view.width / 2.0, view.height / 2.0, pixelsPerMm, view.azimuth};
-  const double brightness = LensMeshGain() * intensity;
+  const double brightness = LensGhostGain() * intensity;
   MakeFlareTextureWhenMissing(FlareTexture::Aperture);
   glBindTexture(GL_TEXTURE_2D, FlareTextureGlName(FlareTexture::Aperture));
   BeginGhostMeshPass();
+  GhostMesh& mesh = ScratchMesh();
   int drawn = 0;
   for (int ghost = 0; ghost < fits->count; ++ghost) {
     bool any = false;
     for (int channel = 0; channel < kLensChannels; ++channel) {
-      BuildGhostMesh(*fits, ghost, channel, input, &g_Mesh);
-      if (g_Mesh.empty || BrightestGhostVertex(g_Mesh) * brightness < kFaintestMeshLevel) {
+      BuildGhostMesh(*fits, ghost, channel, input, &mesh);
+      if (mesh.empty || BrightestGhostVertex(mesh) * brightness < kFaintestMeshLevel) {
         continue;
       }
-      any = DrawGhostMesh(g_Mesh, channel, brightness, screen, LensIris()) > 0 || any;
+      any = DrawGhostMesh(mesh, channel, brightness, screen, LensIris()) > 0 || any;
     }
     drawn += any ? 1 : 0;
   }
@@ -126,14 +132,15 @@ int AppendGhostMeshSprites(double tanTheta, float lightDistance, FlareChain* cha
   // The demo's scale: f_px = 300 / tan 22.5 degrees on the 800 x 600 view; the light up.
   const double pixelsPerMm = kDemoFocalPx / fits.efl[kGreen];
   const GhostFrameInput input = {tanTheta, kPi / 2.0, LensIris(), pixelsPerMm};
+  GhostMesh& mesh = ScratchMesh();
   int drawn = 0;
   for (int ghost = 0; ghost < fits.count; ++ghost) {
     bool any = false;
     for (int channel = 0; channel < kLensChannels; ++channel) {
       GhostFigures figures{};
-      ComputeGhostFigures(fits, ghost, channel, input, &g_Mesh, &figures);
+      ComputeGhostFigures(fits, ghost, channel, input, &mesh, &figures);
       if (chain->count < kMaxFlareElements &&
-          MeshSprite(fits, channel, tanTheta, lightDistance, figures, g_Mesh,
+          MeshSprite(fits, channel, tanTheta, lightDistance, figures, mesh,
                      &chain->elements[chain->count])) {
         ++chain->count;
         any = true;

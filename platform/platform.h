@@ -144,6 +144,8 @@ enum VirtualKey : int {
   VK_NUMPAD0 = 96,
   VK_OEM_4 = 219,  // the key that prints [
   VK_OEM_6 = 221,  // the key that prints ]
+  VK_OEM_MINUS = 189,  // the key right of the digit row's 0 (- on a US keyboard)
+  VK_OEM_PLUS = 187,   // the key right of that one (= on a US keyboard)
 };
 
 // ---- Time -----------------------------------------------------------------
