@@ -256,3 +256,5 @@ const IrisOpening& LensIris() { return g_Lens.iris; }
 double LensSunImageRadius() { return g_Lens.system.sunImageRadius; }
 
 void SetLensGhostsDrawn(int drawn) { g_Lens.drawn = drawn; }
+
+const Lens& LensInUseLens() { return g_Lens.lens; }

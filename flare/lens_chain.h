@@ -76,6 +76,8 @@ double LensEfl();
 // of the same area as the lens's aperture: a ghost's radius to its sprite's.
 double LensGhostDiscToQuad();
 
+// The lens in use (its last one after StopUsingLens).
+const Lens& LensInUseLens();
 // The lens in use's traced ghost fits, when it could be fitted (then its
 // ghosts are drawn as meshes, flare/lens_meshes.h); null otherwise or without
 // a lens.
