@@ -1,7 +1,8 @@
 """The exposure of a lens's flare as a user meets it: the double-Gauss
 stopped down to f/8 draws its ghosts brighter with the exposure following the
 stop (AUTO, at start) than at the full aperture's gain (FIXED, key E); keys =
-and - add and take away an EV, and the overlay's EXPOSURE row reads each back.
+and - add and take away an EV, and the overlay's EXPOSURE row reads each back;
+the file row under it gives the lens's numbers.
 On a French keyboard the keys at the US places of - and = (which print ) and
 =) do the same."""
 
@@ -13,7 +14,7 @@ from glarescope_session import ROOT, GlarescopeSession, shot_path
 from pictures import maze_hidden, read_overlay_row
 
 TURN_FRAMES = 50  # key A: the light 10 degrees to the right of the line of sight
-LENS_ROW, EXPOSURE_ROW = 140, 120
+LENS_ROW, EXPOSURE_ROW, FILE_ROW = 140, 120, 100
 
 
 def double_gauss(**options):
@@ -59,7 +60,11 @@ class ExposureTest(unittest.TestCase):
     def test_auto_fixed_and_the_steps_change_the_ghosts_and_the_overlay(self):
         with double_gauss() as s:
             e = Exposure(s)
-            e.rows("2.0", "AUTO +0 EV")
+            shot = e.rows("2.0", "AUTO +0 EV")
+            # Under the rows, the file row with the lens's numbers (broken onto a second row).
+            self.assertTrue(read_overlay_row(shot, FILE_ROW).startswith(
+                "LENS FILE loaded double-gauss-50.toml: EFL 50.36 mm, BFD"),
+                read_overlay_row(shot, FILE_ROW))
             for _ in range(4):
                 s.press("bracketleft")
             e.rows("8", "AUTO +0 EV")
