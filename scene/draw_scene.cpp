@@ -59,6 +59,7 @@ bool DrawScene() {
   if (g_ShowInfo) {
     DrawInfoOverlay();
   }
-  ProcessKeys();  // keys act on the next frame
+  ProcessKeys();  // keys and the mouse act on the next frame
+  ProcessPointer();
   return true;
 }

@@ -20,6 +20,8 @@ extern bool g_DarkenLatch;               // and for - (one EV less)
 extern bool g_BrightenLatch;             // and for = (one EV more)
 extern bool g_PauseLatch;                // key P is down and has acted
 extern bool g_ScreenshotLatch;           // key F12 is down and has acted
+extern bool g_Dragging;                  // the left button was held at the last frame
+extern int g_DragX, g_DragY;             // where the pointer was then (g_Pointer's units)
 
 // One key the program reads and what it does.
 struct KeyBinding {
@@ -93,3 +95,11 @@ bool DrawScene();
 // slower or faster, on release), E, - and = (the exposure, on release); ends
 // with the maze step.
 void ProcessKeys();
+// Acts on the mouse at the end of a frame (g_Pointer), after the keys: while
+// the left button is held, the view turns so that the scene point that was
+// under the pointer at the last frame is under it now (camera/view_drag.h),
+// wherever in the frame or outside it; the wheel's notches step the lens, one
+// full stop a notch, away from the user opening it up. Empties the notches.
+void ProcessPointer();
+// No drag under way: the drag's globals above back to their start.
+void ResetPointerDrag();

@@ -31,6 +31,7 @@ void ResetSceneState() {
   g_CylinderQuadric = nullptr;
   g_ShowInfo = false;
   ResetKeyLatches();
+  ResetPointerDrag();
 }
 
 namespace {
