@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "flare/flare_file.h"
 #include "flare/flare_watch.h"
+#include "flare/ghost_report.h"
 #include "flare/lens_chain.h"
 #include "flare/lens_watch.h"
 
@@ -35,6 +36,23 @@ int PrintFlare(const std::string& lensFile) {
   return 0;
 }
 
+// --print-ghosts: the lens's ghosts for a light at `angle` degrees, at
+// `fnumber` (0: the file's). 1 when the lens file is bad or cannot be fitted.
+int PrintGhosts(const std::string& lensFile, double angle, double fnumber) {
+  std::string error;
+  if (!ReadLensIntoUse(lensFile, &error)) {
+    std::fprintf(stderr, "glarescope: %s\n", error.c_str());
+    return 1;
+  }
+  std::string report;
+  if (!FormatGhostReport(angle, fnumber > 0.0 ? fnumber : LensInUseLens().fnumber, &report)) {
+    std::fprintf(stderr, "glarescope: %s: its ghosts cannot be fitted\n", lensFile.c_str());
+    return 1;
+  }
+  std::fputs(report.c_str(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +67,9 @@ int main(int argc, char** argv) {
   }
   if (line.action == CommandLine::Action::PrintFlare) {
     return PrintFlare(line.lensFile);
+  }
+  if (line.action == CommandLine::Action::PrintGhosts) {
+    return PrintGhosts(line.lensFile, line.angle, line.fnumber);
   }
   if (line.action == CommandLine::Action::Error) {
     std::fprintf(stderr, "glarescope: %s\n%s", line.error.c_str(), UsageText().c_str());
