@@ -18,13 +18,31 @@ struct Option {
   void (*apply)(CommandLine& line, const char* value);
 };
 
-// A whole decimal number in `text` within [low, high] into *value; else an
-// error on `line` naming the option and the range.
+// --print-flare or --print-ghosts: after --help or --version it changes
+// nothing; the two together are an error.
+void Print(CommandLine& line, CommandLine::Action print) {
+  const bool printing = line.action == CommandLine::Action::PrintFlare ||
+                        line.action == CommandLine::Action::PrintGhosts;
+  if (line.action == CommandLine::Action::Run) {
+    line.action = print;
+  } else if (printing && line.action != print) {
+    line.error = "--print-flare and --print-ghosts cannot be used together";
+  }
+}
+
+// The whole word as a finite number, else NaN.
+double ParseNumber(const char* value) {
+  char* end = nullptr;
+  const double number = std::strtod(value, &end);
+  return end != value && *end == '\0' && std::isfinite(number) ? number : NAN;
+}
+
+// The number in `text` within [low, high] into *value; else an error on
+// `line` naming the option and the range.
 void ReadNumber(CommandLine& line, const char* name, const char* text, double low, double high,
                 double* value) {
-  char* end = nullptr;
-  const double number = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !std::isfinite(number) || number < low || number > high) {
+  const double number = ParseNumber(text);
+  if (!(number >= low && number <= high)) {
     char range[64];
     std::snprintf(range, sizeof range, "%g to %g", low, high);
     line.error = std::string("option '") + name + "' needs a number from " + range + ", not '" +
@@ -61,9 +79,22 @@ const Option kOptions[] = {
      [](CommandLine& line, const char* file) { line.lensFile = file; }},
     {"--print-flare", nullptr, nullptr,
      "print the built-in chain (or the lens's) as a flare file and exit",
-     [](CommandLine& line, const char*) {
-       if (line.action == CommandLine::Action::Run) {
-         line.action = CommandLine::Action::PrintFlare;
+     [](CommandLine& line, const char*) { Print(line, CommandLine::Action::PrintFlare); }},
+    {"--print-ghosts", nullptr, nullptr,
+     "print the lens's traced ghosts (flux, centre, extent, peak) as TOML and exit",
+     [](CommandLine& line, const char*) { Print(line, CommandLine::Action::PrintGhosts); }},
+    {"--angle", nullptr, "DEG", "the light's angle off the axis for --print-ghosts (default 1)",
+     [](CommandLine& line, const char* value) {
+       line.angle = ParseNumber(value);
+       if (!(line.angle >= 0.0 && line.angle < 90.0)) {
+         line.error = "--angle takes degrees from 0 to under 90, not '" + std::string(value) + "'";
+       }
+     }},
+    {"--fnumber", nullptr, "N", "the lens's f-number, as given (default the file's)",
+     [](CommandLine& line, const char* value) {
+       line.fnumber = ParseNumber(value);
+       if (!(line.fnumber > 0.0)) {
+         line.error = "--fnumber takes a number above 0, not '" + std::string(value) + "'";
        }
      }},
     {"--windowed", nullptr, nullptr, "start in a window, without asking",
@@ -77,10 +108,6 @@ const Option kOptions[] = {
     {"--pitch", nullptr, "DEG", "start pitched DEG degrees down (-360 to 360)",
      [](CommandLine& line, const char* value) {
        ReadNumber(line, "--pitch", value, -360.0, 360.0, &line.pitch);
-     }},
-    {"--fnumber", nullptr, "N", "with --lens: start at f/N as given (at least the full aperture)",
-     [](CommandLine& line, const char* value) {
-       ReadNumber(line, "--fnumber", value, 0.5, 128.0, &line.fnumber);
      }},
     {"--shot", nullptr, "FILE.png", "draw --frames frames in a window, save the last, exit",
      [](CommandLine& line, const char* file) {
@@ -147,6 +174,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (!line.error.empty()) {
       return Failed(line.error);
     }
+  }
+  if (line.action == CommandLine::Action::PrintGhosts && line.lensFile.empty()) {
+    return Failed("--print-ghosts needs --lens FILE");
   }
   if (!line.flareFile.empty() && !line.lensFile.empty()) {
     return Failed("--flare and --lens cannot be used together");

@@ -7,8 +7,10 @@
 #include "camera/camera.h"
 #include "flare/flare_textures.h"
 #include "flare/lens_exposure.h"
+#include "flare/lens_meshes.h"
 #include "flare/soft_occlusion.h"
 #include "optics/aperture.h"
+#include "optics/ghost_fit.h"
 #include "optics/ghosts.h"
 #include "optics/paraxial.h"
 
@@ -45,12 +47,21 @@ struct LensInUse {
   double discToQuad = 1.0;
   double baseGain = 1.0;      // the ghosts' gain wide open, before the exposure's steps
   double efl = 0.0;           // mm at the d line
+  const GhostFitSystem* fits = nullptr;  // the ghosts' traced fits; null: not fitted
+  IrisOpening iris = {};                 // at the stop in use, mm at the stop
   char label[16] = {};
 };
 
 LensInUse g_Lens;
 // The f-number the next lens put in use starts at (0: its file's own).
 double g_WantedFNumber = 0.0;
+
+// Two fit systems, each some megabytes: a new lens is fitted into the one not
+// in use, so that a lens that cannot be fitted leaves the one in use as it was.
+GhostFitSystem* FitStorage(const GhostFitSystem* inUse) {
+  static GhostFitSystem storage[2];
+  return inUse == &storage[0] ? &storage[1] : &storage[0];
+}
 
 // The aperture's area for a corner radius of 1: its polygon's, blended towards
 // the circle's by the roundness as its edge is.
@@ -65,6 +76,10 @@ double StopFNumber(int stop) {
   return stop == g_Lens.widestStop ? g_Lens.fullAperture : std::pow(std::sqrt(2.0), stop);
 }
 
+ApertureShape LensApertureShape() {
+  return {g_Lens.lens.blades, g_Lens.lens.roundness, g_Lens.lens.rotation};
+}
+
 int NearestStop(double fnumber) {
   const int stop = static_cast<int>(std::lround(2.0 * std::log2(std::max(fnumber, 1.0))));
   return std::clamp(stop, 1, kFullStopCount);
@@ -75,14 +90,17 @@ int NearestStop(double fnumber) {
 void UseFNumber(double fnumber) {
   g_Lens.fnumber = fnumber;
   SetGhostFNumber(g_Lens.lens, fnumber, &g_Lens.system);
+  if (g_Lens.fits != nullptr) {
+    const double open = g_Lens.fits->fullFNumber / fnumber;
+    g_Lens.iris = OpenIris(LensApertureShape(), g_Lens.fits->fullStopRadius, open * open);
+  }
   if (g_Lens.stop != g_Lens.widestStop && fnumber == StopFNumber(g_Lens.stop)) {
     std::snprintf(g_Lens.label, sizeof g_Lens.label, "%s", kMarkedStops[g_Lens.stop - 1]);
   } else {
     std::snprintf(g_Lens.label, sizeof g_Lens.label, "%.1f", fnumber);
   }
   // The aperture's picture follows the blades, the star also the stop.
-  const ApertureShape shape = {g_Lens.lens.blades, g_Lens.lens.roundness, g_Lens.lens.rotation};
-  SetFlareAperture(shape, g_Lens.fullAperture / fnumber);
+  SetFlareAperture(LensApertureShape(), g_Lens.fullAperture / fnumber);
 }
 
 void SetStop(int stop) {
@@ -138,9 +156,11 @@ bool UseLens(const Lens& lens) {
   if (!(fullAperture > 0.0) || !BuildGhostSystem(lens, fullAperture, &built)) {
     return false;
   }
+  GhostFitSystem* fits = FitStorage(g_Lens.fits);
   g_Lens.inUse = true;
   g_Lens.lens = lens;
   g_Lens.system = built;
+  g_Lens.fits = BuildGhostFits(lens, fits) ? fits : nullptr;
   g_Lens.fullAperture = fullAperture;
   g_Lens.widestStop = NearestStop(fullAperture);
   g_Lens.drawn = 0;
@@ -180,19 +200,33 @@ void ResetLensState() {
   g_Lens.discToQuad = 1.0;
   g_Lens.baseGain = 1.0;
   g_Lens.efl = 0.0;
+  g_Lens.fits = nullptr;
+  g_Lens.iris = {};
   g_Lens.label[0] = '\0';
 }
 
 bool LensInUse() { return g_Lens.inUse; }
 
-int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain) {
-  g_Lens.system.exposure = LensGhostGain();
-  ComputeGhosts(g_Lens.system, tanTheta, g_Lens.images);
+namespace {
+
+// The sprites at the light, which begin a lens's chain; the star at the exposure's gain.
+void StartLensChain(FlareChain* chain) {
   chain->count = 0;
   for (const FlareElement& sprite : kLightSprites) {
     chain->elements[chain->count++] = sprite;
   }
   chain->elements[kStarSprite].alpha *= static_cast<float>(LensStarGain());
+}
+
+}  // namespace
+
+int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain) {
+  StartLensChain(chain);
+  if (g_Lens.fits != nullptr) {
+    return AppendGhostMeshSprites(tanTheta, lightDistance, chain);
+  }
+  g_Lens.system.exposure = LensGhostGain();
+  ComputeGhosts(g_Lens.system, tanTheta, g_Lens.images);
   int drawn = 0;
   for (int ghost = 0; ghost < g_Lens.system.count; ++ghost) {
     bool any = false;
@@ -210,6 +244,10 @@ int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain) {
 
 void RefreshLensChain(const Camera& camera) {
   if (!g_Lens.inUse) {
+    return;
+  }
+  if (g_Lens.fits != nullptr) {
+    StartLensChain(&g_FlareChain);  // the ghosts are meshes, drawn by the flare's pass
     return;
   }
   const Vector3 toLight = camera.m_LightSourcePos - camera.m_Position;
@@ -257,3 +295,13 @@ const char* LensName() { return g_Lens.lens.name; }
 int LensGhostsDrawn() { return g_Lens.drawn; }
 
 int LensGhostCount() { return g_Lens.inUse ? g_Lens.system.count : 0; }
+
+const GhostFitSystem* LensGhostFits() { return g_Lens.inUse ? g_Lens.fits : nullptr; }
+
+const IrisOpening& LensIris() { return g_Lens.iris; }
+
+double LensSunImageRadius() { return g_Lens.system.sunImageRadius; }
+
+void SetLensGhostsDrawn(int drawn) { g_Lens.drawn = drawn; }
+
+const Lens& LensInUseLens() { return g_Lens.lens; }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "flare/flare_chain.h"
+#include "optics/aperture.h"
+#include "optics/ghost_fit.h"
 #include "optics/lens.h"
 
 class Camera;
@@ -83,6 +85,20 @@ double LensEfl();
 // The ratio of the aperture texture's half-width to the radius of the disc
 // of the same area as the lens's aperture: a ghost's radius to its sprite's.
 double LensGhostDiscToQuad();
+
+// The lens in use (its last one after StopUsingLens).
+const Lens& LensInUseLens();
+// The lens in use's traced ghost fits, when it could be fitted (then its
+// ghosts are drawn as meshes, flare/lens_meshes.h); null otherwise or without
+// a lens.
+const GhostFitSystem* LensGhostFits();
+// The iris's opening at the stop in use (mm at the stop), for the fits.
+const IrisOpening& LensIris();
+// The light's own image's radius, mm (a sun 0.53 degrees across): the least a
+// ghost's sprite is.
+double LensSunImageRadius();
+// The mesh pass's count of the ghosts it drew (LensGhostsDrawn).
+void SetLensGhostsDrawn(int drawn);
 
 // The lens in use's name, its ghosts drawn at the last refresh and all of them.
 const char* LensName();

@@ -56,6 +56,23 @@ const LineCase kCases[] = {
     {{"--lens"}, Action::Error, StartAnswer::Ask, "option '--lens' needs FILE"},
     {{"--flare", "f.toml", "--lens", "l.toml"}, Action::Error, StartAnswer::Ask,
      "--flare and --lens cannot be used together"},
+    {{"--lens", "l.toml", "--print-ghosts"}, Action::PrintGhosts, StartAnswer::Ask, "", ""},
+    {{"--print-ghosts"}, Action::Error, StartAnswer::Ask, "--print-ghosts needs --lens FILE"},
+    {{"--print-ghosts", "--help"}, Action::Help, StartAnswer::Ask, ""},
+    {{"--lens", "l.toml", "--print-ghosts", "--print-flare"}, Action::Error, StartAnswer::Ask,
+     "--print-flare and --print-ghosts cannot be used together"},
+    {{"--angle", "-1"}, Action::Error, StartAnswer::Ask,
+     "--angle takes degrees from 0 to under 90, not '-1'"},
+    {{"--angle=90"}, Action::Error, StartAnswer::Ask,
+     "--angle takes degrees from 0 to under 90, not '90'"},
+    {{"--angle", "ten"}, Action::Error, StartAnswer::Ask,
+     "--angle takes degrees from 0 to under 90, not 'ten'"},
+    {{"--fnumber", "0"}, Action::Error, StartAnswer::Ask,
+     "--fnumber takes a number above 0, not '0'"},
+    {{"--fnumber", "8x"}, Action::Error, StartAnswer::Ask,
+     "--fnumber takes a number above 0, not '8x'"},
+    {{"--fnumber", "nan"}, Action::Error, StartAnswer::Ask,
+     "--fnumber takes a number above 0, not 'nan'"},
 };
 
 TEST(CommandLine, EachArgumentListAsksForItsAction) {
@@ -77,6 +94,13 @@ TEST(CommandLine, EachArgumentListAsksForItsAction) {
   }
   const char* lens[] = {"glarescope", "--lens", "my lens.toml"};
   EXPECT_EQ(ParseCommandLine(3, lens).lensFile, "my lens.toml");
+  EXPECT_EQ(ParseCommandLine(3, lens).angle, 1.0);   // the defaults: 1 degree,
+  EXPECT_EQ(ParseCommandLine(3, lens).fnumber, 0.0);  // the file's f-number
+  const char* ghosts[] = {"glarescope", "--lens", "l.toml", "--print-ghosts", "--angle", "12.5",
+                          "--fnumber=5.6"};
+  const CommandLine asked = ParseCommandLine(7, ghosts);
+  EXPECT_EQ(asked.angle, 12.5);
+  EXPECT_EQ(asked.fnumber, 5.6);
 }
 
 // The options of a repeatable view: the angles, the stop and the shot, each
@@ -103,8 +127,7 @@ const ViewLineCase kViewCases[] = {
     {{"--heading", "12deg"}, "option '--heading' needs a number from -360 to 360, not '12deg'"},
     {{"--pitch", "400"}, "option '--pitch' needs a number from -360 to 360, not '400'"},
     {{"--pitch", "nan"}, "option '--pitch' needs a number from -360 to 360, not 'nan'"},
-    {{"--lens", "l.toml", "--fnumber", "0"}, "option '--fnumber' needs a number from 0.5 to 128, not '0'"},
-    {{"--lens", "l.toml", "--fnumber", "inf"}, "option '--fnumber' needs a number from 0.5 to 128, not 'inf'"},
+    {{"--lens", "l.toml", "--fnumber", "inf"}, "--fnumber takes a number above 0, not 'inf'"},
     {{"--shot", "a.bmp"}, "option '--shot' needs a file ending in .png, not 'a.bmp'"},
     {{"--shot", ".png"}, "", 0.0, 0.0, 0.0, ".png", 30, StartAnswer::No},
     {{"--shot", "a.png", "--frames", "0"},
@@ -142,8 +165,9 @@ TEST(CommandLine, TheViewTheStopAndTheShotAreReadAsNumbers) {
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = UsageText();
   for (const char* option : {"-h, --help", "--version", "--windowed", "--fullscreen",
-                             "--flare FILE", "--lens FILE", "--print-flare", "--heading DEG",
-                             "--pitch DEG", "--fnumber N", "--shot FILE.png", "--frames N"}) {
+                             "--flare FILE", "--lens FILE", "--print-flare", "--print-ghosts",
+                             "--angle DEG", "--fnumber N", "--heading DEG", "--pitch DEG",
+                             "--shot FILE.png", "--frames N"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

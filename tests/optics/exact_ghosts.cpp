@@ -34,7 +34,9 @@ double Edge(double ax, double ay, double bx, double by, double px, double py) {
   return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
 }
 
-void MarkTriangle(const double* x, const double* y, ImageMask* mask) {
+// Marks the cells of `mask` whose centres lie in the triangle (x, y), where
+// the weights w interpolated there reach `threshold` (w null: everywhere).
+void MarkTriangle(const double* x, const double* y, const double* w, double threshold, ImageMask* mask) {
   const double lowX = std::min({x[0], x[1], x[2]}), highX = std::max({x[0], x[1], x[2]});
   const double lowY = std::min({y[0], y[1], y[2]}), highY = std::max({y[0], y[1], y[2]});
   const int i0 = std::max(0, static_cast<int>(std::floor((lowX - mask->x0) / mask->cell)));
@@ -47,9 +49,11 @@ void MarkTriangle(const double* x, const double* y, ImageMask* mask) {
       const double e0 = Edge(x[0], y[0], x[1], y[1], px, py);
       const double e1 = Edge(x[1], y[1], x[2], y[2], px, py);
       const double e2 = Edge(x[2], y[2], x[0], y[0], px, py);
-      if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0)) {
-        mask->on[j * mask->side + i] = 1;
-      }
+      if (!((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))) continue;
+      const double sum = e0 + e1 + e2;
+      // Barycentric: e1 / sum belongs to corner 0, e2 / sum to corner 1, e0 / sum to corner 2.
+      const bool heavy = w == nullptr || (sum != 0.0 && (e1 * w[0] + e2 * w[1] + e0 * w[2]) / sum >= threshold);
+      if (heavy) mask->on[j * mask->side + i] = 1;
     }
   }
 }
@@ -161,8 +165,8 @@ void MarkCells(const double* xs, const double* ys, const bool* alive, int side, 
       if (!(alive[c[0]] && alive[c[1]] && alive[c[2]] && alive[c[3]])) continue;
       const double ax[3] = {xs[c[0]], xs[c[1]], xs[c[2]]}, ay[3] = {ys[c[0]], ys[c[1]], ys[c[2]]};
       const double bx[3] = {xs[c[0]], xs[c[2]], xs[c[3]]}, by[3] = {ys[c[0]], ys[c[2]], ys[c[3]]};
-      MarkTriangle(ax, ay, mask);
-      MarkTriangle(bx, by, mask);
+      MarkTriangle(ax, ay, nullptr, 0.0, mask);
+      MarkTriangle(bx, by, nullptr, 0.0, mask);
     }
   }
 }
@@ -177,6 +181,21 @@ void MarkGrid(const GhostGrid& grid, ImageMask* mask) {
     ys[k] = grid.rays[k].landing.y;
   }
   MarkCells(xs.data(), ys.data(), alive.get(), grid.side, mask);
+}
+
+void MarkWeightedCells(const double* xs, const double* ys, const double* weights, int side,
+                       double threshold, ImageMask* mask) {
+  for (int j = 0; j + 1 < side; ++j) {
+    for (int i = 0; i + 1 < side; ++i) {
+      const int c[4] = {j * side + i, j * side + i + 1, (j + 1) * side + i + 1, (j + 1) * side + i};
+      const int triangles[2][3] = {{c[0], c[1], c[2]}, {c[0], c[2], c[3]}};
+      for (const auto& t : triangles) {
+        const double x[3] = {xs[t[0]], xs[t[1]], xs[t[2]]}, y[3] = {ys[t[0]], ys[t[1]], ys[t[2]]};
+        const double w[3] = {weights[t[0]], weights[t[1]], weights[t[2]]};
+        if (std::max({w[0], w[1], w[2]}) >= threshold) MarkTriangle(x, y, w, threshold, mask);
+      }
+    }
+  }
 }
 
 double Overlap(const ImageMask& a, const ImageMask& b) {

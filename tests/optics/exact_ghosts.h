@@ -72,6 +72,12 @@ ImageMask EmptyMask(double xMin, double xMax, double yMin, double yMax, int side
 void MarkCells(const double* xs, const double* ys, const bool* alive, int side, ImageMask* mask);
 void MarkGrid(const GhostGrid& grid, ImageMask* mask);
 
+// The same for a grid whose corners all land but carry weights (0..1): marks
+// the cells' points where the weight, interpolated across each triangle, is
+// at least `threshold`.
+void MarkWeightedCells(const double* xs, const double* ys, const double* weights, int side,
+                       double threshold, ImageMask* mask);
+
 // Intersection over union of two masks of the same raster (1 when both empty).
 double Overlap(const ImageMask& a, const ImageMask& b);
 
