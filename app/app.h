@@ -26,8 +26,9 @@ int WinMain(StartAnswer startAnswer = StartAnswer::Ask, const StartView& view = 
 // the mouse left unread, and the last saved as a PNG at `path` (replacing a
 // file there) from the back buffer before its swap, as F12 saves. Returns 0
 // when it is saved ("saved FILE" on standard error), 1 with the reason on
-// standard error when the window could not be made, the program was asked to
-// end first, or the file could not be written.
+// standard error, and no file, when the window could not be made, the
+// program was asked to end first, a flare or lens file given could not be
+// read, or the file could not be written.
 int TakeShot(const std::string& path, int frames, const StartView& view);
 
 // The main loop's parts, which the benchmarks drive too.

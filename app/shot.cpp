@@ -5,8 +5,10 @@
 
 #include "app/app.h"
 #include "flare/flare_watch.h"
+#include "flare/lens_chain.h"
 #include "flare/lens_watch.h"
 #include "scene/scene.h"
+#include "state/state.h"
 
 namespace {
 
@@ -59,6 +61,18 @@ bool SaveShot(const std::string& path, std::string* reason) {
   return true;
 }
 
+// A picture of the wrong flare is no picture of the view asked for: the
+// problem with a flare or lens file given, or "" when there is none.
+std::string InputProblem() {
+  if (g_FlareFileMessage[0] != '\0') {
+    return g_FlareFileMessage;
+  }
+  if (!WatchedLensFile().empty() && !LensInUse()) {
+    return g_LensFileMessage;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 int TakeShot(const std::string& path, int frames, const StartView& view) {
@@ -78,7 +92,8 @@ int TakeShot(const std::string& path, int frames, const StartView& view) {
     PollLensFile();
     DrawScene();
     if (frame == frames - 1) {
-      saved = SaveShot(path, &reason);
+      reason = InputProblem();
+      saved = reason.empty() && SaveShot(path, &reason);
     }
     PlatformSwapBuffers(g_hDC);
     PlatformAdvanceFrameClock();

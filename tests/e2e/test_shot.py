@@ -1,7 +1,9 @@
 """Repeatable pictures as a user makes them: --shot draws its frames on the
 frame clock (every clock from 0, 1/60 s a frame, the maze's seed fixed), saves
 the last as a PNG and exits 0; two runs give the same file, byte for byte,
-and another view gives another picture. A shot replaces a file of its name."""
+and another view gives another picture. A shot replaces a file of its name;
+one that cannot be written, or whose lens file cannot be read, says why and
+exits 1."""
 
 import os
 import struct
@@ -55,11 +57,21 @@ class ShotTest(unittest.TestCase):
                 self.assertNotEqual(a.read(), b.read())
             self.assertEqual(sorted(os.listdir(folder)), ["a.png", "b.png"])
 
-    def test_a_shot_that_cannot_be_written_says_why(self):
-        with Xvfb() as x:
+    def test_a_shot_that_cannot_be_written_or_of_a_bad_lens_says_why(self):
+        with tempfile.TemporaryDirectory(prefix="glarescope-shot-") as folder, Xvfb() as x:
             status, err = self.shot(x.display, "/nowhere/at/all.png", "--frames", "2")
-        self.assertEqual(status, 1)
-        self.assertIn("glarescope: cannot save /nowhere/at/all.png: ", err)
+            self.assertEqual(status, 1)
+            self.assertIn("glarescope: cannot save /nowhere/at/all.png: ", err)
+
+            # Not the built-in flare in place of the lens asked for.
+            lens = os.path.join(folder, "broken.toml")
+            with open(lens, "w") as broken:
+                broken.write("name = 1\n")
+            path = os.path.join(folder, "lens.png")
+            status, err = self.shot(x.display, path, "--lens", lens, "--frames", "2")
+            self.assertEqual(status, 1)
+            self.assertIn("glarescope: cannot save %s: broken.toml:" % path, err)
+            self.assertFalse(os.path.exists(path))
 
 
 if __name__ == "__main__":
