@@ -136,7 +136,7 @@ void Clips(const CollapsedGhost& g, const Powers& p, GhostPoint* point) {
   for (int r = 0; r < g.rimCount; ++r) {
     point->rim[r] = Sum(g.rim[r], bases.collapsed[0], kClipFitDegree, p);
   }
-  point->transmission = Sum(g.transmission, bases.collapsed[0], kClipFitDegree, p);
+  point->transmission = std::exp(Sum(g.transmission, bases.collapsed[0], kTransmissionFitDegree, p));
 }
 
 }  // namespace
@@ -185,7 +185,8 @@ bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double 
   for (int r = 0; r < fit.rimCount; ++r) {
     Collapse(p.rim[r], b.fit[0][0], kClipFitDegree, tPowers, &collapsed->rim[r]);
   }
-  Collapse(p.transmission, b.fit[0][0], kClipFitDegree, tPowers, &collapsed->transmission);
+  Collapse(p.transmission, b.fit[0][0], kTransmissionFitDegree, tPowers,
+           &collapsed->transmission);
   return true;
 }
 

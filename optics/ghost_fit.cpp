@@ -305,20 +305,26 @@ double RimValue(const FitJob& job, int r, const Sample& s) {
   return s.rho2[job.rimEvent[r]];
 }
 
-// Fits every output of one piece at `degree`.
+// Fits every output of one piece at `degree`: the landing and the stop
+// crossings over the rays the job takes, the rims over every ray in its range
+// of t (a restricting edge must be fitted beyond the rays it keeps), and T
+// over the rays taken.
 void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
-  static Normal even, odd, clip;
+  static Normal even, odd, clip, light;
   const GhostFitChannel& ch = *job.channel;
   const int crossings = ch.crossingCount;
   even = {};
   odd = {};
   clip = {};
+  light = {};
   even.n = FitTermCount(false, true, degree);
   odd.n = FitTermCount(true, true, degree);
   clip.n = FitTermCount(false, false, kClipFitDegree);
+  light.n = FitTermCount(false, false, kTransmissionFitDegree);
   even.outs = odd.outs = 1 + crossings;
-  clip.outs = 1 + ch.rimCount;
-  double ve[kMaxFitTerms], vo[kMaxFitTerms], vc[kMaxFitTerms];
+  clip.outs = ch.rimCount;
+  light.outs = 1;
+  double ve[kMaxFitTerms], vo[kMaxFitTerms], vc[kMaxFitTerms], vt[kMaxFitTerms];
   double oe[kMaxOutputs], oo[kMaxOutputs], oc[kMaxOutputs];
   for (int n = 0; n < g_Scratch.count; ++n) {
     const Sample& s = g_Scratch.samples[n];
@@ -326,9 +332,8 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
       continue;
     }
     MonomialValues(false, false, kClipFitDegree, s, vc);
-    oc[0] = s.transmission;
     for (int r = 0; r < ch.rimCount; ++r) {
-      oc[1 + r] = RimValue(job, r, s);
+      oc[r] = RimValue(job, r, s);
     }
     Accumulate(&clip, vc, oc);
     if (!Takes(job, s)) {
@@ -336,6 +341,7 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
     }
     MonomialValues(false, true, degree, s, ve);
     MonomialValues(true, true, degree, s, vo);
+    MonomialValues(false, false, kTransmissionFitDegree, s, vt);
     oe[0] = s.landingY;
     oo[0] = s.landingX;
     for (int k = 0; k < crossings; ++k) {
@@ -344,20 +350,24 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
     }
     Accumulate(&even, ve, oe);
     Accumulate(&odd, vo, oo);
+    const double logT = std::log(std::max(s.transmission, 1e-300));
+    Accumulate(&light, vt, &logT);
   }
   FitPolynomial* evenOut[kMaxOutputs] = {&piece->landingY};
   FitPolynomial* oddOut[kMaxOutputs] = {&piece->landingX};
-  FitPolynomial* clipOut[kMaxOutputs] = {&piece->transmission};
+  FitPolynomial* clipOut[kMaxOutputs] = {};
+  FitPolynomial* lightOut[1] = {&piece->transmission};
   for (int k = 0; k < crossings; ++k) {
     evenOut[1 + k] = &piece->stopY[k];
     oddOut[1 + k] = &piece->stopX[k];
   }
   for (int r = 0; r < ch.rimCount; ++r) {
-    clipOut[1 + r] = &piece->rim[r];
+    clipOut[r] = &piece->rim[r];
   }
   Solve(&even, evenOut);
   Solve(&odd, oddOut);
   Solve(&clip, clipOut);
+  Solve(&light, lightOut);
   piece->degree = degree;
 }
 

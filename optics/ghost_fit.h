@@ -9,7 +9,9 @@
 //   the landing (X, Y) on the image plane, mm;
 //   each stop crossing's point (x, y), mm;
 //   at each meeting whose rim can clip, rho^2 = (x^2 + y^2) / (clear semi-diameter)^2;
-//   the path's transmission T (both reflectances, and 1 - R at every other face).
+//   the path's transmission T (both reflectances, and 1 - R at every other face), as ln T:
+//   a sum over the faces, smoother than their product where a reflectance climbs
+//   towards total reflection, and positive once exponentiated.
 // The plane of the light and the axis is a mirror plane: (x, y, t) -> (-x, y, t)
 // mirrors every point in x, and (x, y, t) -> (-x, -y, -t) is the half turn. So
 // Y and the stop's y are even in x and odd overall, X and the stop's x odd in
@@ -35,7 +37,8 @@ struct FitPolynomial {
   double coefficients[kMaxFitTerms];
 };
 
-constexpr int kClipFitDegree = 4;     // T and rho^2: even, smooth, and needed less exactly
+constexpr int kClipFitDegree = 4;          // rho^2: even, smooth, and needed less exactly
+constexpr int kTransmissionFitDegree = 6;  // T: even; the Fresnel factors steepen near the edge
 
 // One range of t with its own fits.
 struct GhostFitPiece {
@@ -44,7 +47,7 @@ struct GhostFitPiece {
   FitPolynomial landingX, landingY;
   FitPolynomial stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];
   FitPolynomial rim[kMaxFitRims];
-  FitPolynomial transmission;
+  FitPolynomial transmission;  // ln T
 };
 
 // Where the fit's rays were found at each sampled t: the box of entrance
