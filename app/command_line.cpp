@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "scene/scene.h"
@@ -13,6 +15,25 @@ struct Option {
   const char* help;
   void (*apply)(CommandLine& line, const char* value);
 };
+
+// --print-flare or --print-ghosts: after --help or --version it changes
+// nothing; the two together are an error.
+void Print(CommandLine& line, CommandLine::Action print) {
+  const bool printing = line.action == CommandLine::Action::PrintFlare ||
+                        line.action == CommandLine::Action::PrintGhosts;
+  if (line.action == CommandLine::Action::Run) {
+    line.action = print;
+  } else if (printing && line.action != print) {
+    line.error = "--print-flare and --print-ghosts cannot be used together";
+  }
+}
+
+// The whole word as a finite number, else NaN.
+double ParseNumber(const char* value) {
+  char* end = nullptr;
+  const double number = std::strtod(value, &end);
+  return end != value && *end == '\0' && std::isfinite(number) ? number : NAN;
+}
 
 const Option kOptions[] = {
     {"--help", "-h", nullptr, "show this help and exit",
@@ -29,9 +50,22 @@ const Option kOptions[] = {
      [](CommandLine& line, const char* file) { line.lensFile = file; }},
     {"--print-flare", nullptr, nullptr,
      "print the built-in chain (or the lens's) as a flare file and exit",
-     [](CommandLine& line, const char*) {
-       if (line.action == CommandLine::Action::Run) {
-         line.action = CommandLine::Action::PrintFlare;
+     [](CommandLine& line, const char*) { Print(line, CommandLine::Action::PrintFlare); }},
+    {"--print-ghosts", nullptr, nullptr,
+     "print the lens's traced ghosts (flux, centre, extent, peak) as TOML and exit",
+     [](CommandLine& line, const char*) { Print(line, CommandLine::Action::PrintGhosts); }},
+    {"--angle", nullptr, "DEG", "the light's angle off the axis for --print-ghosts (default 1)",
+     [](CommandLine& line, const char* value) {
+       line.angle = ParseNumber(value);
+       if (!(line.angle >= 0.0 && line.angle < 90.0)) {
+         line.error = "--angle takes degrees from 0 to under 90, not '" + std::string(value) + "'";
+       }
+     }},
+    {"--fnumber", nullptr, "N", "the lens's f-number, as given (default the file's)",
+     [](CommandLine& line, const char* value) {
+       line.fnumber = ParseNumber(value);
+       if (!(line.fnumber > 0.0)) {
+         line.error = "--fnumber takes a number above 0, not '" + std::string(value) + "'";
        }
      }},
     {"--windowed", nullptr, nullptr, "start in a window, without asking",
@@ -83,6 +117,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       value = joined ? word.substr(equals + 1) : argv[++i];
     }
     option->apply(line, value.c_str());
+    if (!line.error.empty()) {
+      return Failed(line.error);
+    }
+  }
+  if (line.action == CommandLine::Action::PrintGhosts && line.lensFile.empty()) {
+    return Failed("--print-ghosts needs --lens FILE");
   }
   if (!line.flareFile.empty() && !line.lensFile.empty()) {
     return Failed("--flare and --lens cannot be used together");

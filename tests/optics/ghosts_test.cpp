@@ -60,7 +60,7 @@ TEST(Ghosts, ThirtyOneRefractingSurfacesFillTheSystem) {
 }
 
 TEST(Ghosts, ALightOnTheAxisPutsEveryGhostAtTheCentre) {
-  for (const char* preset : kPresetNames) {
+  for (const std::string& preset : PresetNames()) {
     SCOPED_TRACE(preset);
     ASSERT_TRUE(BuildGhostSystem(PresetLens(preset), 8.0, &g_system));
     ComputeGhosts(g_system, 0.0, g_images);
@@ -82,7 +82,7 @@ TEST(Ghosts, ALightOnTheAxisPutsEveryGhostAtTheCentre) {
 }
 
 TEST(Ghosts, ALightMirroredThroughTheCentreMirrorsEveryGhost) {
-  for (const char* preset : kPresetNames) {
+  for (const std::string& preset : PresetNames()) {
     SCOPED_TRACE(preset);
     ASSERT_TRUE(BuildGhostSystem(PresetLens(preset), 8.0, &g_system));
     for (const double degrees : {1.0, 4.0, 9.0}) {

@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "optics/lens_file.h"
+#include "tests/support/lens_presets.h"
 
-const char* const kPresetNames[3] = {"double-gauss-50", "cooke-triplet", "telephoto-100"};
+std::vector<std::string> PresetNames() { return LensPresetNames(); }
 
 Lens PresetLens(const std::string& name) {
   Lens lens{};
   char message[512] = "";
-  const std::string path = std::string(GLARESCOPE_SOURCE_DIR) + "/lenses/" + name + ".toml";
+  const std::string path = LensPresetPath(name);
   EXPECT_TRUE(ReadLensFile(path.c_str(), &lens, message, sizeof message)) << message;
   return lens;
 }

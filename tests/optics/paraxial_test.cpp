@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "optics/ghosts.h"
 #include "optics/paraxial.h"
@@ -26,12 +28,11 @@ struct DeterminantCase {
 };
 
 TEST(Paraxial, EveryDeterminantIsTheFirstIndexOverTheLast) {
-  const DeterminantCase cases[] = {
-      {"double-gauss-50", PresetLens("double-gauss-50"), 1.0},
-      {"cooke-triplet", PresetLens("cooke-triplet"), 1.0},
-      {"telephoto-100", PresetLens("telephoto-100"), 1.0},
-      {"immersed", ImmersedLens(), 1.5},
-  };
+  std::vector<DeterminantCase> cases = {{"immersed", ImmersedLens(), 1.5}};
+  const std::vector<std::string> presets = PresetNames();
+  for (const std::string& preset : presets) {
+    cases.push_back({preset.c_str(), PresetLens(preset), 1.0});  // every preset ends in air
+  }
   static GhostSystem system;
   for (const DeterminantCase& c : cases) {
     SCOPED_TRACE(c.what);
