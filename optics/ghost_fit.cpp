@@ -544,31 +544,54 @@ int NearestTotalReflection(const Route& r) {
 // total reflection run out almost along it, and land ever further), the
 // domain is cut back to rays whose radicand at the face nearest it stays
 // above a floor, raised until the fit holds; that edge is fitted as a rim.
+// Where no floor makes it hold, the least floor that comes within a fifth
+// of the best miss is kept (or none): cutting deeper costs light and gains
+// little.
 void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
                     GhostFitChannel* ch) {
   constexpr double kFloors[] = {0.02, 0.04, 0.07, 0.1, 0.13, 0.16, 0.2, 0.25, 0.3, 0.4, 0.5};
+  constexpr int kCount = sizeof kFloors / sizeof kFloors[0];
   ch->tirRim = -1;
   job->tirEvent = -1;
-  if (FitPieces(job, system, ch) <= kRestrictP99Px) {
+  const double open = FitPieces(job, system, ch);
+  if (open <= kRestrictP99Px) {
     return;
   }
   const int event = NearestTotalReflection(r);
   if (event < 0) {
     return;
   }
-  ch->restricted = true;
-  ch->tirRim = std::min(ch->rimCount, kMaxFitRims - 1);
-  ch->rimCount = ch->tirRim + 1;
-  ch->rimSurface[ch->tirRim] = r.eventSurface[event];
-  ch->tirSurface = r.eventSurface[event];
-  job->tirEvent = event;
-  for (double floor : kFloors) {
-    job->tirFloor = floor;
-    ch->tirFloor = floor + kRestrictEdgeRoom;
-    if (FitPieces(job, system, ch) <= kRestrictP99Px) {
+  const int rims = ch->rimCount;
+  const auto restrict = [&](int floor) {
+    ch->restricted = floor >= 0;
+    ch->tirRim = floor >= 0 ? std::min(rims, kMaxFitRims - 1) : -1;
+    ch->rimCount = floor >= 0 ? ch->tirRim + 1 : rims;
+    if (floor >= 0) {
+      ch->rimSurface[ch->tirRim] = r.eventSurface[event];
+      ch->tirSurface = r.eventSurface[event];
+      ch->tirFloor = kFloors[floor] + kRestrictEdgeRoom;
+    }
+    job->tirEvent = floor >= 0 ? event : -1;
+    job->tirFloor = floor >= 0 ? kFloors[floor] : 0.0;
+    return FitPieces(job, system, ch);
+  };
+  double misses[kCount];
+  double best = open;
+  for (int k = 0; k < kCount; ++k) {
+    misses[k] = restrict(k);
+    if (misses[k] <= kRestrictP99Px) {
+      return;
+    }
+    best = std::min(best, misses[k]);
+  }
+  int chosen = open <= 1.2 * best ? -1 : kCount - 1;
+  for (int k = 0; chosen >= 0 && k < kCount; ++k) {
+    if (misses[k] <= 1.2 * best) {
+      chosen = k;
       break;
     }
   }
+  restrict(chosen);
 }
 
 void ScaleSamples(const GhostFitSystem& system, double scale) {

@@ -37,7 +37,6 @@ constexpr double kPixelsPerCell = 8.0;  // about this many pixels a cell, in 16.
 constexpr int kMaxVertices = (kMaxGhostGridCells + 1) * (kMaxGhostGridCells + 1);
 constexpr int kMaxClips = kMaxFitRims + kMaxFitCrossings;
 constexpr int kHistogram = 64;
-constexpr int kFigureSubsamples = 8;  // per cell side, for the printed figures
 
 struct Box {
   double x0, x1, y0, y1;
@@ -362,37 +361,65 @@ void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
 
 namespace {
 
-struct Histogram {
-  double bins[kHistogram * kHistogram];
+// The printed figures sample the fits at about kFigureSamples points a side
+// of the mesh's box: a whole number of points per cell.
+constexpr int kFigureSamples = 160;
+constexpr int kMaxFigureSide = kFigureSamples + kMaxGhostGridCells;
+
+// The passing sample points: their landing and the flux T A0 each carries.
+struct FigureSamples {
+  int count;
+  double x[kMaxFigureSide * kMaxFigureSide], y[kMaxFigureSide * kMaxFigureSide];
+  double flux[kMaxFigureSide * kMaxFigureSide];
 };
 
-// The fits at kFigureSubsamples^2 points in each of the mesh's cells, each
-// passing point carrying its flux T A0.
-struct FigureSums {
-  double flux, sumX, sumY;
-  double x0, x1, y0, y1;
-};
+FigureSamples g_Figure;
+double g_Bins[kHistogram * kHistogram];
 
-template <typename Visit>
-void VisitPassing(const Frame& f, const GhostMesh& mesh, Visit visit) {
+void SamplePassing(const Frame& f, const GhostMesh& mesh) {
   const int cells = mesh.side - 1;
-  const int n = cells * kFigureSubsamples;
+  const int n = cells * ((kFigureSamples + cells - 1) / cells);
   const double* b = mesh.entranceBox;
   const double dx = (b[1] - b[0]) / n, dy = (b[3] - b[2]) / n;
   GhostPoint p;
+  g_Figure.count = 0;
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
       const double x = b[0] + (i + 0.5) * dx, y = b[2] + (j + 0.5) * dy;
       EvaluateGhostClips(f.g, x, y, &p);
-      if (Passes(f, p)) {
-        EvaluateGhost(f.g, x, y, &p);
-        visit(p, std::max(0.0, p.transmission) * dx * dy);
+      if (!Passes(f, p)) {
+        continue;
       }
+      EvaluateGhost(f.g, x, y, &p);
+      const int k = g_Figure.count++;
+      g_Figure.x[k] = p.landingX;
+      g_Figure.y[k] = p.landingY;
+      g_Figure.flux[k] = std::max(0.0, p.transmission) * dx * dy;
     }
   }
 }
 
-Histogram g_Histogram;
+// The fullest of kHistogram^2 bins over `extent` over the lit bins' mean.
+double HistogramPeak(const double* extent) {
+  for (double& bin : g_Bins) bin = 0.0;
+  const double w = std::max(extent[1] - extent[0], 1e-12);
+  const double h = std::max(extent[3] - extent[2], 1e-12);
+  for (int k = 0; k < g_Figure.count; ++k) {
+    const int i = std::clamp(static_cast<int>((g_Figure.x[k] - extent[0]) / w * kHistogram), 0,
+                             kHistogram - 1);
+    const int j = std::clamp(static_cast<int>((g_Figure.y[k] - extent[2]) / h * kHistogram), 0,
+                             kHistogram - 1);
+    g_Bins[j * kHistogram + i] += g_Figure.flux[k];
+  }
+  double fullest = 0.0, total = 0.0;
+  int lit = 0;
+  for (double bin : g_Bins) {
+    fullest = std::max(fullest, bin);
+    total += bin;
+    lit += bin > 0.0;
+  }
+  return lit > 0 ? fullest / (total / lit) : 0.0;
+}
 
 }  // namespace
 
@@ -407,43 +434,28 @@ void ComputeGhostFigures(const GhostFitSystem& system, int ghost, int channel,
   Frame f{input, {}, std::min(input.iris.fullRadius, input.iris.cornerRadius),
           scratch->limitingCrossing};
   CollapseGhost(system, ghost, channel, input.tanTheta, &f.g);
-  FigureSums sums = {0.0, 0.0, 0.0, HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
-  VisitPassing(f, *scratch, [&](const GhostPoint& p, double flux) {
-    sums.flux += flux;
-    sums.sumX += flux * p.landingX;
-    sums.sumY += flux * p.landingY;
-    sums.x0 = std::min(sums.x0, p.landingX);
-    sums.x1 = std::max(sums.x1, p.landingX);
-    sums.y0 = std::min(sums.y0, p.landingY);
-    sums.y1 = std::max(sums.y1, p.landingY);
-  });
-  if (!(sums.flux > 0.0)) {
+  SamplePassing(f, *scratch);
+  double flux = 0.0, sx = 0.0, sy = 0.0;
+  double extent[4] = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+  for (int k = 0; k < g_Figure.count; ++k) {
+    flux += g_Figure.flux[k];
+    sx += g_Figure.flux[k] * g_Figure.x[k];
+    sy += g_Figure.flux[k] * g_Figure.y[k];
+    extent[0] = std::min(extent[0], g_Figure.x[k]);
+    extent[1] = std::max(extent[1], g_Figure.x[k]);
+    extent[2] = std::min(extent[2], g_Figure.y[k]);
+    extent[3] = std::max(extent[3], g_Figure.y[k]);
+  }
+  if (!(flux > 0.0)) {
     return;
   }
-  for (double& bin : g_Histogram.bins) bin = 0.0;
-  const double w = std::max(sums.x1 - sums.x0, 1e-12), h = std::max(sums.y1 - sums.y0, 1e-12);
-  VisitPassing(f, *scratch, [&](const GhostPoint& p, double flux) {
-    const int i = std::clamp(static_cast<int>((p.landingX - sums.x0) / w * kHistogram), 0,
-                             kHistogram - 1);
-    const int j = std::clamp(static_cast<int>((p.landingY - sums.y0) / h * kHistogram), 0,
-                             kHistogram - 1);
-    g_Histogram.bins[j * kHistogram + i] += flux;
-  });
-  double fullest = 0.0, total = 0.0;
-  int litBins = 0;
-  for (double bin : g_Histogram.bins) {
-    fullest = std::max(fullest, bin);
-    total += bin;
-    litBins += bin > 0.0;
-  }
-  figures->flux = Fade(system, input.tanTheta) * sums.flux /
+  figures->flux = Fade(system, input.tanTheta) * flux /
                   (kPi * system.pupilRadius * system.pupilRadius);
-  figures->centreX = sums.sumX / sums.flux;
-  figures->centreY = sums.sumY / sums.flux;
-  figures->extent[0] = sums.x0;
-  figures->extent[1] = sums.x1;
-  figures->extent[2] = sums.y0;
-  figures->extent[3] = sums.y1;
-  figures->peak = litBins > 0 ? fullest / (total / litBins) : 0.0;
+  figures->centreX = sx / flux;
+  figures->centreY = sy / flux;
+  for (int e = 0; e < 4; ++e) {
+    figures->extent[e] = extent[e];
+  }
+  figures->peak = HistogramPeak(extent);
   figures->empty = !(figures->flux > 0.0);
 }
