@@ -127,8 +127,9 @@ TEST_F(LensChainTest, GhostsArePlacedWhereTheTraceLandsThem) {
       brightest = std::max(brightest, stats.flux);
     }
   }
-  // Within a pixel at the demo's scale (724.26 px per EFL) of the light's image.
-  const double onePixel = 1.0 / (724.26 * tanTheta);
+  // Within 1.5 pixels at the demo's scale (724.26 px per EFL) of the light's
+  // image (the trace's grid of 100 x 100 rays is itself that coarse at edges).
+  const double onePixel = 1.5 / (724.26 * tanTheta);
   int placed = 0, compared = 0;
   for (const Traced& t : traced) {
     if (t.flux < 0.01 * brightest || std::fabs(t.position) > 9.0 || t.restricted) continue;
