@@ -1,22 +1,684 @@
+// Fitting the ghosts' polynomials to exactly traced rays, when a lens is read.
+//
+// For each ghost and channel, rays are traced at kFitSlopeSamples light
+// angles from 0 to 36 degrees, on a grid over the box of entrance points
+// whose rays pass the full stop at every crossing (found from the paraxial
+// discs, then grown while rays pass at its edge). Only x >= 0 is traced: the
+// mirror symmetry gives the rest, and the bases hold it exactly. A ray enters
+// the fit when it lands and comes no further than kFitMargin over any rim or
+// the full stop, so that the fit also covers the edge cells a mesh lays just
+// outside the passing rays. The fit is the least-squares solution of the
+// normal equations G c = A^T b, G = A^T A, over the monomials (scaled so that
+// |x|, |y|, t <= 1 on the domain), by Cholesky's factorisation with a small
+// ridge (Golub and Van Loan 5.3): the scaled monomials up to degree 7 are far
+// from dependent over a domain of rays, and every fit is checked on its rays.
 #include "optics/ghost_fit.h"
 
-// A first stand-in: no ghost is fitted yet.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "optics/trace3d.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegree = kPi / 180.0;
+constexpr double kMaxDegrees = 36.0;
+constexpr double kFadeDegrees = 35.0;
+constexpr double kSplitDegrees = 20.0;  // piece 0 up to here, piece 1 beyond
+constexpr double kOverlapDegrees = 2.0;  // each piece's rays reach this far into the other
+constexpr double kCheckDegrees = 20.0;   // accuracy is reported up to here
+constexpr double kFitMargin = 1.08;
+constexpr double kRimCanClip = 0.97;  // a rim whose rho reaches this among passing rays is fitted
+constexpr double kPixelsPerEfl = 724.26;
+constexpr double kDegreeFiveP99Px = 0.5;  // beyond this on its rays, a piece takes degree 7
+constexpr double kRestrictP99Px = 0.8;    // beyond this at degree 7, the domain is cut back
+constexpr double kRestrictMargin = 0.02;  // ... to rays this far from total reflection
+constexpr int kGridX = 9, kGridY = 16;
+constexpr int kMaxGrowths = 3;
+constexpr int kMaxSamples = kFitSlopeSamples * kGridX * kGridY;
+constexpr int kMaxRims = kMaxTraceEvents;
+
+// One traced ray, what the fits are made from.
+struct Sample {
+  double x, y, t;  // scaled: x / scale, y / scale, t / maxTan (x, y in mm until scaled)
+  double landingX, landingY;
+  double stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];
+  double transmission;
+  double tirMargin;
+  double overRim;  // the largest rho over every rim and the full stop
+  float rho2[kMaxRims];
+  float margin[kMaxRims];  // the Snell radicand at each meeting
+  double degrees;
+};
+
+struct Scratch {
+  Sample samples[kMaxSamples];
+  int count;
+};
+
+Scratch g_Scratch;  // when a lens is read only; a lens is fitted at a time
+
+struct Route {
+  const Lens& lens;
+  TraceRoute route;
+  int stop;
+  int events;
+  int eventSurface[kMaxTraceEvents];
+  double paraxial[kMaxFitCrossings][2];
+  int crossings;
+};
+
+// Paraxial d(stop y)/dy and d(stop y)/dt from two near-axis rays.
+void FindParaxial(Route* r) {
+  const TraceClips none = {false, 1.0, nullptr, 0.0};
+  TraceResult a, b;
+  constexpr double kHeight = 1e-3, kSlope = 1e-5;
+  TraceRay3d(r->lens, r->route, none, 0.0, kHeight, 0.0, &a);
+  TraceRay3d(r->lens, r->route, none, 0.0, 0.0, kSlope, &b);
+  r->crossings = std::min(a.stopCrossings, kMaxFitCrossings);
+  r->events = a.eventCount;
+  for (int e = 0; e < a.eventCount; ++e) {
+    r->eventSurface[e] = a.surface[e];
+  }
+  for (int k = 0; k < r->crossings; ++k) {
+    r->paraxial[k][0] = a.stopY[k] / kHeight;
+    r->paraxial[k][1] = k < b.stopCrossings ? b.stopY[k] / kSlope : 0.0;
+  }
+}
+
+struct Box {
+  double xMax, yLow, yHigh;
+};
+
+// The entrance box the full stop's paraxial discs leave at t, with room for
+// the aberrations, inside the front rim's (with the margin).
+Box ParaxialBox(const Route& r, double stopRadius, double front, double t) {
+  Box box = {front, -front, front};
+  for (int k = 0; k < r.crossings; ++k) {
+    const double aa = r.paraxial[k][0], ba = r.paraxial[k][1];
+    if (std::fabs(aa) < 1e-6) {
+      continue;
+    }
+    const double centre = -ba * t / aa, radius = 1.4 * stopRadius / std::fabs(aa) + 0.05 * front;
+    box.xMax = std::min(box.xMax, radius);
+    box.yLow = std::max(box.yLow, centre - radius);
+    box.yHigh = std::min(box.yHigh, centre + radius);
+  }
+  if (!(box.yLow < box.yHigh)) {
+    box = {front, -front, front};
+  }
+  return box;
+}
+
+// Traces one ray into *s; false when it is not to be fitted.
+bool TraceSample(const Route& r, double x, double y, double t, Sample* s) {
+  static TraceResult result;
+  const TraceClips none = {false, 1.0, nullptr, 0.0};
+  if (TraceRay3d(r.lens, r.route, none, x, y, t, &result) != TraceFate::Landed ||
+      result.eventCount != r.events || result.stopCrossings != r.crossings) {
+    return false;
+  }
+  if (result.overRim > kFitMargin) {
+    return false;
+  }
+  s->x = x;
+  s->y = y;
+  s->t = t;
+  s->landingX = result.landingX;
+  s->landingY = result.landingY;
+  for (int k = 0; k < r.crossings; ++k) {
+    s->stopX[k] = result.stopX[k];
+    s->stopY[k] = result.stopY[k];
+  }
+  s->transmission = result.transmission;
+  s->tirMargin = result.tirMargin;
+  s->overRim = result.overRim;
+  for (int e = 0; e < r.events; ++e) {
+    const double rim = r.lens.surfaces[result.surface[e]].diameter / 2.0;
+    s->rho2[e] = static_cast<float>((result.x[e] * result.x[e] + result.y[e] * result.y[e]) /
+                                    (rim * rim));
+    s->margin[e] = static_cast<float>(result.margin[e]);
+  }
+  return true;
+}
+
+// Traces the grid over `box` at t; returns the rays kept and, in *edge, which
+// sides had a kept ray on them (1: x max, 2: y low, 4: y high).
+int TraceGrid(const Route& r, const Box& box, double t, double degrees, int* edge) {
+  *edge = 0;
+  int kept = 0;
+  for (int j = 0; j < kGridY; ++j) {
+    for (int i = 0; i < kGridX; ++i) {
+      const double x = box.xMax * i / (kGridX - 1);
+      const double y = box.yLow + (box.yHigh - box.yLow) * j / (kGridY - 1);
+      Sample& s = g_Scratch.samples[g_Scratch.count + kept];
+      if (!TraceSample(r, x, y, t, &s)) {
+        continue;
+      }
+      s.degrees = degrees;
+      ++kept;
+      *edge |= (i == kGridX - 1 ? 1 : 0) | (j == 0 ? 2 : 0) | (j == kGridY - 1 ? 4 : 0);
+    }
+  }
+  return kept;
+}
+
+// The rays at one t, with the box grown on every side where rays pass at its
+// edge; records the box of those passing the full stop and every rim.
+void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees,
+                 FitDomainSample* domain) {
+  const double t = std::tan(degrees * kDegree);
+  const double front = system.frontRadius * kFitMargin;
+  Box box = ParaxialBox(r, system.fullStopRadius, front, t);
+  int kept = 0;
+  for (int growth = 0; growth <= kMaxGrowths; ++growth) {
+    int edge = 0;
+    kept = TraceGrid(r, box, t, degrees, &edge);
+    const double grow = 0.5 * std::max(box.yHigh - box.yLow, box.xMax);
+    const Box wider = {edge & 1 ? std::min(front, box.xMax + grow) : box.xMax,
+                       edge & 2 ? std::max(-front, box.yLow - grow) : box.yLow,
+                       edge & 4 ? std::min(front, box.yHigh + grow) : box.yHigh};
+    if (wider.xMax == box.xMax && wider.yLow == box.yLow && wider.yHigh == box.yHigh) {
+      break;
+    }
+    box = wider;
+  }
+  *domain = {t, 0.0, HUGE_VAL, -HUGE_VAL};
+  for (int n = 0; n < kept; ++n) {
+    const Sample& s = g_Scratch.samples[g_Scratch.count + n];
+    if (s.overRim <= 1.0) {
+      domain->xMax = std::max(domain->xMax, s.x);
+      domain->yLow = std::min(domain->yLow, s.y);
+      domain->yHigh = std::max(domain->yHigh, s.y);
+    }
+  }
+  if (!(domain->yLow <= domain->yHigh)) {
+    *domain = {t, 0.0, 0.0, 0.0};
+  } else {
+    // One grid step around the passing rays: the edge lies within it.
+    const double dx = box.xMax / (kGridX - 1), dy = (box.yHigh - box.yLow) / (kGridY - 1);
+    domain->xMax += dx;
+    domain->yLow -= dy;
+    domain->yHigh += dy;
+  }
+  g_Scratch.count += kept;
+}
+
+// --- Least squares ---------------------------------------------------------
+
+constexpr int kMaxOutputs = 1 + kMaxFitCrossings + kMaxFitRims + 1;
+
+struct Normal {
+  int n;     // monomials
+  int outs;  // right-hand sides
+  double g[kMaxFitTerms][kMaxFitTerms];
+  double rhs[kMaxOutputs][kMaxFitTerms];
+};
+
+void MonomialValues(bool oddX, bool oddTotal, int degree, const Sample& s, double* values) {
+  double xp[kMaxFitDegree + 1], yp[kMaxFitDegree + 1], tp[kMaxFitDegree + 1];
+  xp[0] = yp[0] = tp[0] = 1.0;
+  for (int k = 1; k <= kMaxFitDegree; ++k) {
+    xp[k] = xp[k - 1] * s.x;
+    yp[k] = yp[k - 1] * s.y;
+    tp[k] = tp[k - 1] * s.t;
+  }
+  const int n = FitTermCount(oddX, oddTotal, degree);
+  for (int i = 0; i < n; ++i) {
+    const Monomial m = FitMonomial(oddX, oddTotal, i);
+    values[i] = xp[m.x] * yp[m.y] * tp[m.t];
+  }
+}
+
+void Accumulate(Normal* normal, const double* values, const double* outputs) {
+  for (int i = 0; i < normal->n; ++i) {
+    const double vi = values[i];
+    for (int j = 0; j <= i; ++j) {
+      normal->g[i][j] += vi * values[j];
+    }
+    for (int o = 0; o < normal->outs; ++o) {
+      normal->rhs[o][i] += vi * outputs[o];
+    }
+  }
+}
+
+// Solves G c = rhs for every output by Cholesky's G = L L^T, with a ridge
+// of 1e-12 of the mean diagonal so that a monomial the rays cannot tell from
+// the others gets a small coefficient, not a huge one.
+void Solve(Normal* normal, FitPolynomial* const* outputs) {
+  const int n = normal->n;
+  double trace = 0.0;
+  for (int i = 0; i < n; ++i) {
+    trace += normal->g[i][i];
+  }
+  const double ridge = 1e-12 * trace / std::max(n, 1) + 1e-300;
+  double l[kMaxFitTerms][kMaxFitTerms] = {};
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j <= i; ++j) {
+      double sum = normal->g[i][j] + (i == j ? ridge : 0.0);
+      for (int k = 0; k < j; ++k) {
+        sum -= l[i][k] * l[j][k];
+      }
+      l[i][j] = i == j ? std::sqrt(std::max(sum, ridge)) : sum / l[j][j];
+    }
+  }
+  for (int o = 0; o < normal->outs; ++o) {
+    double z[kMaxFitTerms];
+    for (int i = 0; i < n; ++i) {
+      double sum = normal->rhs[o][i];
+      for (int k = 0; k < i; ++k) sum -= l[i][k] * z[k];
+      z[i] = sum / l[i][i];
+    }
+    double* c = outputs[o]->coefficients;
+    for (int i = n - 1; i >= 0; --i) {
+      double sum = z[i];
+      for (int k = i + 1; k < n; ++k) sum -= l[k][i] * c[k];
+      c[i] = sum / l[i][i];
+    }
+    for (int i = n; i < kMaxFitTerms; ++i) c[i] = 0.0;
+  }
+}
+
+struct FitJob {
+  const GhostFitChannel* channel;
+  int rimEvent[kMaxFitRims];  // the meeting of each rim (the restricting one's: tirEvent)
+  double tLow, tHigh;         // scaled t of the rays taken
+  int tirEvent;               // -1, or the meeting whose radicand restricts the domain ...
+  double tirFloor;            // ... to rays where it is at least this
+  double checkDegrees;        // the misses are measured up to this angle
+};
+
+bool InRange(const FitJob& job, const Sample& s) { return s.t >= job.tLow && s.t <= job.tHigh; }
+
+bool Takes(const FitJob& job, const Sample& s) {
+  return InRange(job, s) && (job.tirEvent < 0 || s.margin[job.tirEvent] >= job.tirFloor);
+}
+
+// A rim's fitted value at a ray: rho^2, or for the restricting edge
+// (1 - m) / (1 - floor), which passes 1 where the radicand m falls to the floor.
+double RimValue(const FitJob& job, int r, const Sample& s) {
+  if (r == job.channel->tirRim) {
+    return (1.0 - s.margin[job.tirEvent]) / (1.0 - job.tirFloor);
+  }
+  return s.rho2[job.rimEvent[r]];
+}
+
+// Fits every output of one piece at `degree`: the landing and the stop
+// crossings over the rays the job takes, the rims over every ray in its range
+// of t (a restricting edge must be fitted beyond the rays it keeps), and T
+// over the rays taken.
+void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
+  static Normal even, odd, clip, light;
+  const GhostFitChannel& ch = *job.channel;
+  const int crossings = ch.crossingCount;
+  even = {};
+  odd = {};
+  clip = {};
+  light = {};
+  even.n = FitTermCount(false, true, degree);
+  odd.n = FitTermCount(true, true, degree);
+  clip.n = FitTermCount(false, false, kClipFitDegree);
+  light.n = FitTermCount(false, false, kTransmissionFitDegree);
+  even.outs = odd.outs = 1 + crossings;
+  clip.outs = ch.rimCount;
+  light.outs = 1;
+  double ve[kMaxFitTerms], vo[kMaxFitTerms], vc[kMaxFitTerms], vt[kMaxFitTerms];
+  double oe[kMaxOutputs], oo[kMaxOutputs], oc[kMaxOutputs];
+  for (int n = 0; n < g_Scratch.count; ++n) {
+    const Sample& s = g_Scratch.samples[n];
+    if (!InRange(job, s)) {
+      continue;
+    }
+    MonomialValues(false, false, kClipFitDegree, s, vc);
+    for (int r = 0; r < ch.rimCount; ++r) {
+      oc[r] = RimValue(job, r, s);
+    }
+    Accumulate(&clip, vc, oc);
+    if (!Takes(job, s)) {
+      continue;
+    }
+    MonomialValues(false, true, degree, s, ve);
+    MonomialValues(true, true, degree, s, vo);
+    MonomialValues(false, false, kTransmissionFitDegree, s, vt);
+    oe[0] = s.landingY;
+    oo[0] = s.landingX;
+    for (int k = 0; k < crossings; ++k) {
+      oe[1 + k] = s.stopY[k];
+      oo[1 + k] = s.stopX[k];
+    }
+    Accumulate(&even, ve, oe);
+    Accumulate(&odd, vo, oo);
+    const double logT = std::log(std::max(s.transmission, 1e-300));
+    Accumulate(&light, vt, &logT);
+  }
+  FitPolynomial* evenOut[kMaxOutputs] = {&piece->landingY};
+  FitPolynomial* oddOut[kMaxOutputs] = {&piece->landingX};
+  FitPolynomial* clipOut[kMaxOutputs] = {};
+  FitPolynomial* lightOut[1] = {&piece->transmission};
+  for (int k = 0; k < crossings; ++k) {
+    evenOut[1 + k] = &piece->stopY[k];
+    oddOut[1 + k] = &piece->stopX[k];
+  }
+  for (int r = 0; r < ch.rimCount; ++r) {
+    clipOut[r] = &piece->rim[r];
+  }
+  Solve(&even, evenOut);
+  Solve(&odd, oddOut);
+  Solve(&clip, clipOut);
+  Solve(&light, lightOut);
+  piece->degree = degree;
+}
+
+double Evaluate(const FitPolynomial& p, bool oddX, bool oddTotal, int degree, const Sample& s) {
+  double values[kMaxFitTerms];
+  MonomialValues(oddX, oddTotal, degree, s, values);
+  double sum = 0.0;
+  for (int i = 0; i < FitTermCount(oddX, oddTotal, degree); ++i) {
+    sum += p.coefficients[i] * values[i];
+  }
+  return sum;
+}
+
+// The landing misses (px) and stop misses (share of the full stop) of a
+// piece over the passing rays it takes up to kCheckDegrees.
+struct Misses {
+  double landing[kMaxSamples];
+  int count;
+  double stopWorst;
+};
+
+void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem& system,
+             Misses* misses) {
+  const double pxPerMm = kPixelsPerEfl / system.efl[1];
+  misses->count = 0;
+  misses->stopWorst = 0.0;
+  double stops[kMaxSamples];
+  int stopCount = 0;
+  for (int n = 0; n < g_Scratch.count; ++n) {
+    const Sample& s = g_Scratch.samples[n];
+    if (!Takes(job, s) || s.overRim > 1.0 || s.degrees > job.checkDegrees + 1e-9) {
+      continue;
+    }
+    const double dx = Evaluate(piece.landingX, true, true, piece.degree, s) - s.landingX;
+    const double dy = Evaluate(piece.landingY, false, true, piece.degree, s) - s.landingY;
+    misses->landing[misses->count++] = std::hypot(dx, dy) * pxPerMm;
+    double worst = 0.0;
+    for (int k = 0; k < job.channel->crossingCount; ++k) {
+      const double sx = Evaluate(piece.stopX[k], true, true, piece.degree, s) - s.stopX[k];
+      const double sy = Evaluate(piece.stopY[k], false, true, piece.degree, s) - s.stopY[k];
+      worst = std::max(worst, std::hypot(sx, sy) / system.fullStopRadius);
+    }
+    stops[stopCount++] = worst;
+  }
+  if (stopCount > 0) {
+    const int at = std::min(stopCount - 1, static_cast<int>(0.99 * stopCount));
+    std::nth_element(stops, stops + at, stops + stopCount);
+    misses->stopWorst = stops[at];
+  }
+}
+
+double Quantile(double* values, int count, double q) {
+  if (count == 0) {
+    return 0.0;
+  }
+  const int at = std::min(count - 1, static_cast<int>(q * count));
+  std::nth_element(values, values + at, values + count);
+  return values[at];
+}
+
+Misses g_Misses;
+
+// Picks the rims that can clip: those the passing rays come near.
+void ChooseRims(const Route& r, GhostFitChannel* ch, FitJob* job) {
+  double reach[kMaxTraceEvents] = {};
+  for (int n = 0; n < g_Scratch.count; ++n) {
+    const Sample& s = g_Scratch.samples[n];
+    bool passesStop = true;
+    for (int k = 0; k < r.crossings; ++k) {
+      const double h2 = s.stopX[k] * s.stopX[k] + s.stopY[k] * s.stopY[k];
+      passesStop = passesStop && h2 <= r.lens.surfaces[r.stop].diameter *
+                                           r.lens.surfaces[r.stop].diameter / 4.0;
+    }
+    if (!passesStop) {
+      continue;
+    }
+    for (int e = 0; e < r.events; ++e) {
+      reach[e] = std::max(reach[e], static_cast<double>(s.rho2[e]));
+    }
+  }
+  ch->rimCount = 0;
+  for (;;) {
+    int best = -1;
+    for (int e = 0; e < r.events; ++e) {
+      if (r.eventSurface[e] != r.stop && reach[e] >= kRimCanClip * kRimCanClip &&
+          (best < 0 || reach[e] > reach[best])) {
+        best = e;
+      }
+    }
+    if (best < 0 || ch->rimCount == kMaxFitRims) {
+      break;
+    }
+    job->rimEvent[ch->rimCount] = best;
+    ch->rimSurface[ch->rimCount] = r.eventSurface[best];
+    ++ch->rimCount;
+    reach[best] = 0.0;
+  }
+}
+
+// Fits one piece at degree 5, or 7 where 5 misses by more than
+// kDegreeFiveP99Px; returns its p99 landing miss (px) and, for a `checked`
+// piece, records its figures.
+double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, GhostFitChannel* ch,
+                          GhostFitPiece* piece, bool checked) {
+  FitPiece(job, 5, piece);
+  Measure(job, *piece, system, &g_Misses);
+  double p99 = Quantile(g_Misses.landing, g_Misses.count, 0.99);
+  if (p99 > kDegreeFiveP99Px) {
+    FitPiece(job, 7, piece);
+    Measure(job, *piece, system, &g_Misses);
+    p99 = Quantile(g_Misses.landing, g_Misses.count, 0.99);
+  }
+  if (checked) {
+    ch->accuracy.landingP99Px = p99;
+    ch->accuracy.landingMedianPx = Quantile(g_Misses.landing, g_Misses.count, 0.5);
+    ch->accuracy.stopP99Share = g_Misses.stopWorst;
+    ch->accuracy.rays = g_Misses.count;
+  }
+  return p99;
+}
+
+// Both pieces: up to 20 degrees (its rays reaching 2 degrees past, its
+// figures measured to 20), and beyond (from 2 degrees before, to 36).
+// Returns the worse p99 landing miss.
+double FitPieces(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch) {
+  const double split = std::tan(kSplitDegrees * kDegree);
+  ch->pieceCount = 2;
+  ch->pieces[0].tLow = 0.0;
+  ch->pieces[0].tHigh = split;
+  ch->pieces[1].tLow = split;
+  ch->pieces[1].tHigh = system.maxTan;
+  job->tLow = 0.0;
+  job->tHigh = std::tan((kSplitDegrees + kOverlapDegrees) * kDegree) / system.maxTan;
+  job->checkDegrees = kCheckDegrees;
+  const double near = FitPieceAdaptively(*job, system, ch, &ch->pieces[0], true);
+  job->tLow = std::tan((kSplitDegrees - kOverlapDegrees) * kDegree) / system.maxTan;
+  job->tHigh = 1.0;
+  job->checkDegrees = kMaxDegrees;
+  const double far = FitPieceAdaptively(*job, system, ch, &ch->pieces[1], false);
+  return std::max(near, far);
+}
+
+// The meeting whose Snell radicand comes nearest total reflection among the
+// rays that pass the full stop and every rim.
+int NearestTotalReflection(const Route& r) {
+  int best = -1;
+  double least = HUGE_VAL;
+  for (int n = 0; n < g_Scratch.count; ++n) {
+    const Sample& s = g_Scratch.samples[n];
+    if (s.overRim > 1.0) {
+      continue;
+    }
+    for (int e = 0; e < r.events; ++e) {
+      if (s.margin[e] < least) {
+        least = s.margin[e];
+        best = e;
+      }
+    }
+  }
+  return best;
+}
+
+// Where a fit misses by more than kRestrictP99Px (rays leaving a face near
+// total reflection run out almost along it, and land ever further), the
+// domain is cut back to rays whose radicand at the face nearest it stays
+// above a floor, raised until the fit holds; that edge is fitted as a rim.
+void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
+                    GhostFitChannel* ch) {
+  constexpr double kFloors[] = {0.05, 0.1, 0.2, 0.35, 0.5};
+  ch->tirRim = -1;
+  job->tirEvent = -1;
+  if (FitPieces(job, system, ch) <= kRestrictP99Px) {
+    return;
+  }
+  const int event = NearestTotalReflection(r);
+  if (event < 0) {
+    return;
+  }
+  ch->restricted = true;
+  ch->tirRim = std::min(ch->rimCount, kMaxFitRims - 1);
+  ch->rimCount = ch->tirRim + 1;
+  ch->rimSurface[ch->tirRim] = r.eventSurface[event];
+  ch->tirSurface = r.eventSurface[event];
+  job->tirEvent = event;
+  for (double floor : kFloors) {
+    job->tirFloor = floor;
+    ch->tirFloor = floor;
+    if (FitPieces(job, system, ch) <= kRestrictP99Px) {
+      break;
+    }
+  }
+}
+
+void ScaleSamples(const GhostFitSystem& system, double scale) {
+  for (int n = 0; n < g_Scratch.count; ++n) {
+    Sample& s = g_Scratch.samples[n];
+    s.x /= scale;
+    s.y /= scale;
+    s.t /= system.maxTan;
+  }
+}
+
+void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int second,
+                int channel, GhostFitChannel* ch) {
+  *ch = {};
+  Route r{lens, {first, second, kChannelWavelengthNm[channel], system.imageDistance},
+          system.stop, 0, {}, {}, 0};
+  FindParaxial(&r);
+  ch->crossingCount = r.crossings;
+  for (int k = 0; k < r.crossings; ++k) {
+    ch->paraxialStop[k][0] = r.paraxial[k][0];
+    ch->paraxialStop[k][1] = r.paraxial[k][1];
+  }
+  g_Scratch.count = 0;
+  for (int j = 0; j < kFitSlopeSamples; ++j) {
+    SampleSlope(r, system, kMaxDegrees * j / (kFitSlopeSamples - 1), &ch->domain[j]);
+  }
+  if (g_Scratch.count < 4 * kMaxFitTerms || r.events == 0) {
+    return;
+  }
+  double scale = 0.0;
+  for (int n = 0; n < g_Scratch.count; ++n) {
+    const Sample& s = g_Scratch.samples[n];
+    scale = std::max(scale, std::max(std::fabs(s.x), std::fabs(s.y)));
+  }
+  ch->scale = scale;
+  ScaleSamples(system, scale);
+  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees};
+  ChooseRims(r, ch, &job);
+  FitRestricting(r, &job, system, ch);
+  ch->fitted = true;
+}
+
+// The chief ray's landing, odd in t: c0 t + c1 t^3 + c2 t^5 + c3 t^7, fitted
+// to chief rays found by the secant method at 16 angles up to 36 degrees.
+void FitLight(const Lens& lens, double imageDistance, int channel, double* c) {
+  static Normal normal;
+  normal = {};
+  normal.n = 4;
+  normal.outs = 1;
+  const TraceRoute route = {-1, -1, kChannelWavelengthNm[channel], imageDistance};
+  const TraceClips none = {false, 1.0, nullptr, 0.0};
+  TraceResult result;
+  const double maxTan = std::tan(kMaxDegrees * kDegree);
+  for (int j = 1; j <= 16; ++j) {
+    const double t = std::tan(kMaxDegrees * kDegree * j / 16.0);
+    double y = 0.0;
+    if (!FindChiefRay(lens, kChannelWavelengthNm[channel], t, &y) ||
+        TraceRay3d(lens, route, none, 0.0, y, t, &result) != TraceFate::Landed) {
+      continue;
+    }
+    const double u = t / maxTan;
+    const double values[4] = {u, u * u * u, u * u * u * u * u, u * u * u * u * u * u * u};
+    Accumulate(&normal, values, &result.landingY);
+  }
+  FitPolynomial out;
+  FitPolynomial* outs[1] = {&out};
+  Solve(&normal, outs);
+  for (int k = 0; k < 4; ++k) {
+    c[k] = out.coefficients[k];
+  }
+}
+
+}  // namespace
+
 bool BuildGhostFits(const Lens& lens, GhostFitSystem* system) {
-  (void)lens;
+  const auto start = std::chrono::steady_clock::now();
+  const int stop = StopIndex(lens);
+  const LensFocus green = FocusOf(lens, kChannelWavelengthNm[1]);
   system->count = 0;
-  return false;
+  if (stop < 0 || !green.focuses) {
+    return false;
+  }
+  for (int c = 0; c < kLensChannels; ++c) {
+    const LensFocus focus = FocusOf(lens, kChannelWavelengthNm[c]);
+    if (!focus.focuses) {
+      return false;
+    }
+    system->efl[c] = focus.efl;
+  }
+  system->imageDistance = green.bfd;
+  system->stop = stop;
+  system->fullStopRadius = lens.surfaces[stop].diameter / 2.0;
+  system->fullFNumber = FullApertureFNumber(lens);
+  system->pupilRadius = green.efl / (2.0 * system->fullFNumber);
+  system->frontRadius = lens.surfaces[0].diameter / 2.0;
+  system->maxTan = std::tan(kMaxDegrees * kDegree);
+  system->fadeTan = std::tan(kFadeDegrees * kDegree);
+  for (int c = 0; c < kLensChannels; ++c) {
+    FitLight(lens, system->imageDistance, c, system->lightCoefficients[c]);
+  }
+  for (int second = 1; second < lens.count; ++second) {
+    for (int first = 0; first < second; ++first) {
+      if (first == stop || second == stop) {
+        continue;
+      }
+      GhostFit& ghost = system->ghosts[system->count++];
+      ghost.first = first;
+      ghost.second = second;
+      for (int c = 0; c < kLensChannels; ++c) {
+        FitChannel(lens, *system, first, second, c, &ghost.channels[c]);
+      }
+    }
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  system->fitSeconds = took.count();
+  return true;
 }
 
 double LightImageHeight(const GhostFitSystem& system, int channel, double t) {
-  return system.efl[channel] * t;
+  const double u = t / system.maxTan, u2 = u * u;
+  const double* c = system.lightCoefficients[channel];
+  return u * (c[0] + u2 * (c[1] + u2 * (c[2] + u2 * c[3])));
 }
-
-bool CollapseGhost(const GhostFitSystem&, int, int, double, CollapsedGhost*) { return false; }
-
-void EvaluateGhost(const CollapsedGhost&, double, double, GhostPoint* point) { *point = {}; }
-
-void EvaluateGhostClips(const CollapsedGhost&, double, double, GhostPoint* point) { *point = {}; }
-
-int FitTermCount(bool, bool, int) { return 0; }
-
-Monomial FitMonomial(bool, bool, int) { return {0, 0, 0}; }

@@ -9,7 +9,9 @@
 //   the landing (X, Y) on the image plane, mm;
 //   each stop crossing's point (x, y), mm;
 //   at each meeting whose rim can clip, rho^2 = (x^2 + y^2) / (clear semi-diameter)^2;
-//   the path's transmission T (both reflectances, and 1 - R at every other face).
+//   the path's transmission T (both reflectances, and 1 - R at every other face), as ln T:
+//   a sum over the faces, smoother than their product where a reflectance climbs
+//   towards total reflection, and positive once exponentiated.
 // The plane of the light and the axis is a mirror plane: (x, y, t) -> (-x, y, t)
 // mirrors every point in x, and (x, y, t) -> (-x, -y, -t) is the half turn. So
 // Y and the stop's y are even in x and odd overall, X and the stop's x odd in
@@ -26,7 +28,7 @@ constexpr int kMaxFitRims = 12;      // meetings whose rim can clip, fitted per 
 constexpr int kMaxFitDegree = 7;
 constexpr int kMaxFitTerms = 40;       // monomials of (x, y, t) of one parity up to degree 7
 constexpr int kMaxCollapsedTerms = 20;  // monomials of (x, y) of one x parity up to degree 7
-constexpr int kFitSlopeSamples = 16;   // the light's angles the fit's rays are traced at
+constexpr int kFitSlopeSamples = 24;   // the light's angles the fit's rays are traced at
 constexpr int kMaxFitPieces = 2;       // ranges of t fitted separately
 
 // One fitted quantity: the coefficients of its parity's monomials (see
@@ -35,14 +37,17 @@ struct FitPolynomial {
   double coefficients[kMaxFitTerms];
 };
 
+constexpr int kClipFitDegree = 4;          // rho^2: even, smooth, and needed less exactly
+constexpr int kTransmissionFitDegree = 6;  // T: even; the Fresnel factors steepen near the edge
+
 // One range of t with its own fits.
 struct GhostFitPiece {
   double tLow, tHigh;  // tan theta
-  int degree;          // total degree of the odd fits (T and rho^2 take degree - 1)
+  int degree;          // total degree of the odd fits: 5, or 7 where 5 is not enough
   FitPolynomial landingX, landingY;
   FitPolynomial stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];
   FitPolynomial rim[kMaxFitRims];
-  FitPolynomial transmission;
+  FitPolynomial transmission;  // ln T
 };
 
 // Where the fit's rays were found at each sampled t: the box of entrance
@@ -64,9 +69,15 @@ struct FitAccuracy {
 struct GhostFitChannel {
   bool fitted;        // false: no ray of this ghost passes anywhere (never drawn)
   bool restricted;    // the domain was cut back (grazing rays or total reflection near its edge)
+  double scale;       // mm: x and y enter the fits as x / scale, y / scale
   int crossingCount;  // stop crossings on the path (0..kMaxFitCrossings)
   int rimCount;
   int rimSurface[kMaxFitRims];  // the surface of each fitted rim
+  int tirRim;                   // -1, or the rim that is no rim but the edge of a restricted
+                                // domain: (1 - m) / (1 - tirFloor), m the Snell radicand at the
+                                // face nearest total reflection, > 1 where m < tirFloor
+  int tirSurface;
+  double tirFloor;
   double paraxialStop[kMaxFitCrossings][2];  // d(stop y)/dy and d(stop y)/dt near the axis
   int pieceCount;
   GhostFitPiece pieces[kMaxFitPieces];
@@ -89,7 +100,6 @@ struct GhostFitSystem {
   double fullFNumber;          // the lens wide open
   double pupilRadius;          // mm: EFL_green / (2 N_full), the full entrance pupil's radius
   double frontRadius;          // mm: the first surface's clear semi-diameter
-  double scale;                // mm: x and y are fitted over x / scale, y / scale
   double maxTan;               // tan 36 degrees: the fits' reach
   double fadeTan;              // ghosts fade out from here to maxTan
   double lightCoefficients[kLensChannels][4];  // the chief ray's landing Y: c0 t + c1 t^3 + ...
@@ -152,3 +162,9 @@ struct Monomial {
 };
 int FitTermCount(bool oddX, bool oddTotal, int degree);
 Monomial FitMonomial(bool oddX, bool oddTotal, int index);
+
+// Monomial i of the collapsed basis of x parity `oddX` (t = 0 in the result):
+// x^a y^b with a of that parity, in increasing degree; CollapsedTermCount
+// of them up to total degree `degree`.
+int CollapsedTermCount(bool oddX, int degree);
+Monomial CollapsedMonomial(bool oddX, int index);

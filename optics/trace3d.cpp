@@ -95,6 +95,7 @@ struct Walk {
       r.surface[r.eventCount] = s;
       r.x[r.eventCount] = p.x;
       r.y[r.eventCount] = p.y;
+      r.margin[r.eventCount] = 1.0;
       ++r.eventCount;
     }
     const double rim = lens.surfaces[s].diameter / 2.0;
@@ -154,6 +155,7 @@ struct Walk {
     if (margin < result->tirMargin) {
       result->tirMargin = margin;
     }
+    result->margin[result->eventCount - 1] = margin;
     if (!refracted) {
       return TraceFate::TotalReflection;
     }

@@ -57,6 +57,8 @@ struct TraceResult {
   int eventCount;                // meetings made (all the route's, when Landed)
   int surface[kMaxTraceEvents];  // the surface met at each meeting
   double x[kMaxTraceEvents], y[kMaxTraceEvents];  // the ray's height there, mm
+  double margin[kMaxTraceEvents];  // 1 - (n1/n2)^2 sin^2 of the refraction there (1 when it
+                                   // reflects or passes the stop): how far from total reflection
   int stopCrossings;
   double stopX[kMaxTraceStopCrossings], stopY[kMaxTraceStopCrossings];  // mm, meridional frame
   double overRim;                // the largest height over clear semi-diameter (unscaled) met

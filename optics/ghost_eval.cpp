@@ -1,0 +1,216 @@
+// The monomial bases of the ghosts' fits, and their evaluation per frame:
+// collapsing a fit at the frame's t, then evaluating it at entrance points.
+#include <cmath>
+
+#include "optics/ghost_fit.h"
+
+namespace {
+
+constexpr int kPowers = kMaxFitDegree + 1;
+
+// The three-variable bases, in increasing total degree, and for each
+// monomial the index of its (x, y) part in the collapsed basis of its x
+// parity.
+struct Basis {
+  int count[kPowers];  // monomials up to each total degree
+  Monomial terms[kMaxFitTerms];
+  int collapsed[kMaxFitTerms];
+};
+
+struct Collapsed {
+  int count[kPowers];
+  Monomial terms[kMaxCollapsedTerms];
+};
+
+struct Bases {
+  Basis fit[2][2];         // [oddX][oddTotal]
+  Collapsed collapsed[2];  // [oddX]
+};
+
+int CollapsedIndex(const Collapsed& c, int x, int y) {
+  for (int i = 0; i < c.count[kMaxFitDegree]; ++i) {
+    if (c.terms[i].x == x && c.terms[i].y == y) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+Bases MakeBases() {
+  Bases bases{};
+  for (int oddX = 0; oddX < 2; ++oddX) {
+    Collapsed& c = bases.collapsed[oddX];
+    int n = 0;
+    for (int degree = 0; degree <= kMaxFitDegree; ++degree) {
+      for (int x = oddX; x <= degree; x += 2) {
+        c.terms[n++] = {x, degree - x, 0};
+      }
+      c.count[degree] = n;
+    }
+  }
+  for (int oddX = 0; oddX < 2; ++oddX) {
+    for (int oddTotal = 0; oddTotal < 2; ++oddTotal) {
+      Basis& b = bases.fit[oddX][oddTotal];
+      int n = 0;
+      for (int degree = 0; degree <= kMaxFitDegree; ++degree) {
+        if (degree % 2 == oddTotal) {
+          for (int x = oddX; x <= degree; x += 2) {
+            for (int y = 0; x + y <= degree; ++y) {
+              b.terms[n] = {x, y, degree - x - y};
+              b.collapsed[n] = CollapsedIndex(bases.collapsed[oddX], x, y);
+              ++n;
+            }
+          }
+        }
+        b.count[degree] = n;
+      }
+    }
+  }
+  return bases;
+}
+
+const Bases& TheBases() {
+  static const Bases bases = MakeBases();
+  return bases;
+}
+
+// Sums a fit's terms at t's powers into the collapsed coefficients.
+void Collapse(const FitPolynomial& fit, const Basis& basis, int degree, const double* tPowers,
+              CollapsedPolynomial* out) {
+  for (double& c : out->coefficients) {
+    c = 0.0;
+  }
+  for (int i = 0; i < basis.count[degree]; ++i) {
+    out->coefficients[basis.collapsed[i]] += fit.coefficients[i] * tPowers[basis.terms[i].t];
+  }
+}
+
+// x^a y^b for a + b <= kMaxFitDegree, at the scaled point.
+struct Powers {
+  double m[kPowers][kPowers];
+};
+
+void MakePowers(double u, double v, Powers* p) {
+  double uPower[kPowers], vPower[kPowers];
+  uPower[0] = vPower[0] = 1.0;
+  for (int k = 1; k < kPowers; ++k) {
+    uPower[k] = uPower[k - 1] * u;
+    vPower[k] = vPower[k - 1] * v;
+  }
+  for (int a = 0; a < kPowers; ++a) {
+    for (int b = 0; a + b < kPowers; ++b) {
+      p->m[a][b] = uPower[a] * vPower[b];
+    }
+  }
+}
+
+double Sum(const CollapsedPolynomial& poly, const Collapsed& basis, int degree,
+           const Powers& p) {
+  double sum = 0.0;
+  for (int i = 0; i < basis.count[degree]; ++i) {
+    sum += poly.coefficients[i] * p.m[basis.terms[i].x][basis.terms[i].y];
+  }
+  return sum;
+}
+
+// d/du and d/dv of the collapsed polynomial: a u^(a-1) v^b and b u^a v^(b-1).
+void Gradient(const CollapsedPolynomial& poly, const Collapsed& basis, int degree,
+              const Powers& p, double* du, double* dv) {
+  double su = 0.0, sv = 0.0;
+  for (int i = 0; i < basis.count[degree]; ++i) {
+    const int a = basis.terms[i].x, b = basis.terms[i].y;
+    const double c = poly.coefficients[i];
+    su += a > 0 ? c * a * p.m[a - 1][b] : 0.0;
+    sv += b > 0 ? c * b * p.m[a][b - 1] : 0.0;
+  }
+  *du = su;
+  *dv = sv;
+}
+
+void Clips(const CollapsedGhost& g, const Powers& p, GhostPoint* point) {
+  const Bases& bases = TheBases();
+  for (int k = 0; k < g.crossingCount; ++k) {
+    point->stopX[k] = Sum(g.stopX[k], bases.collapsed[1], g.degree, p);
+    point->stopY[k] = Sum(g.stopY[k], bases.collapsed[0], g.degree, p);
+  }
+  for (int r = 0; r < g.rimCount; ++r) {
+    point->rim[r] = Sum(g.rim[r], bases.collapsed[0], kClipFitDegree, p);
+  }
+  point->transmission = std::exp(Sum(g.transmission, bases.collapsed[0], kTransmissionFitDegree, p));
+}
+
+}  // namespace
+
+int FitTermCount(bool oddX, bool oddTotal, int degree) {
+  return TheBases().fit[oddX][oddTotal].count[degree];
+}
+
+Monomial FitMonomial(bool oddX, bool oddTotal, int index) {
+  return TheBases().fit[oddX][oddTotal].terms[index];
+}
+
+int CollapsedTermCount(bool oddX, int degree) { return TheBases().collapsed[oddX].count[degree]; }
+
+Monomial CollapsedMonomial(bool oddX, int index) {
+  return TheBases().collapsed[oddX].terms[index];
+}
+
+bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
+                   CollapsedGhost* collapsed) {
+  const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
+  if (!fit.fitted || !(t >= 0.0) || t > system.maxTan) {
+    return false;
+  }
+  int piece = 0;
+  while (piece + 1 < fit.pieceCount && t > fit.pieces[piece].tHigh) {
+    ++piece;
+  }
+  const GhostFitPiece& p = fit.pieces[piece];
+  double tPowers[kPowers];
+  tPowers[0] = 1.0;
+  for (int k = 1; k < kPowers; ++k) {
+    tPowers[k] = tPowers[k - 1] * t / system.maxTan;
+  }
+  const Bases& b = TheBases();
+  collapsed->degree = p.degree;
+  collapsed->scale = fit.scale;
+  collapsed->crossingCount = fit.crossingCount;
+  collapsed->rimCount = fit.rimCount;
+  Collapse(p.landingX, b.fit[1][1], p.degree, tPowers, &collapsed->landingX);
+  Collapse(p.landingY, b.fit[0][1], p.degree, tPowers, &collapsed->landingY);
+  for (int k = 0; k < fit.crossingCount; ++k) {
+    Collapse(p.stopX[k], b.fit[1][1], p.degree, tPowers, &collapsed->stopX[k]);
+    Collapse(p.stopY[k], b.fit[0][1], p.degree, tPowers, &collapsed->stopY[k]);
+  }
+  for (int r = 0; r < fit.rimCount; ++r) {
+    Collapse(p.rim[r], b.fit[0][0], kClipFitDegree, tPowers, &collapsed->rim[r]);
+  }
+  Collapse(p.transmission, b.fit[0][0], kTransmissionFitDegree, tPowers,
+           &collapsed->transmission);
+  return true;
+}
+
+void EvaluateGhostClips(const CollapsedGhost& collapsed, double x, double y, GhostPoint* point) {
+  Powers p;
+  MakePowers(x / collapsed.scale, y / collapsed.scale, &p);
+  Clips(collapsed, p, point);
+}
+
+// The landing's Jacobian by the chain rule: d/dx = (1 / scale) d/du.
+void EvaluateGhost(const CollapsedGhost& collapsed, double x, double y, GhostPoint* point) {
+  const Bases& bases = TheBases();
+  Powers p;
+  MakePowers(x / collapsed.scale, y / collapsed.scale, &p);
+  Clips(collapsed, p, point);
+  const int d = collapsed.degree;
+  point->landingX = Sum(collapsed.landingX, bases.collapsed[1], d, p);
+  point->landingY = Sum(collapsed.landingY, bases.collapsed[0], d, p);
+  double du = 0.0, dv = 0.0;
+  const double inverse = 1.0 / collapsed.scale;
+  Gradient(collapsed.landingX, bases.collapsed[1], d, p, &du, &dv);
+  point->dXdx = du * inverse;
+  point->dXdy = dv * inverse;
+  Gradient(collapsed.landingY, bases.collapsed[0], d, p, &du, &dv);
+  point->dYdx = du * inverse;
+  point->dYdy = dv * inverse;
+}
