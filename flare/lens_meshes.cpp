@@ -27,40 +27,6 @@ GhostMesh& ScratchMesh() {
   return mesh;
 }
 
-// The light as the view sees it: its tan theta from the line of sight and its
-// direction on screen, from the eye coordinates the model-view gives it and
-// the projection's focal lengths in pixels; false behind the eye.
-struct LightView {
-  double tanTheta, azimuth;
-  double focalPx;  // the projection's vertical focal length in pixels
-  double width, height;
-};
-
-bool MeasureLightView(const float lightWorld[3], LightView* view) {
-  float model[16], projection[16];
-  GLint viewport[4] = {0, 0, 0, 0};
-  glGetFloatv(GL_MODELVIEW_MATRIX, model);
-  glGetFloatv(GL_PROJECTION_MATRIX, projection);
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  double eye[3];
-  for (int row = 0; row < 3; ++row) {
-    eye[row] = model[row] * lightWorld[0] + model[4 + row] * lightWorld[1] +
-               model[8 + row] * lightWorld[2] + model[12 + row];
-  }
-  if (!(eye[2] < 0.0)) {
-    return false;
-  }
-  const double ahead = -eye[2];
-  view->width = viewport[2];
-  view->height = viewport[3];
-  view->focalPx = projection[5] * view->height / 2.0;
-  view->tanTheta = std::hypot(eye[0], eye[1]) / ahead;
-  // The light's offset from the view's centre in pixels, x by the projection's own scale.
-  const double dx = projection[0] * eye[0] / ahead * view->width / 2.0;
-  const double dy = projection[5] * eye[1] / ahead * view->height / 2.0;
-  view->azimuth = std::hypot(dx, dy) > 1e-9 ? std::atan2(dy, dx) : kPi / 2.0;
-  return true;
-}
 
 // One colour of a ghost as a flare file's sprite, from its figures and mesh;
 // false when it would add less than one 8-bit level or lies outside a flare
@@ -93,18 +59,45 @@ bool MeshSprite(const GhostFitSystem& fits, int channel, double tanTheta, float 
 
 }  // namespace
 
+bool MeasureGhostView(const Point3& light, double eflGreen, double* tanTheta,
+                      GhostScreen* screen) {
+  float model[16], projection[16];
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetFloatv(GL_MODELVIEW_MATRIX, model);
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const double world[3] = {light.x, light.y, light.z};
+  double eye[3];
+  for (int row = 0; row < 3; ++row) {
+    eye[row] = model[row] * world[0] + model[4 + row] * world[1] + model[8 + row] * world[2] +
+               model[12 + row];
+  }
+  if (!(eye[2] < 0.0)) {
+    return false;
+  }
+  const double ahead = -eye[2];
+  const double width = viewport[2], height = viewport[3];
+  *tanTheta = std::hypot(eye[0], eye[1]) / ahead;
+  // The light's offset from the view's centre in pixels, each axis by the projection's own scale.
+  const double dx = projection[0] * eye[0] / ahead * width / 2.0;
+  const double dy = projection[5] * eye[1] / ahead * height / 2.0;
+  screen->centreX = width / 2.0;
+  screen->centreY = height / 2.0;
+  screen->pixelsPerMm = projection[5] * height / 2.0 / eflGreen;
+  screen->azimuth = std::hypot(dx, dy) > 1e-9 ? std::atan2(dy, dx) : kPi / 2.0;
+  return true;
+}
+
 int DrawLensGhostMeshes(const Camera& camera, float intensity) {
   const GhostFitSystem* fits = LensGhostFits();
-  LightView view{};
-  const Point3& light = camera.m_LightSourcePos;
-  const float lightWorld[3] = {light.x, light.y, light.z};
-  if (fits == nullptr || !(intensity > 0.0f) || !MeasureLightView(lightWorld, &view)) {
+  double tanTheta = 0.0;
+  GhostScreen screen{};
+  if (fits == nullptr || !(intensity > 0.0f) ||
+      !MeasureGhostView(camera.m_LightSourcePos, fits->efl[kGreen], &tanTheta, &screen)) {
     SetLensGhostsDrawn(0);
     return 0;
   }
-  const double pixelsPerMm = view.focalPx / fits->efl[kGreen];
-  const GhostFrameInput input = {view.tanTheta, view.azimuth, LensIris(), pixelsPerMm};
-  const GhostScreen screen = {view.width / 2.0, view.height / 2.0, pixelsPerMm, view.azimuth};
+  const GhostFrameInput input = {tanTheta, screen.azimuth, LensIris(), screen.pixelsPerMm};
   const double brightness = LensGhostGain() * intensity;
   MakeFlareTextureWhenMissing(FlareTexture::Aperture);
   glBindTexture(GL_TEXTURE_2D, FlareTextureGlName(FlareTexture::Aperture));

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "flare/flare_chain.h"
+#include "flare/ghost_mesh_draw.h"
+#include "geometry/point3.h"
 
 class Camera;
 
@@ -13,6 +15,15 @@ constexpr double kDemoFocalPx = 724.2640687119285;
 // Half an 8-bit level: a ghost whose brightest vertex, times the gain and the
 // flare's intensity, stays below it adds nothing to the frame.
 constexpr double kFaintestMeshLevel = 0.5 / 255.0;
+
+// The light at `light` (world units) as the GL matrices in force and the
+// viewport show it: *tanTheta its angle off the line of sight, and the screen
+// its ghosts map to (the viewport's centre, pixels per mm f_px / `eflGreen`
+// with f_px the projection's vertical focal length in pixels, the light's
+// direction from the centre; straight up for a light on the axis). False for
+// a light behind the eye.
+bool MeasureGhostView(const Point3& light, double eflGreen, double* tanTheta,
+                      GhostScreen* screen);
 
 // Draws every ghost and channel of the lens in use that can add one 8-bit
 // level, as its mesh mapped onto the screen: the angle of the camera's light,

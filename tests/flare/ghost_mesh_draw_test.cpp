@@ -5,12 +5,14 @@
 #include "flare/ghost_mesh_draw.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
 #include "flare/flare_textures.h"
+#include "flare/lens_meshes.h"
 #include "optics/aperture.h"
 #include "tests/flare/flare_gl.h"
 #include "tests/support/gl_readback.h"
@@ -189,6 +191,39 @@ TEST_F(GhostMeshDraw, AnEdgeCellIsSplitAlongItsLitDiagonal) {
   const BackBuffer frame = ReadBackBuffer();
   EXPECT_GT(frame.at(399, 299)[1], 245);
   EXPECT_LT(frame.at(470, 470)[1], 80);  // towards the unlit corner it fades
+}
+
+// The light's angle and direction against gluProject's window position of
+// the light and the eye-space geometry, under the flare scene's projection
+// and a turned view.
+TEST_F(GhostMeshDraw, TheViewIsMeasuredWhereTheProjectionPutsTheLight) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, 800.0 / 600.0, 1.0, 1000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRotatef(-7.0f, 1.0f, 0.0f, 0.0f);
+  glRotatef(12.0f, 0.0f, 1.0f, 0.0f);
+  glTranslatef(1.0f, -2.0f, 3.0f);
+  const Point3 light = P(-3.0f, 4.0f, -50.0f);
+  double tanTheta = 0.0;
+  GhostScreen screen{};
+  ASSERT_TRUE(MeasureGhostView(light, 50.0, &tanTheta, &screen));
+  double model[16], projection[16];
+  GLint viewport[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  double wx = 0, wy = 0, wz = 0;
+  ASSERT_TRUE(gluProject(light.x, light.y, light.z, model, projection, viewport, &wx, &wy, &wz));
+  EXPECT_NEAR(screen.azimuth, std::atan2(wy - 300.0, wx - 400.0), 1e-5);
+  const double fPx = 300.0 / std::tan(22.5 * kPi / 180.0);
+  EXPECT_NEAR(std::hypot(wx - 400.0, wy - 300.0), fPx * tanTheta, 1e-3);
+  EXPECT_NEAR(screen.pixelsPerMm, fPx / 50.0, 1e-4);
+  EXPECT_EQ(screen.centreX, 400.0);
+  EXPECT_EQ(screen.centreY, 300.0);
+  const Point3 behind = P(0.0f, 0.0f, 60.0f);
+  EXPECT_FALSE(MeasureGhostView(behind, 50.0, &tanTheta, &screen));
 }
 
 }  // namespace
