@@ -8,6 +8,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -109,23 +110,24 @@ TEST_F(GhostMeshDraw, VerticesLandTurnedTowardsTheLight) {
   EXPECT_NEAR(screenY, 300 + 10 * s, 1e-9);
 }
 
-// Irradiance x weight x brightness, clamped at full; weight 0 draws nothing.
+// Irradiance x weight x brightness, clamped at full; a weight of 1/2 or less
+// (outside the edge) draws nothing.
 TEST_F(GhostMeshDraw, ColourIsTheChannelsTimesIrradianceWeightAndBrightness) {
   const GhostScreen screen = {400.0, 300.0, 20.0, kPi / 2.0};
   const GhostMesh& mesh = MakeMesh(17, -2.0, 2.0, -2.0, 2.0, [](double, double, GhostMeshVertex* v) {
     v->irradiance = 0.8f;
-    v->weight = 0.5f;
+    v->weight = 0.75f;
   });
   Draw(mesh, 2, 1.0, screen);
   const BackBuffer frame = ReadBackBuffer();
-  EXPECT_NEAR(frame.at(400, 300)[2], 0.4 * 255, 1.5);
+  EXPECT_NEAR(frame.at(400, 300)[2], 0.6 * 255, 1.5);
   EXPECT_EQ(frame.at(400, 300)[0] + frame.at(400, 300)[1], 0);
   glClear(GL_COLOR_BUFFER_BIT);
   Draw(mesh, 2, 10.0, screen);
   EXPECT_EQ(ReadBackBuffer().at(400, 300)[2], 255);
   glClear(GL_COLOR_BUFFER_BIT);
   const GhostMesh& dark = MakeMesh(9, -2.0, 2.0, -2.0, 2.0,
-                                   [](double, double, GhostMeshVertex* v) { v->weight = 0.0f; });
+                                   [](double, double, GhostMeshVertex* v) { v->weight = 0.5f; });
   EXPECT_EQ(Draw(dark, 2, 1.0, screen), 0);
   EXPECT_EQ(ReadBackBuffer().at(400, 300)[2], 0);
 }
@@ -181,7 +183,7 @@ TEST_F(GhostMeshDraw, BothFacesDrawAndThePassLeavesTheCallersState) {
 
 // One cell with its upper-right vertex unlit: split along the diagonal of
 // the three lit ones, the cell's centre is fully lit (split the other way it
-// would be half), so a faded edge runs along the rim without steps.
+// would be half), and the cut runs across the corner's triangle halfway.
 TEST_F(GhostMeshDraw, AnEdgeCellIsSplitAlongItsLitDiagonal) {
   const GhostScreen screen = {400.0, 300.0, 100.0, kPi / 2.0};
   const GhostMesh& cell = MakeMesh(2, -1.0, 1.0, -1.0, 1.0, [](double x, double y, GhostMeshVertex* v) {
@@ -190,7 +192,34 @@ TEST_F(GhostMeshDraw, AnEdgeCellIsSplitAlongItsLitDiagonal) {
   EXPECT_EQ(Draw(cell, 1, 1.0, screen), 2);
   const BackBuffer frame = ReadBackBuffer();
   EXPECT_GT(frame.at(399, 299)[1], 245);
-  EXPECT_LT(frame.at(470, 470)[1], 80);  // towards the unlit corner it fades
+  EXPECT_GT(frame.at(440, 340)[1], 100);  // the weight 0.6 inside the cut: lit
+  EXPECT_EQ(frame.at(470, 370)[1], 0);    // the weight 0.3: cut
+}
+
+// A round ghost of radius 3 mm on a grid of 7.5-pixel cells (the meshes' own
+// size), each vertex weighted 1/2 plus its distance inside the rim in cells:
+// the lit edge is the circle to a pixel or so in every direction, not the
+// grid's steps or teeth.
+TEST_F(GhostMeshDraw, TheEdgeFollowsTheRimNotTheGrid) {
+  constexpr double kRadius = 3.0, kCell = 0.25, kPixelsPerMm = 30.0;
+  const GhostMesh& disc = MakeMesh(33, -4.0, 4.0, -4.0, 4.0, [&](double x, double y, GhostMeshVertex* v) {
+    v->weight = static_cast<float>(std::clamp(0.5 + (kRadius - std::hypot(x, y)) / kCell, 0.0, 1.0));
+  });
+  const GhostScreen screen = {400.0, 300.0, kPixelsPerMm, kPi / 2.0};
+  Draw(disc, 1, 1.0, screen);
+  const BackBuffer frame = ReadBackBuffer();
+  DumpBackBuffer("ghost_mesh_round_edge");
+  for (int step = 0; step < 48; ++step) {
+    const double angle = 2.0 * kPi * step / 48;
+    double reach = 0.0;  // the last lit pixel out from the centre along the ray
+    for (double r = 0.0; r < 150.0; r += 0.25) {
+      const int x = static_cast<int>(400 + r * std::cos(angle)), y = static_cast<int>(300 + r * std::sin(angle));
+      if (frame.at(x, y)[1] > 0) {
+        reach = r;
+      }
+    }
+    EXPECT_NEAR(reach, kRadius * kPixelsPerMm, 1.5) << "at " << step * 7.5 << " degrees";
+  }
 }
 
 // The light's angle and direction against gluProject's window position of
