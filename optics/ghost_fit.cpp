@@ -33,9 +33,8 @@ constexpr double kFitMargin = 1.08;
 constexpr double kRimCanClip = 0.97;  // a rim whose rho reaches this among passing rays is fitted
 constexpr double kPixelsPerEfl = 724.26;
 constexpr double kDegreeFiveP99Px = 0.5;  // beyond this on its rays, a piece takes degree 7
-constexpr double kRestrictP99Px = 0.8;    // beyond this at degree 7, the domain is cut back
-constexpr double kRestrictMargin = 0.02;  // ... to rays this far from total reflection
-constexpr int kGridX = 9, kGridY = 16;
+constexpr double kRestrictP99Px = 0.9;    // beyond this at degree 7, the domain is cut back
+constexpr int kGridX = 12, kGridY = 16;
 constexpr int kMaxGrowths = 3;
 constexpr int kMaxSamples = kFitSlopeSamples * kGridX * kGridY;
 constexpr int kMaxRims = kMaxTraceEvents;
@@ -170,7 +169,11 @@ int TraceGrid(const Route& r, const Box& box, double t, double degrees, int* edg
 void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees,
                  FitDomainSample* domain) {
   const double t = std::tan(degrees * kDegree);
-  const double front = system.frontRadius * kFitMargin;
+  // A tilted ray crosses the plane z = 0 away from where it meets the front
+  // sphere, by the sphere's sag there times t.
+  const double r0 = r.lens.surfaces[0].radius, h = system.frontRadius;
+  const double sag = r0 == 0.0 ? 0.0 : std::fabs(r0) - std::sqrt(std::max(0.0, r0 * r0 - h * h));
+  const double front = h * kFitMargin + sag * t;
   Box box = ParaxialBox(r, system.fullStopRadius, front, t);
   int kept = 0;
   for (int growth = 0; growth <= kMaxGrowths; ++growth) {
@@ -296,11 +299,15 @@ bool Takes(const FitJob& job, const Sample& s) {
   return InRange(job, s) && (job.tirEvent < 0 || s.margin[job.tirEvent] >= job.tirFloor);
 }
 
+// The restricting edge clips a little inside the rays fitted, so that a
+// mesh's cells fading out across it still lie where the fits hold.
+constexpr double kRestrictEdgeRoom = 0.06;
+
 // A rim's fitted value at a ray: rho^2, or for the restricting edge
-// (1 - m) / (1 - floor), which passes 1 where the radicand m falls to the floor.
+// (1 - m) / (1 - edge), which passes 1 where the radicand m falls to the edge.
 double RimValue(const FitJob& job, int r, const Sample& s) {
   if (r == job.channel->tirRim) {
-    return (1.0 - s.margin[job.tirEvent]) / (1.0 - job.tirFloor);
+    return (1.0 - s.margin[job.tirEvent]) / (1.0 - job.tirFloor - kRestrictEdgeRoom);
   }
   return s.rho2[job.rimEvent[r]];
 }
@@ -472,9 +479,12 @@ void ChooseRims(const Route& r, GhostFitChannel* ch, FitJob* job) {
 // piece, records its figures.
 double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, GhostFitChannel* ch,
                           GhostFitPiece* piece, bool checked) {
-  FitPiece(job, 5, piece);
-  Measure(job, *piece, system, &g_Misses);
-  double p99 = Quantile(g_Misses.landing, g_Misses.count, 0.99);
+  double p99 = HUGE_VAL;
+  if (job.tirEvent < 0) {  // a restricted fit has already needed degree 7
+    FitPiece(job, 5, piece);
+    Measure(job, *piece, system, &g_Misses);
+    p99 = Quantile(g_Misses.landing, g_Misses.count, 0.99);
+  }
   if (p99 > kDegreeFiveP99Px) {
     FitPiece(job, 7, piece);
     Measure(job, *piece, system, &g_Misses);
@@ -536,7 +546,7 @@ int NearestTotalReflection(const Route& r) {
 // above a floor, raised until the fit holds; that edge is fitted as a rim.
 void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
                     GhostFitChannel* ch) {
-  constexpr double kFloors[] = {0.05, 0.1, 0.2, 0.35, 0.5};
+  constexpr double kFloors[] = {0.02, 0.04, 0.07, 0.1, 0.13, 0.16, 0.2, 0.25, 0.3, 0.4, 0.5};
   ch->tirRim = -1;
   job->tirEvent = -1;
   if (FitPieces(job, system, ch) <= kRestrictP99Px) {
@@ -554,7 +564,7 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
   job->tirEvent = event;
   for (double floor : kFloors) {
     job->tirFloor = floor;
-    ch->tirFloor = floor;
+    ch->tirFloor = floor + kRestrictEdgeRoom;
     if (FitPieces(job, system, ch) <= kRestrictP99Px) {
       break;
     }

@@ -28,7 +28,7 @@ constexpr int kMaxFitRims = 12;      // meetings whose rim can clip, fitted per 
 constexpr int kMaxFitDegree = 7;
 constexpr int kMaxFitTerms = 40;       // monomials of (x, y, t) of one parity up to degree 7
 constexpr int kMaxCollapsedTerms = 20;  // monomials of (x, y) of one x parity up to degree 7
-constexpr int kFitSlopeSamples = 24;   // the light's angles the fit's rays are traced at
+constexpr int kFitSlopeSamples = 20;   // the light's angles the fit's rays are traced at
 constexpr int kMaxFitPieces = 2;       // ranges of t fitted separately
 
 // One fitted quantity: the coefficients of its parity's monomials (see

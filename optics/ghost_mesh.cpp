@@ -37,7 +37,7 @@ constexpr double kPixelsPerCell = 8.0;  // about this many pixels a cell, in 16.
 constexpr int kMaxVertices = (kMaxGhostGridCells + 1) * (kMaxGhostGridCells + 1);
 constexpr int kMaxClips = kMaxFitRims + kMaxFitCrossings;
 constexpr int kHistogram = 64;
-constexpr int kFigureSubsamples = 4;  // per cell side, for the printed figures
+constexpr int kFigureSubsamples = 8;  // per cell side, for the printed figures
 
 struct Box {
   double x0, x1, y0, y1;
@@ -194,20 +194,20 @@ Box FindBox(Frame* f, const GhostFitChannel& ch, double* extent) {
     box = Intersect(box, CrossingBox(*f, k, domain, std::clamp(start, domain.y0, domain.y1)));
   }
   // Where passing points reach the scan's edge, the crossings' boxes were too
-  // narrow (the stop's map bends): that side grows, within the domain.
+  // narrow (the stop's map bends): that side doubles, within the domain; if
+  // it keeps reaching the edge, the whole domain is scanned.
   for (int growth = 0; growth <= kMaxGrowths && !box.Empty(); ++growth) {
     const Box lit = Scan(f, box, kScan, extent);
     if (lit.x0 > lit.x1) {
       break;
     }
-    const double gx = 0.5 * (box.x1 - box.x0), gy = 0.5 * (box.y1 - box.y0);
+    const double gx = box.x1 - box.x0, gy = box.y1 - box.y0;
     const Box grown = Intersect({lit.x0 <= box.x0 ? box.x0 - gx : box.x0,
                                  lit.x1 >= box.x1 ? box.x1 + gx : box.x1,
                                  lit.y0 <= box.y0 ? box.y0 - gy : box.y0,
                                  lit.y1 >= box.y1 ? box.y1 + gy : box.y1},
                                 domain);
-    if ((grown.x0 == box.x0 && grown.x1 == box.x1 && grown.y0 == box.y0 &&
-         grown.y1 == box.y1) || growth == kMaxGrowths) {
+    if (grown.x0 == box.x0 && grown.x1 == box.x1 && grown.y0 == box.y0 && grown.y1 == box.y1) {
       return Widen(lit, box, kScan);
     }
     box = grown;

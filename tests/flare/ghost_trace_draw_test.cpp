@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "flare/flare_textures.h"
 #include "flare/ghost_mesh_draw.h"
@@ -32,29 +33,6 @@ using trace::TraceSetup;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kGreen = 1;
 constexpr double kFocalPx = 300.0 / 0.41421356237309503;  // 300 / tan 22.5 degrees
-
-// The green channel's light, weighted by level: its centroid, and the lit
-// pixels' extents along and across a direction.
-struct Picture {
-  double centreX = 0, centreY = 0, total = 0;
-  int lit = 0;
-};
-
-Picture Measure(const BackBuffer& frame, int threshold) {
-  Picture picture;
-  for (int y = 0; y < frame.height; ++y) {
-    for (int x = 0; x < frame.width; ++x) {
-      const int level = frame.at(x, y)[1];
-      picture.total += level;
-      picture.centreX += level * (x + 0.5);
-      picture.centreY += level * (y + 0.5);
-      picture.lit += level >= threshold;
-    }
-  }
-  picture.centreX /= picture.total;
-  picture.centreY /= picture.total;
-  return picture;
-}
 
 class GhostAgainstTrace : public testing::Test {
  protected:
@@ -86,8 +64,8 @@ class GhostAgainstTrace : public testing::Test {
   }
 
   // Draws ghost `ghost`'s green mesh alone, for a light at `theta` whose
-  // direction on screen is `azimuth`, scaled so that its brightest vertex is
-  // 0.9 of full; returns the frame.
+  // direction on screen is `azimuth`, its mean irradiance at half of full (so
+  // that all but its faintest corners light a pixel); returns the frame.
   BackBuffer DrawGhost(int ghost, double theta, double azimuth) {
     const GhostFitSystem& fits = *LensGhostFits();
     const double pixelsPerMm = kFocalPx / fits.efl[kGreen];
@@ -100,7 +78,7 @@ class GhostAgainstTrace : public testing::Test {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, FlareTextureGlName(FlareTexture::Aperture));
     BeginGhostMeshPass();
-    DrawGhostMesh(mesh, kGreen, 0.9 / BrightestGhostVertex(mesh), screen, LensIris());
+    DrawGhostMesh(mesh, kGreen, 0.5 / mesh.meanIrradiance, screen, LensIris());
     EndGhostMeshPass();
     glDisable(GL_TEXTURE_2D);
     return ReadBackBuffer();
@@ -115,46 +93,76 @@ class GhostAgainstTrace : public testing::Test {
   Lens m_Lens{};
 };
 
+// The traced support (the landed image of the grid's cells whose corners all
+// get through) seen on screen: pixel (x, y) maps back to the image plane
+// along the light's direction u = (cos, sin) of the azimuth and across it,
+// v = u a quarter turn clockwise, and is on when that point is.
+struct ScreenSupport {
+  std::vector<bool> on;
+  double centreX = 0, centreY = 0;
+  int count = 0;
+};
+
+ScreenSupport TracedSupport(const trace::GhostGrid& grid, const trace::GhostStats& stats,
+                            double pixelsPerMm, double azimuth) {
+  const double margin = 0.1 * std::max(stats.extent[1] - stats.extent[0], stats.extent[3] - stats.extent[2]);
+  trace::ImageMask mask = trace::EmptyMask(stats.extent[0] - margin, stats.extent[1] + margin,
+                                           stats.extent[2] - margin, stats.extent[3] + margin, 600);
+  trace::MarkGrid(grid, &mask);
+  ScreenSupport support;
+  support.on.assign(800 * 600, false);
+  const double ux = std::cos(azimuth), uy = std::sin(azimuth);
+  for (int py = 0; py < 600; ++py) {
+    for (int px = 0; px < 800; ++px) {
+      const double dx = (px + 0.5 - 400) / pixelsPerMm, dy = (py + 0.5 - 300) / pixelsPerMm;
+      const double y = dx * ux + dy * uy, x = dx * uy - dy * ux;
+      const int i = static_cast<int>(std::floor((x - mask.x0) / mask.cell));
+      const int j = static_cast<int>(std::floor((y - mask.y0) / mask.cell));
+      if (i >= 0 && j >= 0 && i < mask.side && j < mask.side && mask.on[j * mask.side + i]) {
+        support.on[py * 800 + px] = true;
+        support.centreX += px + 0.5;
+        support.centreY += py + 0.5;
+        ++support.count;
+      }
+    }
+  }
+  support.centreX /= support.count;
+  support.centreY /= support.count;
+  return support;
+}
+
 // The brightest ghost at f/2 and 10 degrees, the light up and to the right at
-// 30 degrees: its traced rays' centroid (each weighted by its transmission, as
-// its light is) goes to the screen along the light's direction, its
-// sideways offset a quarter turn clockwise of it; the drawn light's centroid
-// lies within a pixel and a half of it, and the lit area within 15 % of the
-// traced support's.
+// 30 degrees: the pixels it lights are those of its traced support, turned
+// towards the light, to an overlap (IoU) of 0.9, their centroid within a
+// pixel of the support's.
 TEST_F(GhostAgainstTrace, AMeshGhostLiesWhereTheTracedRaysLand) {
   const double theta = 10.0 * kPi / 180.0, azimuth = 30.0 * kPi / 180.0;
   const trace::GhostGrid grid = Trace(6, 2, theta, azimuth - kPi / 2.0);
-  double weight = 0, x = 0, y = 0;
-  int kept = 0;
-  for (const TracedRay& ray : grid.rays) {
-    if (ray.fate == Fate::Kept) {
-      weight += ray.transmission;
-      x += ray.transmission * ray.landing.x;
-      y += ray.transmission * ray.landing.y;
-      ++kept;
-    }
-  }
-  ASSERT_GT(kept, 1000);
-  x /= weight;
-  y /= weight;
+  const trace::GhostStats stats = trace::StatsOf(grid, trace::FiguresOf(m_Lens).pupilRadius);
+  ASSERT_GT(stats.rays, 1000);
   const double pixelsPerMm = kFocalPx / trace::FiguresOf(m_Lens).efl;
-  // Towards the light: (cos, sin) of the azimuth; across it, clockwise: (sin, -cos).
-  const double expectedX = 400 + pixelsPerMm * (y * std::cos(azimuth) + x * std::sin(azimuth));
-  const double expectedY = 300 + pixelsPerMm * (y * std::sin(azimuth) - x * std::cos(azimuth));
+  const ScreenSupport traced = TracedSupport(grid, stats, pixelsPerMm, azimuth);
 
   const BackBuffer frame = DrawGhost(GhostIndex(6, 2), theta, azimuth);
   DumpBackBuffer("ghost_6_2_against_trace");
-  const Picture picture = Measure(frame, 8);
-  EXPECT_NEAR(picture.centreX, expectedX, 1.5);
-  EXPECT_NEAR(picture.centreY, expectedY, 1.5);
-  trace::ImageMask mask = trace::EmptyMask(-40, 40, -40, 40, 400);
-  trace::MarkGrid(grid, &mask);
-  int cells = 0;
-  for (unsigned char on : mask.on) {
-    cells += on;
+  int both = 0, either = 0, lit = 0;
+  double centreX = 0, centreY = 0;
+  for (int py = 0; py < 600; ++py) {
+    for (int px = 0; px < 800; ++px) {
+      const bool drawn = frame.at(px, py)[1] > 0, on = traced.on[py * 800 + px];
+      both += drawn && on;
+      either += drawn || on;
+      if (drawn) {
+        centreX += px + 0.5;
+        centreY += py + 0.5;
+        ++lit;
+      }
+    }
   }
-  const double tracedPixels = cells * mask.cell * mask.cell * pixelsPerMm * pixelsPerMm;
-  EXPECT_NEAR(picture.lit / tracedPixels, 1.0, 0.15);
+  ASSERT_GT(lit, 0);
+  EXPECT_GE(static_cast<double>(both) / either, 0.9);
+  EXPECT_NEAR(centreX / lit, traced.centreX, 1.0);
+  EXPECT_NEAR(centreY / lit, traced.centreY, 1.0);
 }
 
 // A ghost whose traced support at 20 degrees is cut by a rim into a cat's

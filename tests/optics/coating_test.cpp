@@ -2,6 +2,8 @@
 // against its closed form, lowest at its design wavelength.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "optics/coating.h"
 
 namespace {
@@ -61,3 +63,68 @@ TEST(Coating, AQuarterWaveLayerIsLowestAtItsWavelengthWithTheClosedForm) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+struct ObliqueCase {
+  double n1, n2;
+  double degrees;
+  double expected, tolerance;
+};
+
+}  // namespace
+
+// Published values for crown glass of 1.5 (Hecht, Optics, 4.6): Rs and Rp at
+// 45 degrees are 9.20 % and 0.85 %; at Brewster's angle atan(1.5) = 56.31 deg
+// Rp vanishes and Rs is 14.79 %; from inside past the critical angle 41.81
+// deg the light is reflected totally.
+TEST(Coating, ObliqueReflectanceIsTheMeanOfSAndPWithItsPublishedValues) {
+  const ObliqueCase cases[] = {
+      {1.0, 1.5, 0.0, 0.04, 1e-12},
+      {1.0, 1.5, 45.0, 0.5 * (0.0920 + 0.0085), 0.0002},
+      {1.0, 1.5, 56.3099, 0.5 * 0.1479, 0.0002},
+      {1.5, 1.0, 33.69, 0.5 * 0.1479, 0.0002},  // Brewster's from inside: the same face
+      {1.5, 1.0, 41.0, 0.0, 1.0},               // below critical: partial
+      {1.5, 1.0, 42.0, 1.0, 0.0},               // past it: total
+      {1.0, 1.5, 89.9, 1.0, 0.02},              // grazing: nearly all of it
+  };
+  for (const ObliqueCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.n1 << " | " << c.n2 << " at " << c.degrees);
+    const double r =
+        SurfaceReflectanceAt(c.n1, c.n2, kNoCoating, 550.0, std::cos(c.degrees * kDegree));
+    if (c.tolerance == 1.0) {
+      EXPECT_GT(r, 0.04);
+      EXPECT_LT(r, 1.0);
+    } else {
+      EXPECT_NEAR(r, c.expected, c.tolerance);
+    }
+  }
+}
+
+// The layer's round trip phase is 4 pi nc d cos(theta_c) / lambda; for a
+// layer between air and a denser glass both faces' reflections have one sign,
+// so the film is darkest where the phase is pi: at lambda0 cos(theta_c). At
+// normal incidence the angle-aware reflectance is the normal one.
+TEST(Coating, ATiltedLayerIsDarkestAtAShorterWavelength) {
+  for (double nm : {450.0, 550.0, 650.0}) {
+    EXPECT_NEAR(SurfaceReflectanceAt(1.0, 1.67, kMgF2At550, nm, 1.0),
+                SurfaceReflectance(1.0, 1.67, kMgF2At550, nm), 1e-15);
+  }
+  for (double degrees : {20.0, 40.0, 60.0}) {
+    SCOPED_TRACE(degrees);
+    const double sinLayer = std::sin(degrees * kDegree) / 1.38;
+    const double expectedNm = 550.0 * std::sqrt(1.0 - sinLayer * sinLayer);
+    double lowest = 1.0, lowestAt = 0.0;
+    for (double nm = 380.0; nm <= 600.0; nm += 0.25) {
+      const double r = SurfaceReflectanceAt(1.0, 1.67, kMgF2At550, nm, std::cos(degrees * kDegree));
+      if (r < lowest) {
+        lowest = r;
+        lowestAt = nm;
+      }
+    }
+    EXPECT_NEAR(lowestAt, expectedNm, 0.25);
+    EXPECT_LT(lowestAt, 550.0);
+  }
+}

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         const TraceRoute route{ghost.first, ghost.second, kChannelWavelengthNm[c],
                                system.imageDistance};
         const TraceClips clips{true, 1.0, &in.iris, in.azimuth};
-        const double r0 = system.frontRadius * 1.05;
+        const double r0 = system.frontRadius * 1.25;
         const double front[4] = {-r0, r0, -r0, r0};
         const double traced = TracedFlux(lens, system, route, clips, in.tanTheta, front);
         std::vector<double> land, stop;
