@@ -38,8 +38,8 @@ int DrawLensGhostMeshes(const Camera& camera, float intensity);
 // The flare file's approximation of each ghost and channel of the lens in
 // use, for a light at tan theta `tanTheta` and `lightDistance` world units,
 // appended to `chain`: at position 1 - centre_y / Y_light, half-width the
-// radius of the disc of the area its rays cover (at least the light's own
-// image) in the aperture texture's measure, alpha its mean irradiance times
-// the gain. Those under one 8-bit level or outside a flare file's ranges are
+// radius of the disc of the area its rays cover (each point once, however a
+// fold overlaps it; at least the light's own image) in the aperture
+// texture's measure, alpha its mean irradiance over that area times the gain. Those under one 8-bit level or outside a flare file's ranges are
 // left out. Returns the ghosts with a sprite. Needs fits.
 int AppendGhostMeshSprites(double tanTheta, float lightDistance, FlareChain* chain);

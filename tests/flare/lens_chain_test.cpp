@@ -16,19 +16,24 @@
 #include "flare/flare_chain.h"
 #include "flare/flare_file.h"
 #include "flare/lens_chain.h"
+#include "flare/lens_exposure.h"
+#include "flare/lens_meshes.h"
 #include "flare/lens_watch.h"
 #include "flare/soft_occlusion.h"
+#include "optics/ghost_mesh.h"
 #include "optics/ghosts.h"
 #include "optics/lens_file.h"
 #include "optics/paraxial.h"
 #include "platform/platform_script.h"
 #include "state/state.h"
+#include "tests/optics/exact_ghosts.h"
 #include "tests/support/lens_presets.h"
 #include "tests/support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using trace::TraceSetup;
 
 std::string LensPath(const std::string& name) { return LensPresetPath(name); }
 
@@ -78,38 +83,76 @@ TEST_F(LensChainTest, TheLightsSpritesComeFirstThenThreeColoursAGhostAtOneMinusM
   EXPECT_EQ(LensGhostCount(), 45);
 }
 
-// The chain against the optics it comes from: position 1 - m and half-width
-// radius * distance / EFL * the texture's factor, the radius at least the sun's image.
-TEST_F(LensChainTest, GhostsArePlacedAndSizedFromTheOptics) {
-  const Lens lens = ReadPreset("cooke-triplet");
+// The printed chain's sprites against the tests' own exact trace (which
+// shares no code with the program), for the bright ghosts of the double-Gauss
+// at 10 degrees: each green sprite at 1 - (the traced rays' mean height) over
+// (the light's traced image height), its radius that of the disc of the
+// traced support's area, its alpha the traced mean irradiance over that
+// support times the gain. Only ghosts whose mesh carries the traced flux to
+// 10 % are compared: the fits' own accuracy is tests/optics' to judge.
+TEST_F(LensChainTest, PrintedSpritesMatchTheTracedGhosts) {
+  const Lens lens = ReadPreset("double-gauss-50");
   ASSERT_TRUE(UseLens(lens));
-  static GhostSystem system;
-  ASSERT_TRUE(BuildGhostSystem(lens, LensFNumber(), &system));
-  static GhostImage images[kMaxGhosts];
-  ComputeGhosts(system, 0.05, images);
-  FillLensChain(0.05, 40.0f, &Chain());
-  int element = 2;
-  int turned = 0;
-  for (int ghost = 0; ghost < system.count; ++ghost) {
+  const GhostFitSystem* fits = LensGhostFits();
+  ASSERT_NE(fits, nullptr);
+  const double theta = 10.0 * M_PI / 180.0, t = std::tan(theta);
+  const float distance = 40.0f;
+  FillLensChain(t, distance, &Chain());
+
+  const TraceSetup setup = trace::ChannelSetup(lens, trace::kGreenChannel, LensFNumber());
+  const trace::LensFigures figures = trace::FiguresOf(lens);
+  // The light's own image: the ray through the stop's centre, as the mean of a
+  // bundle through the stop closed right down.
+  const TraceSetup pinhole = trace::ChannelSetup(lens, trace::kGreenChannel, 16.0);
+  const double light =
+      trace::StatsOf(trace::TraceGhostGrid(pinhole, trace::kDirect, theta, 128), figures.pupilRadius).centre[1];
+  // The chain's order: the ghosts in turn, red, green, blue, those the
+  // program leaves out skipped (its own figures say which, nothing more).
+  const GhostFrameInput input = {t, M_PI / 2.0, LensIris(), kDemoFocalPx / fits->efl[1]};
+  static GhostMesh scratch;
+  int element = kLensChainLeadElements, compared = 0;
+  for (int ghost = 0; ghost < fits->count; ++ghost) {
     for (int c = 0; c < kLensChannels; ++c) {
-      if (images[ghost].intensity[c] < kFaintestIntensity ||
-          std::fabs(1.0 - images[ghost].ratio[c]) > 10.0) {
+      GhostFigures own{};
+      ComputeGhostFigures(*fits, ghost, c, input, &scratch, &own);
+      const double position = 1.0 - own.centreY / LightImageHeight(*fits, c, t);
+      if (own.empty || scratch.meanIrradiance * LensGhostGain() < kFaintestIntensity ||
+          std::fabs(position) > 10.0) {
         continue;
       }
       ASSERT_LT(element, Chain().count);
       const FlareElement& e = Chain().elements[element++];
-      const double radius = std::max(images[ghost].radius[c], system.sunImageRadius);
-      EXPECT_FLOAT_EQ(e.position, static_cast<float>(1.0 - images[ghost].ratio[c]));
-      EXPECT_NEAR(e.scale, std::min(radius * 40.0 / system.efl[c] * LensGhostDiscToQuad(), 64.0),
-                  1e-4);
-      EXPECT_FLOAT_EQ(e.alpha, static_cast<float>(std::min(images[ghost].intensity[c], 1.0)));
-      EXPECT_EQ(e.turned, images[ghost].rotated ? 1 : 0);
-      turned += e.turned;
+      if (c != trace::kGreenChannel) {
+        continue;
+      }
+      const trace::Path path = {fits->ghosts[ghost].second, fits->ghosts[ghost].first};
+      const trace::GhostGrid grid = trace::TraceGhostGrid(setup, path, theta, 128);
+      const trace::GhostStats traced = trace::StatsOf(grid, figures.pupilRadius);
+      if (!traced.lit || traced.flux < 2e-6 || traced.rays < 2000 ||
+          std::fabs(own.flux / traced.flux - 1.0) > 0.1) {
+        continue;  // faint or small (the trace's figures are coarse), or fitted loosely
+      }
+      SCOPED_TRACE("ghost " + std::to_string(path.back) + "-" + std::to_string(path.front));
+      const double span = std::max(traced.extent[1] - traced.extent[0], traced.extent[3] - traced.extent[2]);
+      trace::ImageMask mask = trace::EmptyMask(traced.extent[0] - 0.1 * span, traced.extent[1] + 0.1 * span,
+                                               traced.extent[2] - 0.1 * span, traced.extent[3] + 0.1 * span, 400);
+      trace::MarkGrid(grid, &mask);
+      const double area =
+          static_cast<double>(std::count(mask.on.begin(), mask.on.end(), 1)) * mask.cell * mask.cell;
+      const double radius = std::sqrt(area / M_PI);
+      const double mean = traced.flux * M_PI * figures.pupilRadius * figures.pupilRadius / area;
+      const double spriteRadius = e.scale / (distance / fits->efl[c] * LensGhostDiscToQuad());
+      EXPECT_NEAR(e.position, 1.0 - traced.centre[1] / light, 0.02);
+      EXPECT_NEAR(spriteRadius / std::max(radius, LensSunImageRadius()), 1.0, 0.1);
+      if (e.alpha < 1.0f) {
+        EXPECT_NEAR(e.alpha / (mean * LensGhostGain()), 1.0, 0.15);
+      }
+      EXPECT_EQ(e.green, 1.0f);
+      ++compared;
     }
   }
   EXPECT_EQ(element, Chain().count);
-  EXPECT_GT(turned, 0);  // some ghosts of the triplet show the aperture turned
-  EXPECT_LT(turned, Chain().count - 2);
+  EXPECT_GE(compared, 5);
 }
 
 // Sprites of ghosts larger than the sun's image, as the half-widths' squares;
@@ -241,16 +284,18 @@ TEST_F(LensChainTest, WithoutALensKeysAndRefreshChangeNothing) {
   EXPECT_EQ(LensGhostCount(), 0);
 }
 
-TEST_F(LensChainTest, RefreshTakesTheLightsAngleFromTheCamera) {
+TEST_F(LensChainTest, RefreshLeavesTheSpritesAtTheLightToAFittedLens) {
   ASSERT_TRUE(UseLens(ReadPreset("cooke-triplet")));
   Camera camera;
   camera.m_DirectionVector.z = -1.0f;
   camera.m_LightSourcePos.x = 50.0f * 0.08f;  // tan theta 0.08, 50 away along the line of sight
   camera.m_LightSourcePos.z = -50.0f;
   RefreshLensChain(camera);
-  FillLensChain(0.08, std::sqrt(50.0f * 50.0f + 4.0f * 4.0f), &Chain());
-  EXPECT_TRUE(g_FlareChain == Chain());
-  EXPECT_EQ(LensGhostsDrawn(), FillLensChain(0.08, 50.0f, &Chain()));
+  // The ghosts are meshes, drawn by the flare's pass (tests/flare/ghost_trace_draw_test.cpp):
+  // the chain keeps the sprites at the light.
+  ASSERT_NE(LensGhostFits(), nullptr);
+  EXPECT_EQ(g_FlareChain.count, kLensChainLeadElements);
+  EXPECT_EQ(g_FlareChain.elements[1].texture, FlareTexture::Starburst);
 }
 
 TEST_F(LensChainTest, EveryPresetsPrintedChainReadsBackWithinAFlareFilesLimits) {
