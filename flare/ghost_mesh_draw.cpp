@@ -14,6 +14,12 @@ constexpr int kMaxVertices = (kMaxGhostGridCells + 1) * (kMaxGhostGridCells + 1)
 constexpr int kMaxIndices = kMaxGhostGridCells * kMaxGhostGridCells * 6;
 static_assert(kMaxVertices <= 65536, "indices fit 16 bits");
 
+// A vertex's weight is 1/2 plus its signed distance to the nearest edge in
+// cells (optics/ghost_mesh.h), so its interpolation across a triangle is 1/2
+// on the edge itself, wherever in the cell that falls: the alpha test cuts
+// there, and the edge follows the rim instead of the triangles.
+constexpr float kEdgeWeight = 0.5f;
+
 // The arrays of the one mesh being drawn: filled, drawn, then filled again
 // for the next; scratch, so nothing to reset.
 struct MeshArrays {
@@ -32,15 +38,16 @@ float Lit(const GhostMeshVertex& v) { return v.irradiance * v.weight; }
 
 // The cell's two triangles into `indices` (a b on the lower row, c d above),
 // along the diagonal whose ends are lit the more: b-c when its dimmer end is
-// brighter than a-d's. Triangles of three unlit vertices are left out.
+// brighter than a-d's. Triangles wholly outside the edge (every weight at
+// most the pass's cut) are left out.
 int AddCell(const GhostMeshVertex* vertices, int a, int b, int c, int d, uint16_t* indices) {
   const bool alongBc = std::min(vertices[b].weight, vertices[c].weight) >
                        std::min(vertices[a].weight, vertices[d].weight);
   const int triangles[2][3] = {{a, b, alongBc ? c : d}, {alongBc ? b : a, d, c}};
   int count = 0;
   for (const auto& triangle : triangles) {
-    if (vertices[triangle[0]].weight <= 0.0f && vertices[triangle[1]].weight <= 0.0f &&
-        vertices[triangle[2]].weight <= 0.0f) {
+    if (vertices[triangle[0]].weight <= kEdgeWeight &&
+        vertices[triangle[1]].weight <= kEdgeWeight && vertices[triangle[2]].weight <= kEdgeWeight) {
       continue;
     }
     for (int corner : triangle) {
@@ -67,7 +74,7 @@ void FillVertices(const GhostMesh& mesh, int channel, double brightness,
     colour[0] = channel == 0 ? level : 0.0f;
     colour[1] = channel == 1 ? level : 0.0f;
     colour[2] = channel == 2 ? level : 0.0f;
-    colour[3] = 1.0f;
+    colour[3] = std::clamp(v.weight, 0.0f, 1.0f);  // for the alpha test: the edge
   }
 }
 
@@ -137,8 +144,12 @@ int DrawGhostMesh(const GhostMesh& mesh, int channel, double brightness, const G
 void BeginGhostMeshPass() {
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
-  glPushAttrib(GL_ENABLE_BIT);
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
   glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);  // the vertex colour holds the whole brightness
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, kEdgeWeight);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();

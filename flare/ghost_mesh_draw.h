@@ -35,17 +35,21 @@ void GhostTextureCoordinate(const IrisOpening& iris, double stopX, double stopY,
 // Draws `mesh` (not empty) on the screen: vertex colour the channel's
 // (kChannel order: red, green, blue) times irradiance x weight x `brightness`
 // (the gain times the flare's intensity), the bound texture (the aperture's)
-// at GhostTextureCoordinate. Cells whose four vertices have no weight are
-// left out; each other cell is split along the diagonal whose ends are both
-// lit, so that a faded edge runs along the ghost's rim rather than in steps.
+// at GhostTextureCoordinate. A vertex's weight is 1/2 plus its signed
+// distance to the nearest rim in cells: the ghost is cut where the weight
+// interpolated across a triangle falls to 1/2, which is on the rim wherever
+// it crosses the cell, so the edge follows the rim and shows no teeth of the
+// grid; inside it the edge cells fade. Triangles wholly outside are left out,
+// and each cell is split along the diagonal whose ends are lit the more.
 // Expects the pass's state (BeginGhostMeshPass); leaves the client arrays off.
 // Returns the triangles drawn.
 int DrawGhostMesh(const GhostMesh& mesh, int channel, double brightness, const GhostScreen& screen,
                   const IrisOpening& iris);
 
-// The pass's projection: an orthographic one over the current viewport in
-// its pixels, the model-view the identity, face culling off (both saved and
-// restored by EndGhostMeshPass). Blending, texturing and the depth test stay
-// as the caller set them (the flare's additive sprites' state).
+// The pass's state: an orthographic projection over the current viewport in
+// its pixels, the model-view the identity, face culling off, blending that
+// adds the vertex colour (GL_ONE, GL_ONE) and the alpha test at the edge
+// (all saved and restored by EndGhostMeshPass). Texturing and the depth test
+// stay as the caller set them (the flare's additive sprites' state).
 void BeginGhostMeshPass();
 void EndGhostMeshPass();

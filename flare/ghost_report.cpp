@@ -17,10 +17,11 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kGreen = 1;
 const char* const kChannelNames[kLensChannels] = {"red", "green", "blue"};
 
-// A TOML float: six significant digits, always with a point or an exponent.
+// A TOML float: six significant digits, always with a point or an exponent;
+// what is 0 to well under a micrometre (a symmetric ghost's centre) is 0.
 std::string Number(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value == 0.0 ? 0.0 : value);  // no "-0"
+  std::snprintf(text, sizeof text, "%.6g", std::fabs(value) < 1e-9 ? 0.0 : value);
   std::string number = text;
   if (number.find_first_of(".en") == std::string::npos) {
     number += ".0";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "camera/camera.h"
 #include "flare/flare_textures.h"
@@ -27,39 +28,60 @@ GhostMesh& ScratchMesh() {
   return mesh;
 }
 
-// The light as the view sees it: its tan theta from the line of sight and its
-// direction on screen, from the eye coordinates the model-view gives it and
-// the projection's focal lengths in pixels; false behind the eye.
-struct LightView {
-  double tanTheta, azimuth;
-  double focalPx;  // the projection's vertical focal length in pixels
-  double width, height;
-};
 
-bool MeasureLightView(const float lightWorld[3], LightView* view) {
-  float model[16], projection[16];
-  GLint viewport[4] = {0, 0, 0, 0};
-  glGetFloatv(GL_MODELVIEW_MATRIX, model);
-  glGetFloatv(GL_PROJECTION_MATRIX, projection);
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  double eye[3];
-  for (int row = 0; row < 3; ++row) {
-    eye[row] = model[row] * lightWorld[0] + model[4 + row] * lightWorld[1] +
-               model[8 + row] * lightWorld[2] + model[12 + row];
+constexpr int kAreaBins = 64;  // a side of the raster the lit area is counted on
+constexpr float kEdgeWeight = 0.5f;  // where the drawing cuts (flare/ghost_mesh_draw.h)
+
+// Marks the bins of `lit` (kAreaBins a side from x0, y0 in steps of `bin`)
+// whose centres lie in triangle a b c of `mesh` where its weight,
+// interpolated, is past the edge.
+void MarkTriangle(const GhostMesh& mesh, int a, int b, int c, double x0, double y0, double bin,
+                  bool* lit) {
+  const GhostMeshVertex& p = mesh.vertices[a];
+  const GhostMeshVertex& q = mesh.vertices[b];
+  const GhostMeshVertex& r = mesh.vertices[c];
+  const double det = (q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y);
+  if (!(std::fabs(det) > 0.0)) {
+    return;
   }
-  if (!(eye[2] < 0.0)) {
-    return false;
+  const auto bins = [&](double low, double high, double origin, int* first, int* last) {
+    *first = std::max(0, static_cast<int>(std::floor((low - origin) / bin)));
+    *last = std::min(kAreaBins - 1, static_cast<int>(std::floor((high - origin) / bin)));
+  };
+  int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+  bins(std::min({p.x, q.x, r.x}), std::max({p.x, q.x, r.x}), x0, &i0, &i1);
+  bins(std::min({p.y, q.y, r.y}), std::max({p.y, q.y, r.y}), y0, &j0, &j1);
+  for (int j = j0; j <= j1; ++j) {
+    for (int i = i0; i <= i1; ++i) {
+      const double x = x0 + (i + 0.5) * bin - p.x, y = y0 + (j + 0.5) * bin - p.y;
+      const double u = (x * (r.y - p.y) - (r.x - p.x) * y) / det;  // towards q
+      const double v = ((q.x - p.x) * y - x * (q.y - p.y)) / det;  // towards r
+      const double weight = (1.0 - u - v) * p.weight + u * q.weight + v * r.weight;
+      if (u >= 0.0 && v >= 0.0 && u + v <= 1.0 && weight > kEdgeWeight) {
+        lit[j * kAreaBins + i] = true;
+      }
+    }
   }
-  const double ahead = -eye[2];
-  view->width = viewport[2];
-  view->height = viewport[3];
-  view->focalPx = projection[5] * view->height / 2.0;
-  view->tanTheta = std::hypot(eye[0], eye[1]) / ahead;
-  // The light's offset from the view's centre in pixels, x by the projection's own scale.
-  const double dx = projection[0] * eye[0] / ahead * view->width / 2.0;
-  const double dy = projection[5] * eye[1] / ahead * view->height / 2.0;
-  view->azimuth = std::hypot(dx, dy) > 1e-9 ? std::atan2(dy, dx) : kPi / 2.0;
-  return true;
+}
+
+// The area (mm^2) the mesh lights on the image plane, each point counted once
+// however many layers a fold lays over it: the bins of a raster over the
+// figures' extent that the drawing would light.
+double LitArea(const GhostMesh& mesh, const GhostFigures& figures) {
+  static bool lit[kAreaBins * kAreaBins];
+  std::fill(std::begin(lit), std::end(lit), false);
+  const double span = std::max(figures.extent[1] - figures.extent[0],
+                               figures.extent[3] - figures.extent[2]);
+  const double bin = span / kAreaBins * 1.0001;
+  const double x0 = figures.extent[0], y0 = figures.extent[2];
+  for (int j = 0; j + 1 < mesh.side; ++j) {
+    for (int i = 0; i + 1 < mesh.side; ++i) {
+      const int a = j * mesh.side + i, c = a + mesh.side;
+      MarkTriangle(mesh, a, a + 1, c + 1, x0, y0, bin, lit);
+      MarkTriangle(mesh, a, c + 1, c, x0, y0, bin, lit);
+    }
+  }
+  return static_cast<double>(std::count(std::begin(lit), std::end(lit), true)) * bin * bin;
 }
 
 // One colour of a ghost as a flare file's sprite, from its figures and mesh;
@@ -67,16 +89,17 @@ bool MeasureLightView(const float lightWorld[3], LightView* view) {
 // file's ranges.
 bool MeshSprite(const GhostFitSystem& fits, int channel, double tanTheta, float lightDistance,
                 const GhostFigures& figures, const GhostMesh& mesh, FlareElement* element) {
-  const double alpha = mesh.meanIrradiance * LensGhostGain();
+  const double area = figures.empty ? 0.0 : LitArea(mesh, figures);
+  // The rays' flux over the full pupil is the irradiance's integral over the
+  // lit area in units of pi r_EP^2.
+  const double pupilArea = kPi * fits.pupilRadius * fits.pupilRadius;
+  const double alpha = area > 0.0 ? figures.flux * pupilArea / area * LensGhostGain() : 0.0;
   const double light = LightImageHeight(fits, channel, tanTheta);
   const double position = std::fabs(light) > 1e-9 ? 1.0 - figures.centreY / light : 1.0;
   if (figures.empty || !(alpha >= kFaintestIntensity) || !(std::fabs(position) <= kMaxPosition)) {
     return false;
   }
-  // The rays' flux over the full pupil is the irradiance's integral over the
-  // lit area in units of pi r_EP^2: the area is flux * pi r_EP^2 / mean.
-  const double discRadius = fits.pupilRadius * std::sqrt(figures.flux / mesh.meanIrradiance);
-  const double radius = std::max(discRadius, LensSunImageRadius());
+  const double radius = std::max(std::sqrt(area / kPi), LensSunImageRadius());
   const double scale = radius * lightDistance / fits.efl[channel] * LensGhostDiscToQuad();
   float colour[kLensChannels] = {0.0f, 0.0f, 0.0f};
   colour[channel] = 1.0f;
@@ -93,18 +116,45 @@ bool MeshSprite(const GhostFitSystem& fits, int channel, double tanTheta, float 
 
 }  // namespace
 
+bool MeasureGhostView(const Point3& light, double eflGreen, double* tanTheta,
+                      GhostScreen* screen) {
+  float model[16], projection[16];
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetFloatv(GL_MODELVIEW_MATRIX, model);
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const double world[3] = {light.x, light.y, light.z};
+  double eye[3];
+  for (int row = 0; row < 3; ++row) {
+    eye[row] = model[row] * world[0] + model[4 + row] * world[1] + model[8 + row] * world[2] +
+               model[12 + row];
+  }
+  if (!(eye[2] < 0.0)) {
+    return false;
+  }
+  const double ahead = -eye[2];
+  const double width = viewport[2], height = viewport[3];
+  *tanTheta = std::hypot(eye[0], eye[1]) / ahead;
+  // The light's offset from the view's centre in pixels, each axis by the projection's own scale.
+  const double dx = projection[0] * eye[0] / ahead * width / 2.0;
+  const double dy = projection[5] * eye[1] / ahead * height / 2.0;
+  screen->centreX = width / 2.0;
+  screen->centreY = height / 2.0;
+  screen->pixelsPerMm = projection[5] * height / 2.0 / eflGreen;
+  screen->azimuth = std::hypot(dx, dy) > 1e-9 ? std::atan2(dy, dx) : kPi / 2.0;
+  return true;
+}
+
 int DrawLensGhostMeshes(const Camera& camera, float intensity) {
   const GhostFitSystem* fits = LensGhostFits();
-  LightView view{};
-  const Point3& light = camera.m_LightSourcePos;
-  const float lightWorld[3] = {light.x, light.y, light.z};
-  if (fits == nullptr || !(intensity > 0.0f) || !MeasureLightView(lightWorld, &view)) {
+  double tanTheta = 0.0;
+  GhostScreen screen{};
+  if (fits == nullptr || !(intensity > 0.0f) ||
+      !MeasureGhostView(camera.m_LightSourcePos, fits->efl[kGreen], &tanTheta, &screen)) {
     SetLensGhostsDrawn(0);
     return 0;
   }
-  const double pixelsPerMm = view.focalPx / fits->efl[kGreen];
-  const GhostFrameInput input = {view.tanTheta, view.azimuth, LensIris(), pixelsPerMm};
-  const GhostScreen screen = {view.width / 2.0, view.height / 2.0, pixelsPerMm, view.azimuth};
+  const GhostFrameInput input = {tanTheta, screen.azimuth, LensIris(), screen.pixelsPerMm};
   const double brightness = LensGhostGain() * intensity;
   MakeFlareTextureWhenMissing(FlareTexture::Aperture);
   glBindTexture(GL_TEXTURE_2D, FlareTextureGlName(FlareTexture::Aperture));

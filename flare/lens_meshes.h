@@ -3,6 +3,8 @@
 #pragma once
 
 #include "flare/flare_chain.h"
+#include "flare/ghost_mesh_draw.h"
+#include "geometry/point3.h"
 
 class Camera;
 
@@ -13,6 +15,15 @@ constexpr double kDemoFocalPx = 724.2640687119285;
 // Half an 8-bit level: a ghost whose brightest vertex, times the gain and the
 // flare's intensity, stays below it adds nothing to the frame.
 constexpr double kFaintestMeshLevel = 0.5 / 255.0;
+
+// The light at `light` (world units) as the GL matrices in force and the
+// viewport show it: *tanTheta its angle off the line of sight, and the screen
+// its ghosts map to (the viewport's centre, pixels per mm f_px / `eflGreen`
+// with f_px the projection's vertical focal length in pixels, the light's
+// direction from the centre; straight up for a light on the axis). False for
+// a light behind the eye.
+bool MeasureGhostView(const Point3& light, double eflGreen, double* tanTheta,
+                      GhostScreen* screen);
 
 // Draws every ghost and channel of the lens in use that can add one 8-bit
 // level, as its mesh mapped onto the screen: the angle of the camera's light,
@@ -27,8 +38,8 @@ int DrawLensGhostMeshes(const Camera& camera, float intensity);
 // The flare file's approximation of each ghost and channel of the lens in
 // use, for a light at tan theta `tanTheta` and `lightDistance` world units,
 // appended to `chain`: at position 1 - centre_y / Y_light, half-width the
-// radius of the disc of the area its rays cover (at least the light's own
-// image) in the aperture texture's measure, alpha its mean irradiance times
-// the gain. Those under one 8-bit level or outside a flare file's ranges are
+// radius of the disc of the area its rays cover (each point once, however a
+// fold overlaps it; at least the light's own image) in the aperture
+// texture's measure, alpha its mean irradiance over that area times the gain. Those under one 8-bit level or outside a flare file's ranges are
 // left out. Returns the ghosts with a sprite. Needs fits.
 int AppendGhostMeshSprites(double tanTheta, float lightDistance, FlareChain* chain);

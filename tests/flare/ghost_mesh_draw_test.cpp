@@ -5,12 +5,15 @@
 #include "flare/ghost_mesh_draw.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "flare/flare_textures.h"
+#include "flare/lens_meshes.h"
 #include "optics/aperture.h"
 #include "tests/flare/flare_gl.h"
 #include "tests/support/gl_readback.h"
@@ -107,23 +110,24 @@ TEST_F(GhostMeshDraw, VerticesLandTurnedTowardsTheLight) {
   EXPECT_NEAR(screenY, 300 + 10 * s, 1e-9);
 }
 
-// Irradiance x weight x brightness, clamped at full; weight 0 draws nothing.
+// Irradiance x weight x brightness, clamped at full; a weight of 1/2 or less
+// (outside the edge) draws nothing.
 TEST_F(GhostMeshDraw, ColourIsTheChannelsTimesIrradianceWeightAndBrightness) {
   const GhostScreen screen = {400.0, 300.0, 20.0, kPi / 2.0};
   const GhostMesh& mesh = MakeMesh(17, -2.0, 2.0, -2.0, 2.0, [](double, double, GhostMeshVertex* v) {
     v->irradiance = 0.8f;
-    v->weight = 0.5f;
+    v->weight = 0.75f;
   });
   Draw(mesh, 2, 1.0, screen);
   const BackBuffer frame = ReadBackBuffer();
-  EXPECT_NEAR(frame.at(400, 300)[2], 0.4 * 255, 1.5);
+  EXPECT_NEAR(frame.at(400, 300)[2], 0.6 * 255, 1.5);
   EXPECT_EQ(frame.at(400, 300)[0] + frame.at(400, 300)[1], 0);
   glClear(GL_COLOR_BUFFER_BIT);
   Draw(mesh, 2, 10.0, screen);
   EXPECT_EQ(ReadBackBuffer().at(400, 300)[2], 255);
   glClear(GL_COLOR_BUFFER_BIT);
   const GhostMesh& dark = MakeMesh(9, -2.0, 2.0, -2.0, 2.0,
-                                   [](double, double, GhostMeshVertex* v) { v->weight = 0.0f; });
+                                   [](double, double, GhostMeshVertex* v) { v->weight = 0.5f; });
   EXPECT_EQ(Draw(dark, 2, 1.0, screen), 0);
   EXPECT_EQ(ReadBackBuffer().at(400, 300)[2], 0);
 }
@@ -179,7 +183,7 @@ TEST_F(GhostMeshDraw, BothFacesDrawAndThePassLeavesTheCallersState) {
 
 // One cell with its upper-right vertex unlit: split along the diagonal of
 // the three lit ones, the cell's centre is fully lit (split the other way it
-// would be half), so a faded edge runs along the rim without steps.
+// would be half), and the cut runs across the corner's triangle halfway.
 TEST_F(GhostMeshDraw, AnEdgeCellIsSplitAlongItsLitDiagonal) {
   const GhostScreen screen = {400.0, 300.0, 100.0, kPi / 2.0};
   const GhostMesh& cell = MakeMesh(2, -1.0, 1.0, -1.0, 1.0, [](double x, double y, GhostMeshVertex* v) {
@@ -188,7 +192,67 @@ TEST_F(GhostMeshDraw, AnEdgeCellIsSplitAlongItsLitDiagonal) {
   EXPECT_EQ(Draw(cell, 1, 1.0, screen), 2);
   const BackBuffer frame = ReadBackBuffer();
   EXPECT_GT(frame.at(399, 299)[1], 245);
-  EXPECT_LT(frame.at(470, 470)[1], 80);  // towards the unlit corner it fades
+  EXPECT_GT(frame.at(440, 340)[1], 100);  // the weight 0.6 inside the cut: lit
+  EXPECT_EQ(frame.at(470, 370)[1], 0);    // the weight 0.3: cut
+}
+
+// A round ghost of radius 3 mm on a grid of 7.5-pixel cells (the meshes' own
+// size), each vertex weighted 1/2 plus its distance inside the rim in cells:
+// the lit edge is the circle to a pixel or so in every direction, not the
+// grid's steps or teeth.
+TEST_F(GhostMeshDraw, TheEdgeFollowsTheRimNotTheGrid) {
+  constexpr double kRadius = 3.0, kCell = 0.25, kPixelsPerMm = 30.0;
+  const GhostMesh& disc = MakeMesh(33, -4.0, 4.0, -4.0, 4.0, [&](double x, double y, GhostMeshVertex* v) {
+    v->weight = static_cast<float>(std::clamp(0.5 + (kRadius - std::hypot(x, y)) / kCell, 0.0, 1.0));
+  });
+  const GhostScreen screen = {400.0, 300.0, kPixelsPerMm, kPi / 2.0};
+  Draw(disc, 1, 1.0, screen);
+  const BackBuffer frame = ReadBackBuffer();
+  DumpBackBuffer("ghost_mesh_round_edge");
+  for (int step = 0; step < 48; ++step) {
+    const double angle = 2.0 * kPi * step / 48;
+    double reach = 0.0;  // the last lit pixel out from the centre along the ray
+    for (double r = 0.0; r < 150.0; r += 0.25) {
+      const int x = static_cast<int>(400 + r * std::cos(angle)), y = static_cast<int>(300 + r * std::sin(angle));
+      if (frame.at(x, y)[1] > 0) {
+        reach = r;
+      }
+    }
+    EXPECT_NEAR(reach, kRadius * kPixelsPerMm, 1.5) << "at " << step * 7.5 << " degrees";
+  }
+}
+
+// The light's angle and direction against gluProject's window position of
+// the light and the eye-space geometry, under the flare scene's projection
+// and a turned view.
+TEST_F(GhostMeshDraw, TheViewIsMeasuredWhereTheProjectionPutsTheLight) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, 800.0 / 600.0, 1.0, 1000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRotatef(-7.0f, 1.0f, 0.0f, 0.0f);
+  glRotatef(12.0f, 0.0f, 1.0f, 0.0f);
+  glTranslatef(1.0f, -2.0f, 3.0f);
+  const Point3 light = P(-3.0f, 4.0f, -50.0f);
+  double tanTheta = 0.0;
+  GhostScreen screen{};
+  ASSERT_TRUE(MeasureGhostView(light, 50.0, &tanTheta, &screen));
+  double model[16], projection[16];
+  GLint viewport[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  double wx = 0, wy = 0, wz = 0;
+  ASSERT_TRUE(gluProject(light.x, light.y, light.z, model, projection, viewport, &wx, &wy, &wz));
+  EXPECT_NEAR(screen.azimuth, std::atan2(wy - 300.0, wx - 400.0), 1e-5);
+  const double fPx = 300.0 / std::tan(22.5 * kPi / 180.0);
+  EXPECT_NEAR(std::hypot(wx - 400.0, wy - 300.0), fPx * tanTheta, 1e-3);
+  EXPECT_NEAR(screen.pixelsPerMm, fPx / 50.0, 1e-4);
+  EXPECT_EQ(screen.centreX, 400.0);
+  EXPECT_EQ(screen.centreY, 300.0);
+  const Point3 behind = P(0.0f, 0.0f, 60.0f);
+  EXPECT_FALSE(MeasureGhostView(behind, 50.0, &tanTheta, &screen));
 }
 
 }  // namespace

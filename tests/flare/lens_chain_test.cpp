@@ -16,8 +16,11 @@
 #include "flare/flare_chain.h"
 #include "flare/flare_file.h"
 #include "flare/lens_chain.h"
+#include "flare/lens_exposure.h"
+#include "flare/lens_meshes.h"
 #include "flare/lens_watch.h"
 #include "flare/soft_occlusion.h"
+#include "optics/ghost_mesh.h"
 #include "optics/ghosts.h"
 #include "optics/lens_file.h"
 #include "optics/paraxial.h"
@@ -30,6 +33,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using trace::TraceSetup;
 
 std::string LensPath(const std::string& name) { return LensPresetPath(name); }
 
@@ -145,6 +149,78 @@ TEST_F(LensChainTest, GhostsArePlacedWhereTheTraceLandsThem) {
   }
   EXPECT_GE(compared, 15);
   EXPECT_EQ(placed, compared);
+}
+
+// The printed chain's sprites against the tests' own exact trace (which
+// shares no code with the program), for the bright ghosts of the double-Gauss
+// at 10 degrees: each green sprite at 1 - (the traced rays' mean height) over
+// (the light's traced image height), its radius that of the disc of the
+// traced support's area, its alpha the traced mean irradiance over that
+// support times the gain. Only ghosts whose mesh carries the traced flux to
+// 10 % are compared: the fits' own accuracy is tests/optics' to judge.
+TEST_F(LensChainTest, PrintedSpritesMatchTheTracedGhosts) {
+  const Lens lens = ReadPreset("double-gauss-50");
+  ASSERT_TRUE(UseLens(lens));
+  const GhostFitSystem* fits = LensGhostFits();
+  ASSERT_NE(fits, nullptr);
+  const double theta = 10.0 * M_PI / 180.0, t = std::tan(theta);
+  const float distance = 40.0f;
+  FillLensChain(t, distance, &Chain());
+
+  const TraceSetup setup = trace::ChannelSetup(lens, trace::kGreenChannel, LensFNumber());
+  const trace::LensFigures figures = trace::FiguresOf(lens);
+  // The light's own image: the ray through the stop's centre, as the mean of a
+  // bundle through the stop closed right down.
+  const TraceSetup pinhole = trace::ChannelSetup(lens, trace::kGreenChannel, 16.0);
+  const double light =
+      trace::StatsOf(trace::TraceGhostGrid(pinhole, trace::kDirect, theta, 128), figures.pupilRadius).centre[1];
+  // The chain's order: the ghosts in turn, red, green, blue, those the
+  // program leaves out skipped (its own figures say which, nothing more).
+  const GhostFrameInput input = {t, M_PI / 2.0, LensIris(), kDemoFocalPx / fits->efl[1]};
+  static GhostMesh scratch;
+  int element = kLensChainLeadElements, compared = 0;
+  for (int ghost = 0; ghost < fits->count; ++ghost) {
+    for (int c = 0; c < kLensChannels; ++c) {
+      GhostFigures own{};
+      ComputeGhostFigures(*fits, ghost, c, input, &scratch, &own);
+      const double position = 1.0 - own.centreY / LightImageHeight(*fits, c, t);
+      if (own.empty || scratch.meanIrradiance * LensGhostGain() < kFaintestIntensity ||
+          std::fabs(position) > 10.0) {
+        continue;
+      }
+      ASSERT_LT(element, Chain().count);
+      const FlareElement& e = Chain().elements[element++];
+      if (c != trace::kGreenChannel) {
+        continue;
+      }
+      const trace::Path path = {fits->ghosts[ghost].second, fits->ghosts[ghost].first};
+      const trace::GhostGrid grid = trace::TraceGhostGrid(setup, path, theta, 128);
+      const trace::GhostStats traced = trace::StatsOf(grid, figures.pupilRadius);
+      if (!traced.lit || traced.flux < 2e-6 || traced.rays < 2000 ||
+          std::fabs(own.flux / traced.flux - 1.0) > 0.1) {
+        continue;  // faint or small (the trace's figures are coarse), or fitted loosely
+      }
+      SCOPED_TRACE("ghost " + std::to_string(path.back) + "-" + std::to_string(path.front));
+      const double span = std::max(traced.extent[1] - traced.extent[0], traced.extent[3] - traced.extent[2]);
+      trace::ImageMask mask = trace::EmptyMask(traced.extent[0] - 0.1 * span, traced.extent[1] + 0.1 * span,
+                                               traced.extent[2] - 0.1 * span, traced.extent[3] + 0.1 * span, 400);
+      trace::MarkGrid(grid, &mask);
+      const double area =
+          static_cast<double>(std::count(mask.on.begin(), mask.on.end(), 1)) * mask.cell * mask.cell;
+      const double radius = std::sqrt(area / M_PI);
+      const double mean = traced.flux * M_PI * figures.pupilRadius * figures.pupilRadius / area;
+      const double spriteRadius = e.scale / (distance / fits->efl[c] * LensGhostDiscToQuad());
+      EXPECT_NEAR(e.position, 1.0 - traced.centre[1] / light, 0.02);
+      EXPECT_NEAR(spriteRadius / std::max(radius, LensSunImageRadius()), 1.0, 0.1);
+      if (e.alpha < 1.0f) {
+        EXPECT_NEAR(e.alpha / (mean * LensGhostGain()), 1.0, 0.15);
+      }
+      EXPECT_EQ(e.green, 1.0f);
+      ++compared;
+    }
+  }
+  EXPECT_EQ(element, Chain().count);
+  EXPECT_GE(compared, 5);
 }
 
 // Sprites of ghosts larger than the sun's image, as the half-widths' squares;
