@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         if (channel >= 0 && c != channel) continue;
         std::printf("f/%g %g deg channel %d\n", f, a, c);
         for (const trace::GhostVersus& g :
-             trace::CompareGhosts(lens, system, {f, a, 0.5 * 3.14159265358979323846, c, side})) {
+             trace::CompareGhosts(lens, system, {f, a, 0.5 * 3.14159265358979323846, c, side, true})) {
           if (all || !g.exempt) std::printf("  %s\n", trace::Describe(g).c_str());
         }
       }

@@ -43,8 +43,11 @@ void VertexEntrance(const GhostMesh& mesh, int i, int j, double* x, double* y) {
 }
 
 // Each vertex of weight > 0 against the traced ray from its entrance point.
+// The stop coordinate picks a point of the opening: where the opening is its
+// own image under a half turn (round, or an even number of blades), a point
+// and its opposite pick the same, and `halfTurnAlike` lets either count.
 void CompareVertices(const GhostMesh& mesh, const TraceSetup& setup, Path path, double theta,
-                     double pixelsPerMm, double fullStop, GhostVersus* out) {
+                     double pixelsPerMm, double fullStop, bool halfTurnAlike, GhostVersus* out) {
   TraceSetup free = setup;
   free.clipRims = false;
   free.iris.housingRadius = 0.0;
@@ -70,7 +73,9 @@ void CompareVertices(const GhostMesh& mesh, const TraceSetup& setup, Path path, 
       const int k = mesh.limitingCrossing;
       if (k >= 0 && k < ray.stopCount) {
         const double sx = c * ray.stopX[k] - s * ray.stopY[k], sy = s * ray.stopX[k] + c * ray.stopY[k];
-        stop.push_back(std::hypot(v.stopX - sx, v.stopY - sy) / fullStop);
+        const double error = std::hypot(v.stopX - sx, v.stopY - sy);
+        const double turned = halfTurnAlike ? std::hypot(v.stopX + sx, v.stopY + sy) : error;
+        stop.push_back(std::min(error, turned) / fullStop);
       }
     }
   }
@@ -81,7 +86,7 @@ void CompareVertices(const GhostMesh& mesh, const TraceSetup& setup, Path path, 
 
 // The mesh's support (weight >= 1/2) against the traced grid's, on a raster
 // over both.
-double SupportOverlap(const GhostMesh& mesh, const GhostGrid& grid, const GhostStats& traced) {
+double SupportOverlap(const GhostMesh& mesh, const GhostGrid& grid, const GhostStats& traced, double* aspect) {
   const int n = mesh.side * mesh.side;
   std::vector<double> xs(n), ys(n), ws(n);
   double box[4] = {traced.extent[0], traced.extent[1], traced.extent[2], traced.extent[3]};
@@ -93,6 +98,13 @@ double SupportOverlap(const GhostMesh& mesh, const GhostGrid& grid, const GhostS
       box[2] = std::min(box[2], ys[k]), box[3] = std::max(box[3], ys[k]);
     }
   }
+  double lit[4] = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+  for (int k = 0; k < n; ++k) {
+    if (ws[k] < 0.5) continue;
+    lit[0] = std::min(lit[0], xs[k]), lit[1] = std::max(lit[1], xs[k]);
+    lit[2] = std::min(lit[2], ys[k]), lit[3] = std::max(lit[3], ys[k]);
+  }
+  *aspect = lit[1] > lit[0] ? (lit[3] - lit[2]) / (lit[1] - lit[0]) : 0.0;
   ImageMask program = EmptyMask(box[0], box[1], box[2], box[3], kMaskSide);
   ImageMask traceMask = program;
   MarkWeightedCells(xs.data(), ys.data(), ws.data(), mesh.side, 0.5, &program);
@@ -168,7 +180,8 @@ std::vector<GhostVersus> CompareGhosts(const Lens& lens, const GhostFitSystem& s
     v.programFlux = mesh->empty ? 0.0 : mesh->flux;
     v.figuresFlux = shown.empty ? 0.0 : shown.flux;
     if (!mesh->empty) {
-      CompareVertices(*mesh, setup, path, theta, figures.pixelsPerMm, system.fullStopRadius, &v);
+      const bool halfTurnAlike = c.halfTurnAlike && lens.blades % 2 == 0;
+      CompareVertices(*mesh, setup, path, theta, figures.pixelsPerMm, system.fullStopRadius, halfTurnAlike, &v);
     }
     if (v.exempt) continue;
     const GhostGrid grid = TraceGhostGrid(setup, path, theta, c.side);
@@ -177,7 +190,9 @@ std::vector<GhostVersus> CompareGhosts(const Lens& lens, const GhostFitSystem& s
     v.tracedFlux = traced.flux;
     v.tracedPeak = traced.peak;
     if (!traced.lit || mesh->empty) continue;
-    v.iou = SupportOverlap(*mesh, grid, traced);
+    v.iou = SupportOverlap(*mesh, grid, traced, &v.programAspect);
+    const double width = traced.extent[1] - traced.extent[0];
+    v.tracedAspect = width > 0.0 ? (traced.extent[3] - traced.extent[2]) / width : 0.0;
     v.peakBinsApart = PeakBinsApart(*mesh, traced, &v.programPeak);
     if (!shown.empty) {
       v.centreErrorPx = std::hypot(shown.centreX - traced.centre[0], shown.centreY - traced.centre[1]) *
@@ -188,14 +203,14 @@ std::vector<GhostVersus> CompareGhosts(const Lens& lens, const GhostFitSystem& s
 }
 
 std::string Describe(const GhostVersus& g) {
-  char line[320];
+  char line[400];
   std::snprintf(line, sizeof line,
                 "ghost %d-%d ch %d%s: flux %.3g traced / %.3g mesh (%.3g dump); landing p99 %.2f max %.2f px "
                 "over %d (%d outside, %d unlanded); stop p99 %.2f %%; IoU %.3f; peak %.2f / %.2f, %d bins apart; "
-                "centre %.2f px",
+                "centre %.2f px; height / width %.2f traced, %.2f mesh",
                 g.back, g.front, g.channel, g.exempt ? " (exempt)" : "", g.tracedFlux, g.programFlux,
                 g.figuresFlux, g.landingP99Px, g.landingMaxPx, g.compared, g.outside, g.unlanded,
-                100.0 * g.stopP99Share, g.iou, g.tracedPeak, g.programPeak, g.peakBinsApart, g.centreErrorPx);
+                100.0 * g.stopP99Share, g.iou, g.tracedPeak, g.programPeak, g.peakBinsApart, g.centreErrorPx, g.tracedAspect, g.programAspect);
   return line;
 }
 
