@@ -86,7 +86,10 @@ TraceSetup ChannelSetup(const Lens& lens, int channel, double fnumber, double ir
 }
 
 GhostGrid TraceGhostGrid(const TraceSetup& setup, Path path, double theta, int side) {
-  const double a = 0.5 * setup.lens.surfaces[0].diameter;
+  // The front surface bulges ahead of (or sinks behind) the entrance plane by
+  // at most its semi-diameter, so a slanted ray that meets it inside its rim
+  // crosses the plane within a * (1 + tan theta) of the axis.
+  const double a = 0.5 * setup.lens.surfaces[0].diameter * (1.0 + std::fabs(std::tan(theta)));
   const double coarse = 2.0 * a / kCoarseSide;
   const std::vector<TracedRay> rays = TraceBox(setup, path, theta, -a, -a, coarse, kCoarseSide);
   int lowI = kCoarseSide, highI = -1, lowJ = kCoarseSide, highJ = -1;

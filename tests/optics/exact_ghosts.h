@@ -35,8 +35,9 @@ TraceSetup ChannelSetup(const Lens& lens, int channel, double fnumber, double ir
 
 // Rays on a side x side grid of entrance points at the centres of the cells
 // of a square box (x0, y0 its low corner, `step` a cell's side), row by row
-// from the lowest y. The box is the front clear aperture's square, narrowed
-// to the survivors of a coarse pass (with a coarse cell's margin).
+// from the lowest y. The box is the square of every entrance point whose ray
+// can meet the front surface inside its rim, narrowed to the survivors of a
+// 64 x 64 coarse pass (with a coarse cell's margin).
 struct GhostGrid {
   double x0, y0, step;
   int side;

@@ -5,15 +5,45 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+#include <algorithm>
 
 #include "optics/lens_file.h"
 #include "tests/optics/oracle_compare.h"
+
+namespace {
+
+const char* const kChannels[3] = {"red", "green", "blue"};
+
+// One table row: the worst of each figure over the ghosts it applies to.
+void PrintSummary(double f, double a, int c, const std::vector<trace::GhostVersus>& ghosts) {
+  double landing = 0.0, stop = 0.0, flux = 0.0, iou = 1.0;
+  int checked = 0, landingFails = 0, peakFails = 0, peaked = 0;
+  for (const trace::GhostVersus& g : ghosts) {
+    landing = std::max(landing, g.landingP99Px);
+    stop = std::max(stop, g.stopP99Share);
+    landingFails += g.landingP99Px > 1.0 ? 1 : 0;
+    if (g.exempt) continue;
+    ++checked;
+    flux = std::max(flux, g.tracedFlux > 0.0 ? std::fabs(g.programFlux / g.tracedFlux - 1.0) : 1.0);
+    iou = std::min(iou, g.iou);
+    if (g.tracedPeak >= 3.0) {
+      ++peaked;
+      peakFails += g.peakBinsApart > 1 ? 1 : 0;
+    }
+  }
+  std::printf("| f/%g | %g° | %s | %d | %.2f (%d over 1) | %.2f | %d | %.1f | %.3f | %d of %d |\n", f, a, kChannels[c],
+              static_cast<int>(ghosts.size()), landing, landingFails, 100.0 * stop, checked, 100.0 * flux, iou,
+              peaked - peakFails, peaked);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const char* path = "lenses/double-gauss-50.toml";
   double fnumbers[1] = {0.0}, angles[1] = {-1.0};
   int channel = -1, side = 256;
-  bool all = false;
+  bool all = false, summary = false;
   for (int i = 1; i < argc; ++i) {
     const bool value = i + 1 < argc;
     if (std::strcmp(argv[i], "--fnumber") == 0 && value) fnumbers[0] = std::atof(argv[++i]);
@@ -21,6 +51,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--channel") == 0 && value) channel = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--rays") == 0 && value) side = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--all") == 0) all = true;
+    else if (std::strcmp(argv[i], "--summary") == 0) summary = true;
     else path = argv[i];
   }
   static Lens lens;
@@ -38,9 +69,13 @@ int main(int argc, char** argv) {
       if (angles[0] >= 0.0 && a != angles[0]) continue;
       for (int c = 0; c < 3; ++c) {
         if (channel >= 0 && c != channel) continue;
+        const auto ghosts = trace::CompareGhosts(lens, system, {f, a, 0.5 * 3.14159265358979323846, c, side, true});
+        if (summary) {
+          PrintSummary(f, a, c, ghosts);
+          continue;
+        }
         std::printf("f/%g %g deg channel %d\n", f, a, c);
-        for (const trace::GhostVersus& g :
-             trace::CompareGhosts(lens, system, {f, a, 0.5 * 3.14159265358979323846, c, side, true})) {
+        for (const trace::GhostVersus& g : ghosts) {
           if (all || !g.exempt) std::printf("  %s\n", trace::Describe(g).c_str());
         }
       }
