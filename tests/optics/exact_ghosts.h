@@ -75,9 +75,16 @@ void MarkGrid(const GhostGrid& grid, ImageMask* mask);
 
 // The same for a grid whose corners all land but carry weights (0..1): marks
 // the cells' points where the weight, interpolated across each triangle, is
-// at least `threshold`.
-void MarkWeightedCells(const double* xs, const double* ys, const double* weights, int side,
-                       double threshold, ImageMask* mask);
+// at least `threshold` and, when `iris` is given, the stop point (stopXs,
+// stopYs) interpolated there lies inside its opening (as a texture of the
+// opening looked up at the interpolated coordinate would show it).
+struct WeightedCells {
+  const double *xs, *ys, *weights;
+  const double *stopXs, *stopYs;  // null: no opening test
+  const Iris* iris;
+  int side;
+};
+void MarkWeightedCells(const WeightedCells& cells, double threshold, ImageMask* mask);
 
 // Intersection over union of two masks of the same raster (1 when both empty).
 double Overlap(const ImageMask& a, const ImageMask& b);

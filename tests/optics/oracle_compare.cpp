@@ -84,31 +84,36 @@ void CompareVertices(const GhostMesh& mesh, const TraceSetup& setup, Path path, 
   out->stopP99Share = Percentile(stop, 0.99);
 }
 
-// The mesh's support (weight >= 1/2) against the traced grid's, on a raster
-// over both.
-double SupportOverlap(const GhostMesh& mesh, const GhostGrid& grid, const GhostStats& traced, double* aspect) {
+// The mesh's support (weight >= 1/2, its stop point inside the opening, as
+// the aperture texture shows it) against the traced grid's, on a raster over
+// both. The mesh's stop points are in the iris's frame already.
+double SupportOverlap(const GhostMesh& mesh, const Iris& opening, const GhostGrid& grid, const GhostStats& traced,
+                      double* aspect) {
   const int n = mesh.side * mesh.side;
-  std::vector<double> xs(n), ys(n), ws(n);
+  std::vector<double> xs(n), ys(n), ws(n), sx(n), sy(n);
   double box[4] = {traced.extent[0], traced.extent[1], traced.extent[2], traced.extent[3]};
   for (int k = 0; k < n; ++k) {
     const GhostMeshVertex& v = mesh.vertices[k];
-    xs[k] = v.x, ys[k] = v.y, ws[k] = v.weight;
+    xs[k] = v.x, ys[k] = v.y, ws[k] = v.weight, sx[k] = v.stopX, sy[k] = v.stopY;
     if (v.weight >= 0.5f) {
       box[0] = std::min(box[0], xs[k]), box[1] = std::max(box[1], xs[k]);
       box[2] = std::min(box[2], ys[k]), box[3] = std::max(box[3], ys[k]);
     }
   }
-  double lit[4] = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
-  for (int k = 0; k < n; ++k) {
-    if (ws[k] < 0.5) continue;
-    lit[0] = std::min(lit[0], xs[k]), lit[1] = std::max(lit[1], xs[k]);
-    lit[2] = std::min(lit[2], ys[k]), lit[3] = std::max(lit[3], ys[k]);
-  }
-  *aspect = lit[1] > lit[0] ? (lit[3] - lit[2]) / (lit[1] - lit[0]) : 0.0;
   ImageMask program = EmptyMask(box[0], box[1], box[2], box[3], kMaskSide);
   ImageMask traceMask = program;
-  MarkWeightedCells(xs.data(), ys.data(), ws.data(), mesh.side, 0.5, &program);
+  // What is drawn: the weight, and the opening's texture at the limiting crossing.
+  MarkWeightedCells({xs.data(), ys.data(), ws.data(), sx.data(), sy.data(), &opening, mesh.side}, 0.5, &program);
   MarkGrid(grid, &traceMask);
+  int lit[4] = {program.side, -1, program.side, -1};
+  for (int j = 0; j < program.side; ++j) {
+    for (int i = 0; i < program.side; ++i) {
+      if (!program.on[j * program.side + i]) continue;
+      lit[0] = std::min(lit[0], i), lit[1] = std::max(lit[1], i);
+      lit[2] = std::min(lit[2], j), lit[3] = std::max(lit[3], j);
+    }
+  }
+  *aspect = lit[1] >= lit[0] ? (lit[3] - lit[2] + 1.0) / (lit[1] - lit[0] + 1.0) : 0.0;
   return Overlap(program, traceMask);
 }
 
@@ -177,6 +182,7 @@ std::vector<GhostVersus> CompareGhosts(const Lens& lens, const GhostFitSystem& s
     GhostFigures shown{};
     ComputeGhostFigures(system, g, c.channel, input, scratch.get(), &shown);
     v.programEmpty = mesh->empty;
+    v.restricted = system.ghosts[g].channels[c.channel].restricted;
     v.programFlux = mesh->empty ? 0.0 : mesh->flux;
     v.figuresFlux = shown.empty ? 0.0 : shown.flux;
     if (!mesh->empty) {
@@ -190,7 +196,7 @@ std::vector<GhostVersus> CompareGhosts(const Lens& lens, const GhostFitSystem& s
     v.tracedFlux = traced.flux;
     v.tracedPeak = traced.peak;
     if (!traced.lit || mesh->empty) continue;
-    v.iou = SupportOverlap(*mesh, grid, traced, &v.programAspect);
+    v.iou = SupportOverlap(*mesh, setup.iris, grid, traced, &v.programAspect);
     const double width = traced.extent[1] - traced.extent[0];
     v.tracedAspect = width > 0.0 ? (traced.extent[3] - traced.extent[2]) / width : 0.0;
     v.peakBinsApart = PeakBinsApart(*mesh, traced, &v.programPeak);
@@ -205,10 +211,10 @@ std::vector<GhostVersus> CompareGhosts(const Lens& lens, const GhostFitSystem& s
 std::string Describe(const GhostVersus& g) {
   char line[400];
   std::snprintf(line, sizeof line,
-                "ghost %d-%d ch %d%s: flux %.3g traced / %.3g mesh (%.3g dump); landing p99 %.2f max %.2f px "
+                "ghost %d-%d ch %d%s%s: flux %.3g traced / %.3g mesh (%.3g dump); landing p99 %.2f max %.2f px "
                 "over %d (%d outside, %d unlanded); stop p99 %.2f %%; IoU %.3f; peak %.2f / %.2f, %d bins apart; "
                 "centre %.2f px; height / width %.2f traced, %.2f mesh",
-                g.back, g.front, g.channel, g.exempt ? " (exempt)" : "", g.tracedFlux, g.programFlux,
+                g.back, g.front, g.channel, g.exempt ? " (exempt)" : "", g.restricted ? " (restricted)" : "", g.tracedFlux, g.programFlux,
                 g.figuresFlux, g.landingP99Px, g.landingMaxPx, g.compared, g.outside, g.unlanded,
                 100.0 * g.stopP99Share, g.iou, g.tracedPeak, g.programPeak, g.peakBinsApart, g.centreErrorPx, g.tracedAspect, g.programAspect);
   return line;

@@ -34,6 +34,7 @@ struct GhostVersus {
   int back, front, channel;
   bool exempt;            // traced flux under 1 % of the brightest's in this channel
   bool programEmpty, tracedLit;
+  bool restricted;        // the program cut this ghost's domain back (grazing rays, total reflection)
   double tracedFlux, programFlux, figuresFlux;
   int compared;           // vertices of weight > 0 whose rays the trace lands
   int outside;            // of those, rays the trace loses to a rim or the iris
