@@ -16,7 +16,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180.0;
 constexpr int kCoarseSide = 64;    // rays a side for the flux that decides who is exempt
-constexpr int kMaskSide = 192;     // the support raster's cells a side
+constexpr int kMaskSide = 192;     // the support raster's cells a side at most
+constexpr double kMaskCellPx = 0.25;  // and its cells no finer than this
 constexpr int kSubSamples = 8;     // per mesh cell side, for the mesh's histogram
 constexpr double kExemptShare = 0.01;
 
@@ -88,7 +89,7 @@ void CompareVertices(const GhostMesh& mesh, const TraceSetup& setup, Path path, 
 // the aperture texture shows it) against the traced grid's, on a raster over
 // both. The mesh's stop points are in the iris's frame already.
 double SupportOverlap(const GhostMesh& mesh, const Iris& opening, const GhostGrid& grid, const GhostStats& traced,
-                      double* aspect) {
+                      double pixelsPerMm, double* aspect) {
   const int n = mesh.side * mesh.side;
   std::vector<double> xs(n), ys(n), ws(n), sx(n), sy(n);
   double box[4] = {traced.extent[0], traced.extent[1], traced.extent[2], traced.extent[3]};
@@ -100,7 +101,9 @@ double SupportOverlap(const GhostMesh& mesh, const Iris& opening, const GhostGri
       box[2] = std::min(box[2], ys[k]), box[3] = std::max(box[3], ys[k]);
     }
   }
-  ImageMask program = EmptyMask(box[0], box[1], box[2], box[3], kMaskSide);
+  const double span = std::max(box[1] - box[0], box[3] - box[2]) * pixelsPerMm;
+  const int side = std::clamp(static_cast<int>(span / kMaskCellPx), 8, kMaskSide);
+  ImageMask program = EmptyMask(box[0], box[1], box[2], box[3], side);
   ImageMask traceMask = program;
   // What is drawn: the weight, and the opening's texture at the limiting crossing.
   MarkWeightedCells({xs.data(), ys.data(), ws.data(), sx.data(), sy.data(), &opening, mesh.side}, 0.5, &program);
@@ -196,7 +199,8 @@ std::vector<GhostVersus> CompareGhosts(const Lens& lens, const GhostFitSystem& s
     v.tracedFlux = traced.flux;
     v.tracedPeak = traced.peak;
     if (!traced.lit || mesh->empty) continue;
-    v.iou = SupportOverlap(*mesh, setup.iris, grid, traced, &v.programAspect);
+    v.iou = SupportOverlap(*mesh, setup.iris, grid, traced, figures.pixelsPerMm, &v.programAspect);
+    v.sizePx = std::max(traced.extent[1] - traced.extent[0], traced.extent[3] - traced.extent[2]) * figures.pixelsPerMm;
     const double width = traced.extent[1] - traced.extent[0];
     v.tracedAspect = width > 0.0 ? (traced.extent[3] - traced.extent[2]) / width : 0.0;
     v.peakBinsApart = PeakBinsApart(*mesh, traced, &v.programPeak);
@@ -213,10 +217,10 @@ std::string Describe(const GhostVersus& g) {
   std::snprintf(line, sizeof line,
                 "ghost %d-%d ch %d%s%s: flux %.3g traced / %.3g mesh (%.3g dump); landing p99 %.2f max %.2f px "
                 "over %d (%d outside, %d unlanded); stop p99 %.2f %%; IoU %.3f; peak %.2f / %.2f, %d bins apart; "
-                "centre %.2f px; height / width %.2f traced, %.2f mesh",
+                "centre %.2f px; height / width %.2f traced, %.2f mesh; %.1f px across",
                 g.back, g.front, g.channel, g.exempt ? " (exempt)" : "", g.restricted ? " (restricted)" : "", g.tracedFlux, g.programFlux,
                 g.figuresFlux, g.landingP99Px, g.landingMaxPx, g.compared, g.outside, g.unlanded,
-                100.0 * g.stopP99Share, g.iou, g.tracedPeak, g.programPeak, g.peakBinsApart, g.centreErrorPx, g.tracedAspect, g.programAspect);
+                100.0 * g.stopP99Share, g.iou, g.tracedPeak, g.programPeak, g.peakBinsApart, g.centreErrorPx, g.tracedAspect, g.programAspect, g.sizePx);
   return line;
 }
 

@@ -46,6 +46,7 @@ struct GhostVersus {
   int peakBinsApart;      // Chebyshev distance of the two fullest bins on the traced 64 x 64
   double centreErrorPx;   // --print-ghosts centre against the traced mean landing
   double tracedAspect, programAspect;  // the supports' height over width (meridional over sagittal)
+  double sizePx;          // the traced extent's larger side on the demo's view
 };
 
 // Every ghost of `lens` in one channel at one f-number and angle.
