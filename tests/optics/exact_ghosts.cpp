@@ -34,9 +34,17 @@ double Edge(double ax, double ay, double bx, double by, double px, double py) {
   return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
 }
 
-// Marks the cells of `mask` whose centres lie in the triangle (x, y), where
-// the weights w interpolated there reach `threshold` (w null: everywhere).
-void MarkTriangle(const double* x, const double* y, const double* w, double threshold, ImageMask* mask) {
+// A triangle's corners: landing, weight and stop point.
+struct Corners {
+  double x[3], y[3], w[3], sx[3], sy[3];
+};
+
+// Marks the cells of `mask` whose centres lie in the triangle `c`, where the
+// weights interpolated there reach `threshold` (weighted false: everywhere)
+// and the interpolated stop point is inside `iris` (null: anywhere).
+void MarkTriangle(const Corners& c, bool weighted, double threshold, const Iris* iris, ImageMask* mask) {
+  const double* x = c.x;
+  const double* y = c.y;
   const double lowX = std::min({x[0], x[1], x[2]}), highX = std::max({x[0], x[1], x[2]});
   const double lowY = std::min({y[0], y[1], y[2]}), highY = std::max({y[0], y[1], y[2]});
   const int i0 = std::max(0, static_cast<int>(std::floor((lowX - mask->x0) / mask->cell)));
@@ -51,9 +59,12 @@ void MarkTriangle(const double* x, const double* y, const double* w, double thre
       const double e2 = Edge(x[2], y[2], x[0], y[0], px, py);
       if (!((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))) continue;
       const double sum = e0 + e1 + e2;
+      if (sum == 0.0 && (weighted || iris != nullptr)) continue;
       // Barycentric: e1 / sum belongs to corner 0, e2 / sum to corner 1, e0 / sum to corner 2.
-      const bool heavy = w == nullptr || (sum != 0.0 && (e1 * w[0] + e2 * w[1] + e0 * w[2]) / sum >= threshold);
-      if (heavy) mask->on[j * mask->side + i] = 1;
+      const auto at = [&](const double* v) { return (e1 * v[0] + e2 * v[1] + e0 * v[2]) / sum; };
+      if (weighted && at(c.w) < threshold) continue;
+      if (iris != nullptr && !InsideIris(*iris, at(c.sx), at(c.sy))) continue;
+      mask->on[j * mask->side + i] = 1;
     }
   }
 }
@@ -86,7 +97,10 @@ TraceSetup ChannelSetup(const Lens& lens, int channel, double fnumber, double ir
 }
 
 GhostGrid TraceGhostGrid(const TraceSetup& setup, Path path, double theta, int side) {
-  const double a = 0.5 * setup.lens.surfaces[0].diameter;
+  // The front surface bulges ahead of (or sinks behind) the entrance plane by
+  // at most its semi-diameter, so a slanted ray that meets it inside its rim
+  // crosses the plane within a * (1 + tan theta) of the axis.
+  const double a = 0.5 * setup.lens.surfaces[0].diameter * (1.0 + std::fabs(std::tan(theta)));
   const double coarse = 2.0 * a / kCoarseSide;
   const std::vector<TracedRay> rays = TraceBox(setup, path, theta, -a, -a, coarse, kCoarseSide);
   int lowI = kCoarseSide, highI = -1, lowJ = kCoarseSide, highJ = -1;
@@ -163,10 +177,10 @@ void MarkCells(const double* xs, const double* ys, const bool* alive, int side, 
     for (int i = 0; i + 1 < side; ++i) {
       const int c[4] = {j * side + i, j * side + i + 1, (j + 1) * side + i + 1, (j + 1) * side + i};
       if (!(alive[c[0]] && alive[c[1]] && alive[c[2]] && alive[c[3]])) continue;
-      const double ax[3] = {xs[c[0]], xs[c[1]], xs[c[2]]}, ay[3] = {ys[c[0]], ys[c[1]], ys[c[2]]};
-      const double bx[3] = {xs[c[0]], xs[c[2]], xs[c[3]]}, by[3] = {ys[c[0]], ys[c[2]], ys[c[3]]};
-      MarkTriangle(ax, ay, nullptr, 0.0, mask);
-      MarkTriangle(bx, by, nullptr, 0.0, mask);
+      const Corners a = {{xs[c[0]], xs[c[1]], xs[c[2]]}, {ys[c[0]], ys[c[1]], ys[c[2]]}, {}, {}, {}};
+      const Corners b = {{xs[c[0]], xs[c[2]], xs[c[3]]}, {ys[c[0]], ys[c[2]], ys[c[3]]}, {}, {}, {}};
+      MarkTriangle(a, false, 0.0, nullptr, mask);
+      MarkTriangle(b, false, 0.0, nullptr, mask);
     }
   }
 }
@@ -183,16 +197,21 @@ void MarkGrid(const GhostGrid& grid, ImageMask* mask) {
   MarkCells(xs.data(), ys.data(), alive.get(), grid.side, mask);
 }
 
-void MarkWeightedCells(const double* xs, const double* ys, const double* weights, int side,
-                       double threshold, ImageMask* mask) {
+void MarkWeightedCells(const WeightedCells& cells, double threshold, ImageMask* mask) {
+  const int side = cells.side;
   for (int j = 0; j + 1 < side; ++j) {
     for (int i = 0; i + 1 < side; ++i) {
       const int c[4] = {j * side + i, j * side + i + 1, (j + 1) * side + i + 1, (j + 1) * side + i};
       const int triangles[2][3] = {{c[0], c[1], c[2]}, {c[0], c[2], c[3]}};
       for (const auto& t : triangles) {
-        const double x[3] = {xs[t[0]], xs[t[1]], xs[t[2]]}, y[3] = {ys[t[0]], ys[t[1]], ys[t[2]]};
-        const double w[3] = {weights[t[0]], weights[t[1]], weights[t[2]]};
-        if (std::max({w[0], w[1], w[2]}) >= threshold) MarkTriangle(x, y, w, threshold, mask);
+        Corners corners{};
+        for (int k = 0; k < 3; ++k) {
+          corners.x[k] = cells.xs[t[k]], corners.y[k] = cells.ys[t[k]], corners.w[k] = cells.weights[t[k]];
+          corners.sx[k] = cells.stopXs != nullptr ? cells.stopXs[t[k]] : 0.0;
+          corners.sy[k] = cells.stopYs != nullptr ? cells.stopYs[t[k]] : 0.0;
+        }
+        if (std::max({corners.w[0], corners.w[1], corners.w[2]}) < threshold) continue;
+        MarkTriangle(corners, true, threshold, cells.stopXs != nullptr ? cells.iris : nullptr, mask);
       }
     }
   }

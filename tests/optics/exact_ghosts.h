@@ -35,8 +35,9 @@ TraceSetup ChannelSetup(const Lens& lens, int channel, double fnumber, double ir
 
 // Rays on a side x side grid of entrance points at the centres of the cells
 // of a square box (x0, y0 its low corner, `step` a cell's side), row by row
-// from the lowest y. The box is the front clear aperture's square, narrowed
-// to the survivors of a coarse pass (with a coarse cell's margin).
+// from the lowest y. The box is the square of every entrance point whose ray
+// can meet the front surface inside its rim, narrowed to the survivors of a
+// 64 x 64 coarse pass (with a coarse cell's margin).
 struct GhostGrid {
   double x0, y0, step;
   int side;
@@ -74,9 +75,16 @@ void MarkGrid(const GhostGrid& grid, ImageMask* mask);
 
 // The same for a grid whose corners all land but carry weights (0..1): marks
 // the cells' points where the weight, interpolated across each triangle, is
-// at least `threshold`.
-void MarkWeightedCells(const double* xs, const double* ys, const double* weights, int side,
-                       double threshold, ImageMask* mask);
+// at least `threshold` and, when `iris` is given, the stop point (stopXs,
+// stopYs) interpolated there lies inside its opening (as a texture of the
+// opening looked up at the interpolated coordinate would show it).
+struct WeightedCells {
+  const double *xs, *ys, *weights;
+  const double *stopXs, *stopYs;  // null: no opening test
+  const Iris* iris;
+  int side;
+};
+void MarkWeightedCells(const WeightedCells& cells, double threshold, ImageMask* mask);
 
 // Intersection over union of two masks of the same raster (1 when both empty).
 double Overlap(const ImageMask& a, const ImageMask& b);

@@ -5,15 +5,62 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+#include <algorithm>
 
 #include "optics/lens_file.h"
 #include "tests/optics/oracle_compare.h"
+
+namespace {
+
+const char* const kChannels[3] = {"red", "green", "blue"};
+
+// One table row: the worst of each figure over the ghosts it applies to:
+// landing and stop over all, flux over those of at least 1 % of the
+// brightest's that the program did not restrict, the overlap over those
+// also at least 8 px across, the fullest bin where the traced peak stands out.
+void PrintSummary(double f, double a, int c, const std::vector<trace::GhostVersus>& ghosts) {
+  double landing = 0.0, stop = 0.0, flux = 0.0, iou = 1.0;
+  int checked = 0, landingFails = 0, fluxFails = 0, iouFails = 0, peakFails = 0, peaked = 0;
+  std::string restricted;
+  for (const trace::GhostVersus& g : ghosts) {
+    landing = std::max(landing, g.landingP99Px);
+    stop = std::max(stop, g.stopP99Share);
+    landingFails += g.landingP99Px > 1.0 ? 1 : 0;
+    if (g.exempt) continue;
+    if (g.restricted) {
+      char entry[96];
+      std::snprintf(entry, sizeof entry, " %d-%d %+.0f %%", g.back, g.front,
+                    100.0 * (g.programFlux / g.tracedFlux - 1.0));
+      restricted += entry;
+      continue;
+    }
+    ++checked;
+    const double error = g.tracedFlux > 0.0 ? std::fabs(g.programFlux / g.tracedFlux - 1.0) : 1.0;
+    flux = std::max(flux, error);
+    fluxFails += error > 0.1 ? 1 : 0;
+    if (g.sizePx >= 8.0) {
+      iou = std::min(iou, g.iou);
+      iouFails += g.iou < 0.9 ? 1 : 0;
+    }
+    if (g.tracedPeak >= 3.0) {
+      ++peaked;
+      peakFails += g.peakBinsApart > 1 ? 1 : 0;
+    }
+  }
+  std::printf("| f/%g | %g° | %s | %.2f (%d) | %.2f | %d | %.1f (%d) | %.3f (%d) | %d of %d |%s |\n", f, a, kChannels[c],
+              landing, landingFails, 100.0 * stop, checked, 100.0 * flux, fluxFails, iou, iouFails, peaked - peakFails,
+              peaked, restricted.c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const char* path = "lenses/double-gauss-50.toml";
   double fnumbers[1] = {0.0}, angles[1] = {-1.0};
   int channel = -1, side = 256;
-  bool all = false;
+  bool all = false, summary = false;
   for (int i = 1; i < argc; ++i) {
     const bool value = i + 1 < argc;
     if (std::strcmp(argv[i], "--fnumber") == 0 && value) fnumbers[0] = std::atof(argv[++i]);
@@ -21,6 +68,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--channel") == 0 && value) channel = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--rays") == 0 && value) side = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--all") == 0) all = true;
+    else if (std::strcmp(argv[i], "--summary") == 0) summary = true;
     else path = argv[i];
   }
   static Lens lens;
@@ -38,9 +86,13 @@ int main(int argc, char** argv) {
       if (angles[0] >= 0.0 && a != angles[0]) continue;
       for (int c = 0; c < 3; ++c) {
         if (channel >= 0 && c != channel) continue;
+        const auto ghosts = trace::CompareGhosts(lens, system, {f, a, 0.5 * 3.14159265358979323846, c, side, true});
+        if (summary) {
+          PrintSummary(f, a, c, ghosts);
+          continue;
+        }
         std::printf("f/%g %g deg channel %d\n", f, a, c);
-        for (const trace::GhostVersus& g :
-             trace::CompareGhosts(lens, system, {f, a, 0.5 * 3.14159265358979323846, c, side})) {
+        for (const trace::GhostVersus& g : ghosts) {
           if (all || !g.exempt) std::printf("  %s\n", trace::Describe(g).c_str());
         }
       }

@@ -16,7 +16,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180.0;
 constexpr int kCoarseSide = 64;    // rays a side for the flux that decides who is exempt
-constexpr int kMaskSide = 192;     // the support raster's cells a side
+constexpr int kMaskSide = 192;     // the support raster's cells a side at most
+constexpr double kMaskCellPx = 0.25;  // and its cells no finer than this
 constexpr int kSubSamples = 8;     // per mesh cell side, for the mesh's histogram
 constexpr double kExemptShare = 0.01;
 
@@ -43,8 +44,11 @@ void VertexEntrance(const GhostMesh& mesh, int i, int j, double* x, double* y) {
 }
 
 // Each vertex of weight > 0 against the traced ray from its entrance point.
+// The stop coordinate picks a point of the opening: where the opening is its
+// own image under a half turn (round, or an even number of blades), a point
+// and its opposite pick the same, and `halfTurnAlike` lets either count.
 void CompareVertices(const GhostMesh& mesh, const TraceSetup& setup, Path path, double theta,
-                     double pixelsPerMm, double fullStop, GhostVersus* out) {
+                     double pixelsPerMm, double fullStop, bool halfTurnAlike, GhostVersus* out) {
   TraceSetup free = setup;
   free.clipRims = false;
   free.iris.housingRadius = 0.0;
@@ -70,7 +74,9 @@ void CompareVertices(const GhostMesh& mesh, const TraceSetup& setup, Path path, 
       const int k = mesh.limitingCrossing;
       if (k >= 0 && k < ray.stopCount) {
         const double sx = c * ray.stopX[k] - s * ray.stopY[k], sy = s * ray.stopX[k] + c * ray.stopY[k];
-        stop.push_back(std::hypot(v.stopX - sx, v.stopY - sy) / fullStop);
+        const double error = std::hypot(v.stopX - sx, v.stopY - sy);
+        const double turned = halfTurnAlike ? std::hypot(v.stopX + sx, v.stopY + sy) : error;
+        stop.push_back(std::min(error, turned) / fullStop);
       }
     }
   }
@@ -79,24 +85,38 @@ void CompareVertices(const GhostMesh& mesh, const TraceSetup& setup, Path path, 
   out->stopP99Share = Percentile(stop, 0.99);
 }
 
-// The mesh's support (weight >= 1/2) against the traced grid's, on a raster
-// over both.
-double SupportOverlap(const GhostMesh& mesh, const GhostGrid& grid, const GhostStats& traced) {
+// The mesh's support (weight >= 1/2, its stop point inside the opening, as
+// the aperture texture shows it) against the traced grid's, on a raster over
+// both. The mesh's stop points are in the iris's frame already.
+double SupportOverlap(const GhostMesh& mesh, const Iris& opening, const GhostGrid& grid, const GhostStats& traced,
+                      double pixelsPerMm, double* aspect) {
   const int n = mesh.side * mesh.side;
-  std::vector<double> xs(n), ys(n), ws(n);
+  std::vector<double> xs(n), ys(n), ws(n), sx(n), sy(n);
   double box[4] = {traced.extent[0], traced.extent[1], traced.extent[2], traced.extent[3]};
   for (int k = 0; k < n; ++k) {
     const GhostMeshVertex& v = mesh.vertices[k];
-    xs[k] = v.x, ys[k] = v.y, ws[k] = v.weight;
+    xs[k] = v.x, ys[k] = v.y, ws[k] = v.weight, sx[k] = v.stopX, sy[k] = v.stopY;
     if (v.weight >= 0.5f) {
       box[0] = std::min(box[0], xs[k]), box[1] = std::max(box[1], xs[k]);
       box[2] = std::min(box[2], ys[k]), box[3] = std::max(box[3], ys[k]);
     }
   }
-  ImageMask program = EmptyMask(box[0], box[1], box[2], box[3], kMaskSide);
+  const double span = std::max(box[1] - box[0], box[3] - box[2]) * pixelsPerMm;
+  const int side = std::clamp(static_cast<int>(span / kMaskCellPx), 8, kMaskSide);
+  ImageMask program = EmptyMask(box[0], box[1], box[2], box[3], side);
   ImageMask traceMask = program;
-  MarkWeightedCells(xs.data(), ys.data(), ws.data(), mesh.side, 0.5, &program);
+  // What is drawn: the weight, and the opening's texture at the limiting crossing.
+  MarkWeightedCells({xs.data(), ys.data(), ws.data(), sx.data(), sy.data(), &opening, mesh.side}, 0.5, &program);
   MarkGrid(grid, &traceMask);
+  int lit[4] = {program.side, -1, program.side, -1};
+  for (int j = 0; j < program.side; ++j) {
+    for (int i = 0; i < program.side; ++i) {
+      if (!program.on[j * program.side + i]) continue;
+      lit[0] = std::min(lit[0], i), lit[1] = std::max(lit[1], i);
+      lit[2] = std::min(lit[2], j), lit[3] = std::max(lit[3], j);
+    }
+  }
+  *aspect = lit[1] >= lit[0] ? (lit[3] - lit[2] + 1.0) / (lit[1] - lit[0] + 1.0) : 0.0;
   return Overlap(program, traceMask);
 }
 
@@ -165,10 +185,12 @@ std::vector<GhostVersus> CompareGhosts(const Lens& lens, const GhostFitSystem& s
     GhostFigures shown{};
     ComputeGhostFigures(system, g, c.channel, input, scratch.get(), &shown);
     v.programEmpty = mesh->empty;
+    v.restricted = system.ghosts[g].channels[c.channel].restricted;
     v.programFlux = mesh->empty ? 0.0 : mesh->flux;
     v.figuresFlux = shown.empty ? 0.0 : shown.flux;
     if (!mesh->empty) {
-      CompareVertices(*mesh, setup, path, theta, figures.pixelsPerMm, system.fullStopRadius, &v);
+      const bool halfTurnAlike = c.halfTurnAlike && lens.blades % 2 == 0;
+      CompareVertices(*mesh, setup, path, theta, figures.pixelsPerMm, system.fullStopRadius, halfTurnAlike, &v);
     }
     if (v.exempt) continue;
     const GhostGrid grid = TraceGhostGrid(setup, path, theta, c.side);
@@ -177,7 +199,10 @@ std::vector<GhostVersus> CompareGhosts(const Lens& lens, const GhostFitSystem& s
     v.tracedFlux = traced.flux;
     v.tracedPeak = traced.peak;
     if (!traced.lit || mesh->empty) continue;
-    v.iou = SupportOverlap(*mesh, grid, traced);
+    v.iou = SupportOverlap(*mesh, setup.iris, grid, traced, figures.pixelsPerMm, &v.programAspect);
+    v.sizePx = std::max(traced.extent[1] - traced.extent[0], traced.extent[3] - traced.extent[2]) * figures.pixelsPerMm;
+    const double width = traced.extent[1] - traced.extent[0];
+    v.tracedAspect = width > 0.0 ? (traced.extent[3] - traced.extent[2]) / width : 0.0;
     v.peakBinsApart = PeakBinsApart(*mesh, traced, &v.programPeak);
     if (!shown.empty) {
       v.centreErrorPx = std::hypot(shown.centreX - traced.centre[0], shown.centreY - traced.centre[1]) *
@@ -188,14 +213,14 @@ std::vector<GhostVersus> CompareGhosts(const Lens& lens, const GhostFitSystem& s
 }
 
 std::string Describe(const GhostVersus& g) {
-  char line[320];
+  char line[400];
   std::snprintf(line, sizeof line,
-                "ghost %d-%d ch %d%s: flux %.3g traced / %.3g mesh (%.3g dump); landing p99 %.2f max %.2f px "
+                "ghost %d-%d ch %d%s%s: flux %.3g traced / %.3g mesh (%.3g dump); landing p99 %.2f max %.2f px "
                 "over %d (%d outside, %d unlanded); stop p99 %.2f %%; IoU %.3f; peak %.2f / %.2f, %d bins apart; "
-                "centre %.2f px",
-                g.back, g.front, g.channel, g.exempt ? " (exempt)" : "", g.tracedFlux, g.programFlux,
+                "centre %.2f px; height / width %.2f traced, %.2f mesh; %.1f px across",
+                g.back, g.front, g.channel, g.exempt ? " (exempt)" : "", g.restricted ? " (restricted)" : "", g.tracedFlux, g.programFlux,
                 g.figuresFlux, g.landingP99Px, g.landingMaxPx, g.compared, g.outside, g.unlanded,
-                100.0 * g.stopP99Share, g.iou, g.tracedPeak, g.programPeak, g.peakBinsApart, g.centreErrorPx);
+                100.0 * g.stopP99Share, g.iou, g.tracedPeak, g.programPeak, g.peakBinsApart, g.centreErrorPx, g.tracedAspect, g.programAspect, g.sizePx);
   return line;
 }
 

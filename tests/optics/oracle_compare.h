@@ -19,6 +19,7 @@ struct CompareCase {
   double azimuth;  // radians: the light's direction on screen (pi / 2: up)
   int channel;
   int side;        // the traced grid's rays a side for flux, support and histogram
+  bool halfTurnAlike;  // stop coordinates may differ by a half turn where the opening has that symmetry
 };
 
 // The iris's own frame is the lens's, upright like the picture: a stop
@@ -33,6 +34,7 @@ struct GhostVersus {
   int back, front, channel;
   bool exempt;            // traced flux under 1 % of the brightest's in this channel
   bool programEmpty, tracedLit;
+  bool restricted;        // the program cut this ghost's domain back (grazing rays, total reflection)
   double tracedFlux, programFlux, figuresFlux;
   int compared;           // vertices of weight > 0 whose rays the trace lands
   int outside;            // of those, rays the trace loses to a rim or the iris
@@ -43,6 +45,8 @@ struct GhostVersus {
   double tracedPeak, programPeak;
   int peakBinsApart;      // Chebyshev distance of the two fullest bins on the traced 64 x 64
   double centreErrorPx;   // --print-ghosts centre against the traced mean landing
+  double tracedAspect, programAspect;  // the supports' height over width (meridional over sagittal)
+  double sizePx;          // the traced extent's larger side on the demo's view
 };
 
 // Every ghost of `lens` in one channel at one f-number and angle.
