@@ -5,33 +5,51 @@
 #include "app/command_line.h"
 #include "flare/flare_file.h"
 #include "flare/flare_watch.h"
+#include "flare/ghost_report.h"
 #include "flare/lens_chain.h"
 #include "flare/lens_watch.h"
 
 namespace {
 
 // --print-flare: the built-in chain, or the lens's for a light just off the
-// axis at the f-number it starts at. 1 when the lens file is bad or its chain
-// too long for a flare file.
+// axis at the f-number it starts at (--fnumber's, else its file's), with its iris as [aperture]; a lens's
+// numbers on standard error, as every good read says them. 1 when the lens
+// file is bad or its chain too long for a flare file.
 int PrintFlare(const std::string& lensFile) {
   if (lensFile.empty()) {
     std::fputs(FormatFlareChain(BuiltInFlareChain()).c_str(), stdout);
     return 0;
   }
+  std::string said;
+  const bool read = ReadLensIntoUse(lensFile, &said);
+  std::fprintf(stderr, "glarescope: %s\n", said.c_str());
+  if (!read) {
+    return 1;
+  }
+  const std::string text = PrintedLensFlare();
+  if (text.size() > static_cast<size_t>(kMaxFlareFileBytes)) {
+    std::fprintf(stderr, "glarescope: %s: its chain is over 64 KiB as a flare file\n",
+                 lensFile.c_str());
+    return 1;
+  }
+  std::fputs(text.c_str(), stdout);
+  return 0;
+}
+
+// --print-ghosts: the lens's ghosts for a light at `angle` degrees, at
+// `fnumber` (0: the file's). 1 when the lens file is bad or cannot be fitted.
+int PrintGhosts(const std::string& lensFile, double angle, double fnumber) {
   std::string error;
   if (!ReadLensIntoUse(lensFile, &error)) {
     std::fprintf(stderr, "glarescope: %s\n", error.c_str());
     return 1;
   }
-  static FlareChain chain;  // large: kept off the stack
-  FillLensChain(kPrintedLightTan, kLensLightDistance, &chain);
-  const std::string text = FormatFlareChain(chain);
-  if (text.size() > static_cast<size_t>(kMaxFlareFileBytes)) {
-    std::fprintf(stderr, "glarescope: %s: its chain of %d sprites is over 64 KiB as a flare file\n",
-                 lensFile.c_str(), chain.count);
+  std::string report;
+  if (!FormatGhostReport(angle, fnumber > 0.0 ? fnumber : LensInUseLens().fnumber, &report)) {
+    std::fprintf(stderr, "glarescope: %s: its ghosts cannot be fitted\n", lensFile.c_str());
     return 1;
   }
-  std::fputs(text.c_str(), stdout);
+  std::fputs(report.c_str(), stdout);
   return 0;
 }
 
@@ -39,6 +57,7 @@ int PrintFlare(const std::string& lensFile) {
 
 int main(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
+  WantLensFNumber(line.fnumber);  // the lens starts there (0: at its file's own)
   if (line.action == CommandLine::Action::Help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
@@ -50,6 +69,9 @@ int main(int argc, char** argv) {
   if (line.action == CommandLine::Action::PrintFlare) {
     return PrintFlare(line.lensFile);
   }
+  if (line.action == CommandLine::Action::PrintGhosts) {
+    return PrintGhosts(line.lensFile, line.angle, line.fnumber);
+  }
   if (line.action == CommandLine::Action::Error) {
     std::fprintf(stderr, "glarescope: %s\n%s", line.error.c_str(), UsageText().c_str());
     return 2;
@@ -60,8 +82,10 @@ int main(int argc, char** argv) {
   if (!line.lensFile.empty()) {
     WatchLensFile(line.lensFile);
   }
+  const StartView view = {line.heading, line.pitch};
   PlatformStartProgram();
-  const int status = WinMain(line.startAnswer);
+  const int status = line.shotFile.empty() ? WinMain(line.startAnswer, view)
+                                           : TakeShot(line.shotFile, line.shotFrames, view);
   PlatformEndProgram();
   return status;
 }

@@ -4,6 +4,7 @@
 #include "flare/flare_textures.h"
 #include "flare/flare_watch.h"
 #include "flare/lens_chain.h"
+#include "flare/lens_exposure.h"
 #include "flare/lens_watch.h"
 #include "flare/soft_occlusion.h"
 #include "state/state.h"
@@ -17,6 +18,7 @@ void ResetFlareState() {
   StopWatchingFlareFile();
   StopWatchingLensFile();
   ResetLensState();
+  ResetLensExposureState();
   ResetFlareOutcome();
   ResetFlareTexturesState();
 }

@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 
 ApertureShape g_FlareAperture = kDefaultAperture;
-constexpr double kDefaultOpening = 0.25;
+constexpr double kDefaultOpening = 1.0;
 constexpr double kDefaultFNumber = 8.0;
 constexpr double kDefaultFocalLengthMm = 50.0;
 double g_FlareApertureOpening = kDefaultOpening;
@@ -137,6 +137,11 @@ void UploadPicture(const FlareTextureKind& kind, GLTextureName name) {
   glBindTexture(GL_TEXTURE_2D, name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (kind.texture == FlareTexture::Aperture) {
+    // A ghost's mesh reaches past the opening: there the iris is closed, not repeated.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  }
   glTexImage2D(GL_TEXTURE_2D, 0, 3, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
 }
 

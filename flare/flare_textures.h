@@ -59,8 +59,9 @@ void DeleteFlareTextures();
 // The generators' inputs: the iris's shape (six straight blades without a
 // lens), how far it is open (the full-aperture f-number over the one in
 // use: 1 wide open, where the opening is the housing's circle), the
-// f-number and the focal length, which set the star's scale. Without a lens:
-// six blades at f/8 of an f/2 lens of 50 mm, the hexagon and its star.
+// f-number and the focal length, which set the star's scale. Without a lens
+// or a flare file's [aperture]: six blades wide open (the housing's circle)
+// at f/8 of 50 mm, as flare files take it (flare/flare_file.h).
 extern ApertureShape g_FlareAperture;
 extern double g_FlareApertureOpening;
 extern double g_FlareFNumber;
@@ -72,7 +73,7 @@ extern double g_FlareFocalLengthMm;
 // the half-width): a ghost's radius to its sprite's.
 double ApertureDiscToQuad(const ApertureShape& shape, double opening);
 
-// The inputs above at their start (six blades at f/8 of f/2, 50 mm), the pictures'
+// The inputs above at their start (six blades wide open, f/8, 50 mm), the pictures'
 void ResetFlareTexturesState();
 
 // Forgets the names of the generated textures (they belonged to an earlier

@@ -6,8 +6,11 @@
 
 #include "camera/camera.h"
 #include "flare/flare_textures.h"
+#include "flare/lens_exposure.h"
+#include "flare/lens_meshes.h"
 #include "flare/soft_occlusion.h"
 #include "optics/aperture.h"
+#include "optics/ghost_fit.h"
 #include "optics/ghosts.h"
 #include "optics/paraxial.h"
 #include "optics/starburst.h"
@@ -31,6 +34,8 @@ const FlareElement kLightSprites[kLensChainLeadElements] = {
     {FlareTexture::Starburst, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, kStarSpriteScale, 0},
 };
 
+constexpr int kStarSprite = 1;
+
 // A flare file's ranges, which the lens's chain keeps to.
 constexpr double kMaxPosition = 10.0;
 constexpr double kMaxScale = 64.0;
@@ -42,17 +47,35 @@ struct LensInUse {
   GhostImage images[kMaxGhosts];
   double fullAperture = 0.0;  // the lens's own f-number wide open
   int widestStop = 1;         // 1 to kFullStopCount: the step that is the full aperture
-  int stop = 1;               // the step in use
+  int stop = 1;               // the marked step in use, or the one nearest a given f-number
+  double fnumber = 0.0;       // the f-number in use: a step's, or one given (--fnumber)
   int drawn = 0;
   double discToQuad = 1.0;
+  double baseGain = 1.0;      // the ghosts' gain wide open, before the exposure's steps
+  double efl = 0.0;           // mm at the d line
+  const GhostFitSystem* fits = nullptr;  // the ghosts' traced fits; null: not fitted
+  IrisOpening iris = {};                 // at the stop in use, mm at the stop
   char label[16] = {};
 };
 
 LensInUse g_Lens;
+// The f-number the next lens put in use starts at (0: its file's own).
+double g_WantedFNumber = 0.0;
+
+// Two fit systems, each some megabytes: a new lens is fitted into the one not
+// in use, so that a lens that cannot be fitted leaves the one in use as it was.
+GhostFitSystem* FitStorage(const GhostFitSystem* inUse) {
+  static GhostFitSystem storage[2];
+  return inUse == &storage[0] ? &storage[1] : &storage[0];
+}
 
 // Stop k (1 to 9) is sqrt 2 to the power k; the widest step the full aperture.
 double StopFNumber(int stop) {
   return stop == g_Lens.widestStop ? g_Lens.fullAperture : std::pow(std::sqrt(2.0), stop);
+}
+
+ApertureShape LensApertureShape() {
+  return {g_Lens.lens.blades, g_Lens.lens.roundness, g_Lens.lens.rotation};
 }
 
 int NearestStop(double fnumber) {
@@ -60,20 +83,45 @@ int NearestStop(double fnumber) {
   return std::clamp(stop, 1, kFullStopCount);
 }
 
-void SetStop(int stop) {
-  g_Lens.stop = std::clamp(stop, g_Lens.widestStop, kFullStopCount);
-  const double fnumber = StopFNumber(g_Lens.stop);
+// The f-number in use: a marked step's is labelled as marked, the full
+// aperture's and any other with one decimal.
+void UseFNumber(double fnumber) {
+  g_Lens.fnumber = fnumber;
   SetGhostFNumber(g_Lens.lens, fnumber, &g_Lens.system);
-  if (g_Lens.stop == g_Lens.widestStop) {
-    std::snprintf(g_Lens.label, sizeof g_Lens.label, "%.1f", fnumber);
-  } else {
+  if (g_Lens.fits != nullptr) {
+    const double open = g_Lens.fits->fullFNumber / fnumber;
+    g_Lens.iris = OpenIris(LensApertureShape(), g_Lens.fits->fullStopRadius, open * open);
+  }
+  if (g_Lens.stop != g_Lens.widestStop && fnumber == StopFNumber(g_Lens.stop)) {
     std::snprintf(g_Lens.label, sizeof g_Lens.label, "%s", kMarkedStops[g_Lens.stop - 1]);
+  } else {
+    std::snprintf(g_Lens.label, sizeof g_Lens.label, "%.1f", fnumber);
   }
   // The aperture's picture follows the blades, the star also the stop.
-  const ApertureShape shape = {g_Lens.lens.blades, g_Lens.lens.roundness, g_Lens.lens.rotation};
   const double opening = g_Lens.fullAperture / fnumber;
-  g_Lens.discToQuad = ApertureDiscToQuad(shape, opening);
-  SetFlareAperture(shape, opening, fnumber, g_Lens.system.efl[1]);
+  g_Lens.discToQuad = ApertureDiscToQuad(LensApertureShape(), opening);
+  SetFlareAperture(LensApertureShape(), opening, fnumber, g_Lens.system.efl[1]);
+}
+
+void SetStop(int stop) {
+  g_Lens.stop = std::clamp(stop, g_Lens.widestStop, kFullStopCount);
+  UseFNumber(StopFNumber(g_Lens.stop));
+}
+
+// The step one full stop from the f-number in use, slower (+1) or faster
+// (-1): from a marked step its neighbour, from a given f-number the nearest
+// step past it that way; 0 when there is none.
+int NextStop(int direction) {
+  // A step's own f-number is not "past" itself, whatever its rounding.
+  const double margin = 1e-9 * g_Lens.fnumber;
+  for (int stop = direction > 0 ? g_Lens.widestStop : kFullStopCount;
+       stop >= g_Lens.widestStop && stop <= kFullStopCount; stop += direction) {
+    const double step = StopFNumber(stop);
+    if (direction > 0 ? step > g_Lens.fnumber + margin : step < g_Lens.fnumber - margin) {
+      return stop;
+    }
+  }
+  return 0;
 }
 
 // One colour of a ghost as a sprite; false when it would add less than one
@@ -108,15 +156,35 @@ bool UseLens(const Lens& lens) {
   if (!(fullAperture > 0.0) || !BuildGhostSystem(lens, fullAperture, &built)) {
     return false;
   }
+  GhostFitSystem* fits = FitStorage(g_Lens.fits);
   g_Lens.inUse = true;
   g_Lens.lens = lens;
   g_Lens.system = built;
+  g_Lens.fits = BuildGhostFits(lens, fits) ? fits : nullptr;
   g_Lens.fullAperture = fullAperture;
   g_Lens.widestStop = NearestStop(fullAperture);
   g_Lens.drawn = 0;
-  SetStop(NearestStop(lens.fnumber));
+  g_Lens.baseGain = lens.exposure;
+  g_Lens.efl = FocusOf(lens, kDLineNm).efl;
+  if (g_WantedFNumber > 0.0) {
+    SetLensFNumber(g_WantedFNumber);
+    g_WantedFNumber = 0.0;
+  } else {
+    SetStop(NearestStop(lens.fnumber));
+  }
   return true;
 }
+
+void SetLensFNumber(double fnumber) {
+  if (!g_Lens.inUse || !(fnumber > 0.0)) {
+    return;
+  }
+  const double used = std::max(fnumber, g_Lens.fullAperture);
+  g_Lens.stop = std::clamp(NearestStop(used), g_Lens.widestStop, kFullStopCount);
+  UseFNumber(used);
+}
+
+void WantLensFNumber(double fnumber) { g_WantedFNumber = fnumber; }
 
 void StopUsingLens() { g_Lens.inUse = false; }
 
@@ -125,19 +193,39 @@ void ResetLensState() {
   g_Lens.fullAperture = 0.0;
   g_Lens.widestStop = 1;
   g_Lens.stop = 1;
+  g_Lens.fnumber = 0.0;
+  g_WantedFNumber = 0.0;
   g_Lens.drawn = 0;
   g_Lens.discToQuad = 1.0;
+  g_Lens.baseGain = 1.0;
+  g_Lens.efl = 0.0;
+  g_Lens.fits = nullptr;
+  g_Lens.iris = {};
   g_Lens.label[0] = '\0';
 }
 
 bool LensInUse() { return g_Lens.inUse; }
 
-int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain) {
-  ComputeGhosts(g_Lens.system, tanTheta, g_Lens.images);
+namespace {
+
+// The sprites at the light, which begin a lens's chain; the star at the exposure's gain.
+void StartLensChain(FlareChain* chain) {
   chain->count = 0;
   for (const FlareElement& sprite : kLightSprites) {
     chain->elements[chain->count++] = sprite;
   }
+  chain->elements[kStarSprite].alpha *= static_cast<float>(LensStarGain());
+}
+
+}  // namespace
+
+int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain) {
+  StartLensChain(chain);
+  if (g_Lens.fits != nullptr) {
+    return AppendGhostMeshSprites(tanTheta, lightDistance, chain);
+  }
+  g_Lens.system.exposure = LensGhostGain();
+  ComputeGhosts(g_Lens.system, tanTheta, g_Lens.images);
   int drawn = 0;
   for (int ghost = 0; ghost < g_Lens.system.count; ++ghost) {
     bool any = false;
@@ -157,6 +245,10 @@ void RefreshLensChain(const Camera& camera) {
   if (!g_Lens.inUse) {
     return;
   }
+  if (g_Lens.fits != nullptr) {
+    StartLensChain(&g_FlareChain);  // the ghosts are meshes, drawn by the flare's pass
+    return;
+  }
   const Vector3 toLight = camera.m_LightSourcePos - camera.m_Position;
   const Vector3& sight = camera.m_DirectionVector;
   const double along = toLight.x * sight.x + toLight.y * sight.y + toLight.z * sight.z;
@@ -170,20 +262,30 @@ void RefreshLensChain(const Camera& camera) {
 }
 
 void StopDownLens() {
-  if (g_Lens.inUse && g_Lens.stop < kFullStopCount) {
-    SetStop(g_Lens.stop + 1);
+  if (g_Lens.inUse) {
+    if (const int stop = NextStop(+1)) {
+      SetStop(stop);
+    }
   }
 }
 
 void OpenUpLens() {
-  if (g_Lens.inUse && g_Lens.stop > g_Lens.widestStop) {
-    SetStop(g_Lens.stop - 1);
+  if (g_Lens.inUse) {
+    if (const int stop = NextStop(-1)) {
+      SetStop(stop);
+    }
   }
 }
 
+double LensFullAperture() { return g_Lens.fullAperture; }
+
+double LensBaseGain() { return g_Lens.baseGain; }
+
+double LensEfl() { return g_Lens.efl; }
+
 double LensGhostDiscToQuad() { return g_Lens.discToQuad; }
 
-double LensFNumber() { return StopFNumber(g_Lens.stop); }
+double LensFNumber() { return g_Lens.fnumber; }
 
 const char* LensFNumberLabel() { return g_Lens.label; }
 
@@ -192,3 +294,13 @@ const char* LensName() { return g_Lens.lens.name; }
 int LensGhostsDrawn() { return g_Lens.drawn; }
 
 int LensGhostCount() { return g_Lens.inUse ? g_Lens.system.count : 0; }
+
+const GhostFitSystem* LensGhostFits() { return g_Lens.inUse ? g_Lens.fits : nullptr; }
+
+const IrisOpening& LensIris() { return g_Lens.iris; }
+
+double LensSunImageRadius() { return g_Lens.system.sunImageRadius; }
+
+void SetLensGhostsDrawn(int drawn) { g_Lens.drawn = drawn; }
+
+const Lens& LensInUseLens() { return g_Lens.lens; }

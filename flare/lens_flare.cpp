@@ -5,6 +5,8 @@
 #include "camera/camera.h"
 #include "flare/flare_chain.h"
 #include "flare/flare_outcome.h"
+#include "flare/lens_chain.h"
+#include "flare/lens_meshes.h"
 #include "flare/soft_occlusion.h"
 #include "flare/sprites.h"
 #include "platform/platform.h"
@@ -88,6 +90,9 @@ void Camera::RenderLensFlare() {
   const bool shows = intensity >= kFaintestIntensity;
   if (shows) {
     DrawFlareSprites(*this, axisLength, intensity);
+  }
+  if (LensGhostFits() != nullptr) {
+    DrawLensGhostMeshes(*this, shows ? intensity : 0.0f);  // a lens's ghosts: traced meshes
   }
   g_FlareOutcome = FlareOutcome{shows ? FlareSight::Drawn : FlareSight::Occluded, intensity};
   EndAdditiveSprites();

@@ -3,8 +3,11 @@
 #include <string>
 
 #include "flare/file_watch.h"
+#include "flare/flare_file.h"
+#include "flare/flare_textures.h"
 #include "flare/lens_chain.h"
 #include "optics/lens_file.h"
+#include "optics/lens_numbers.h"
 #include "state/state.h"
 
 bool ReadLensIntoUse(const std::string& path, std::string* error) {
@@ -18,13 +21,24 @@ bool ReadLensIntoUse(const std::string& path, std::string* error) {
     *error = path + ":0: its ghosts cannot be built";
     return false;
   }
-  *error = "loaded " + path + ": " + std::to_string(LensGhostCount()) + " ghosts";
+  *error = "loaded " + path + ": " + LensNumbersText(lens) + ", " +
+           GhostCountText(LensGhostCount());
   return true;
+}
+
+std::string PrintedLensFlare() {
+  static FlareChain chain;  // large: kept off the stack
+  FillLensChain(kPrintedLightTan, kLensLightDistance, &chain);
+  const FlareIris iris = {g_FlareAperture, g_FlareApertureOpening, g_FlareFNumber,
+                          g_FlareFocalLengthMm};
+  return FormatFlareChain(chain, &iris);
 }
 
 namespace {
 
-FileWatch g_LensWatch(ReadLensIntoUse, "the flare", g_LensFileMessage, sizeof g_LensFileMessage);
+// What a good file gave stays on the overlay: the lens's own numbers.
+FileWatch g_LensWatch(ReadLensIntoUse, "the flare", g_LensFileMessage, sizeof g_LensFileMessage,
+                      true);
 
 }  // namespace
 

@@ -56,6 +56,23 @@ const LineCase kCases[] = {
     {{"--lens"}, Action::Error, StartAnswer::Ask, "option '--lens' needs FILE"},
     {{"--flare", "f.toml", "--lens", "l.toml"}, Action::Error, StartAnswer::Ask,
      "--flare and --lens cannot be used together"},
+    {{"--lens", "l.toml", "--print-ghosts"}, Action::PrintGhosts, StartAnswer::Ask, "", ""},
+    {{"--print-ghosts"}, Action::Error, StartAnswer::Ask, "--print-ghosts needs --lens FILE"},
+    {{"--print-ghosts", "--help"}, Action::Help, StartAnswer::Ask, ""},
+    {{"--lens", "l.toml", "--print-ghosts", "--print-flare"}, Action::Error, StartAnswer::Ask,
+     "--print-flare and --print-ghosts cannot be used together"},
+    {{"--angle", "-1"}, Action::Error, StartAnswer::Ask,
+     "--angle takes degrees from 0 to under 90, not '-1'"},
+    {{"--angle=90"}, Action::Error, StartAnswer::Ask,
+     "--angle takes degrees from 0 to under 90, not '90'"},
+    {{"--angle", "ten"}, Action::Error, StartAnswer::Ask,
+     "--angle takes degrees from 0 to under 90, not 'ten'"},
+    {{"--fnumber", "0"}, Action::Error, StartAnswer::Ask,
+     "--fnumber takes a number above 0, not '0'"},
+    {{"--fnumber", "8x"}, Action::Error, StartAnswer::Ask,
+     "--fnumber takes a number above 0, not '8x'"},
+    {{"--fnumber", "nan"}, Action::Error, StartAnswer::Ask,
+     "--fnumber takes a number above 0, not 'nan'"},
 };
 
 TEST(CommandLine, EachArgumentListAsksForItsAction) {
@@ -77,12 +94,80 @@ TEST(CommandLine, EachArgumentListAsksForItsAction) {
   }
   const char* lens[] = {"glarescope", "--lens", "my lens.toml"};
   EXPECT_EQ(ParseCommandLine(3, lens).lensFile, "my lens.toml");
+  EXPECT_EQ(ParseCommandLine(3, lens).angle, 1.0);   // the defaults: 1 degree,
+  EXPECT_EQ(ParseCommandLine(3, lens).fnumber, 0.0);  // the file's f-number
+  const char* ghosts[] = {"glarescope", "--lens", "l.toml", "--print-ghosts", "--angle", "12.5",
+                          "--fnumber=5.6"};
+  const CommandLine asked = ParseCommandLine(7, ghosts);
+  EXPECT_EQ(asked.angle, 12.5);
+  EXPECT_EQ(asked.fnumber, 5.6);
+}
+
+// The options of a repeatable view: the angles, the stop and the shot, each
+// read as a number in its range; --shot implies a window.
+struct ViewLineCase {
+  std::vector<const char*> words;
+  const char* error;  // "" when none
+  double heading = 0.0, pitch = 0.0, fnumber = 0.0;
+  const char* shot = "";
+  int frames = 30;
+  StartAnswer answer = StartAnswer::Ask;
+};
+
+const ViewLineCase kViewCases[] = {
+    {{"--heading", "12.5", "--pitch=-8"}, "", 12.5, -8.0},
+    {{"--heading", "-360", "--pitch", "360"}, "", -360.0, 360.0},
+    {{"--lens", "l.toml", "--fnumber", "3.2"}, "", 0.0, 0.0, 3.2},
+    {{"--fnumber", "1e1", "--lens", "l.toml"}, "", 0.0, 0.0, 10.0},
+    {{"--fnumber", "4"}, "--fnumber needs --lens"},
+    {{"--shot", "a.png"}, "", 0.0, 0.0, 0.0, "a.png", 30, StartAnswer::No},
+    {{"--fullscreen", "--shot=out/A.PNG", "--frames", "5"}, "", 0.0, 0.0, 0.0, "out/A.PNG", 5,
+     StartAnswer::No},
+    {{"--heading", "ten"}, "option '--heading' needs a number from -360 to 360, not 'ten'"},
+    {{"--heading", "12deg"}, "option '--heading' needs a number from -360 to 360, not '12deg'"},
+    {{"--pitch", "400"}, "option '--pitch' needs a number from -360 to 360, not '400'"},
+    {{"--pitch", "nan"}, "option '--pitch' needs a number from -360 to 360, not 'nan'"},
+    {{"--lens", "l.toml", "--fnumber", "inf"}, "--fnumber takes a number above 0, not 'inf'"},
+    {{"--shot", "a.bmp"}, "option '--shot' needs a file ending in .png, not 'a.bmp'"},
+    {{"--shot", ".png"}, "", 0.0, 0.0, 0.0, ".png", 30, StartAnswer::No},
+    {{"--shot", "a.png", "--frames", "0"},
+     "option '--frames' needs a number from 1 to 100000, not '0'"},
+    {{"--shot", "a.png", "--frames", "2.5"}, "option '--frames' needs a whole number, not '2.5'"},
+    {{"--frames", "5"}, "--frames needs --shot"},
+    {{"--heading"}, "option '--heading' needs DEG"},
+};
+
+TEST(CommandLine, TheViewTheStopAndTheShotAreReadAsNumbers) {
+  for (const ViewLineCase& c : kViewCases) {
+    std::vector<const char*> argv = {"glarescope"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    std::string shown;
+    for (const char* word : c.words) {
+      shown += std::string(word) + " ";
+    }
+    SCOPED_TRACE(shown);
+    const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(line.error, c.error);
+    if (c.error[0] != '\0') {
+      EXPECT_EQ(line.action, Action::Error);
+      continue;
+    }
+    EXPECT_EQ(line.action, Action::Run);
+    EXPECT_EQ(line.heading, c.heading);
+    EXPECT_EQ(line.pitch, c.pitch);
+    EXPECT_EQ(line.fnumber, c.fnumber);
+    EXPECT_EQ(line.shotFile, c.shot);
+    EXPECT_EQ(line.shotFrames, c.frames);
+    EXPECT_EQ(line.startAnswer, c.answer);
+  }
 }
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = UsageText();
   for (const char* option : {"-h, --help", "--version", "--windowed", "--fullscreen",
-                             "--flare FILE", "--lens FILE", "--print-flare"}) {
+                             "--flare FILE", "--lens FILE", "--print-flare", "--print-ghosts",
+                             "--angle DEG", "--fnumber N", "--heading DEG", "--pitch DEG",
+                             "--shot FILE.png", "--frames N"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

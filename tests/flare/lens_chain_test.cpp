@@ -193,6 +193,45 @@ TEST_F(LensChainTest, TheStopFollowsTheFileAndTheApertureTexturesFollowEachChang
   EXPECT_NEAR(g_FlareFocalLengthMm, 100.54, 0.01);
 }
 
+// An f-number given (--fnumber) is used as given, never wider than the full
+// aperture (f/2.03); the keys then go to the marked stop past it either way.
+TEST_F(LensChainTest, AGivenFNumberIsUsedAsGivenAndTheKeysStepToTheMarkedStopsPastIt) {
+  const Lens lens = ReadPreset("double-gauss-50");
+  ASSERT_TRUE(UseLens(lens));
+  const double full = FullApertureFNumber(lens);
+  struct Case {
+    double given;
+    double used;
+    const char* label;
+    const char* slower;  // after [ from there
+    const char* faster;  // after ] from there
+  };
+  const Case cases[] = {
+      {3.2, 3.2, "3.2", "4", "2.8"},
+      {1.0, full, "2.0", "2.8", "2.0"},
+      {2.5, 2.5, "2.5", "2.8", "2.0"},
+      {30.0, 30.0, "30.0", "30.0", "22"},
+      {5.0, 5.0, "5.0", "5.6", "4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    SetLensFNumber(c.given);
+    EXPECT_DOUBLE_EQ(LensFNumber(), c.used);
+    EXPECT_STREQ(LensFNumberLabel(), c.label);
+    StopDownLens();
+    EXPECT_STREQ(LensFNumberLabel(), c.slower);
+    SetLensFNumber(c.given);
+    OpenUpLens();
+    EXPECT_STREQ(LensFNumberLabel(), c.faster);
+  }
+  // Asked for before the lens is put in use, once: the next lens starts there.
+  WantLensFNumber(6.3);
+  ASSERT_TRUE(UseLens(lens));
+  EXPECT_DOUBLE_EQ(LensFNumber(), 6.3);
+  ASSERT_TRUE(UseLens(lens));
+  EXPECT_STREQ(LensFNumberLabel(), "2.0");  // the file's own again
+}
+
 TEST_F(LensChainTest, WithoutALensKeysAndRefreshChangeNothing) {
   EXPECT_FALSE(LensInUse());
   StopDownLens();
@@ -304,7 +343,8 @@ TEST_F(LensWatchTest, ASavedLensIsPutInUseAndABrokenOrGoneOneKeepsIt) {
   PollAt(1000);
   ASSERT_TRUE(LensInUse());
   EXPECT_EQ(LensGhostCount(), 15);
-  EXPECT_STREQ(g_LensFileMessage, "");
+  // The preset's own comment gives these figures, worked from its table.
+  EXPECT_STREQ(g_LensFileMessage, "loaded lens.toml: EFL 49.96 mm, BFD 42.38 mm, f/5.00, 15 ghosts");
   Write(Preset("double-gauss-50"));
   PollAt(1499);  // within the interval: not looked at
   EXPECT_EQ(LensGhostCount(), 15);
@@ -319,10 +359,26 @@ TEST_F(LensWatchTest, ASavedLensIsPutInUseAndABrokenOrGoneOneKeepsIt) {
   PollAt(3000);
   EXPECT_EQ(LensGhostCount(), 45);
   EXPECT_NE(std::strstr(g_LensFileMessage, "lens.toml:0: has gone"), nullptr) << g_LensFileMessage;
-  Write(Preset("cooke-triplet"));  // a good file clears the message
+  Write(Preset("cooke-triplet"));  // a good file replaces the problem with its numbers
   PollAt(4000);
   EXPECT_EQ(LensGhostCount(), 15);
-  EXPECT_STREQ(g_LensFileMessage, "");
+  EXPECT_EQ(std::strncmp(g_LensFileMessage, "loaded lens.toml: EFL 49.96 mm", 30), 0)
+      << g_LensFileMessage;
+}
+
+// A plano-convex singlet behind its stop: EFL = R / (n - 1) = 100 mm (the flat
+// back adds no power), BFD = EFL - t / n = 100 - 5 / 1.5, and the stop is its
+// own entrance pupil, 10 mm across: f/10. Its two faces make one ghost.
+TEST_F(LensWatchTest, AGoodReadSaysTheLensNumbersOnStandardErrorAndTheOverlay) {
+  Write("name = \"singlet\"\n[aperture]\nfnumber = 10.0\n"
+        "[[surface]]\nradius = 0.0\nthickness = 1.0\nior = 1.0\ndiameter = 10.0\nstop = true\n"
+        "[[surface]]\nradius = 50.0\nthickness = 5.0\nior = 1.5\ndiameter = 20.0\n"
+        "[[surface]]\nradius = 0.0\nthickness = 0.0\nior = 1.0\ndiameter = 20.0\n");
+  testing::internal::CaptureStderr();
+  PollAt(1000);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "glarescope: loaded " + m_File + ": EFL 100.00 mm, BFD 96.67 mm, f/10.00, 1 ghost\n");
+  EXPECT_STREQ(g_LensFileMessage, "loaded lens.toml: EFL 100.00 mm, BFD 96.67 mm, f/10.00, 1 ghost");
 }
 
 TEST_F(LensWatchTest, ABadLensAtStartLeavesTheBuiltInChainAndNoLens) {

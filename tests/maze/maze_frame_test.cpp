@@ -107,9 +107,11 @@ TEST_F(MazeFrameTest, WithTheModeOffNoMazeIsDrawnButItsTextureIsRefreshed) {
   EXPECT_TRUE(MazeTextureImage() == CopyMazeImage());
 }
 
-TEST_F(MazeFrameTest, TheFlareSceneIsDrawnWithTheSquarePerspective) {
+// Not the square one of the maze's last quarter, which would stretch the
+// flare 4:3.
+TEST_F(MazeFrameTest, TheFlareSceneIsDrawnInItsOwnPerspective) {
   DrawFrames(1);
-  ExpectSquarePerspectiveIn(800, 600);  // the fixed viewport of the flare scene
+  ExpectFlarePerspective();
 }
 
 TEST_F(MazeFrameTest, AContextMadeWithTheModeOffStillGetsItsOwnMazeTexture) {

@@ -56,7 +56,7 @@ const ResetCase kCases[] = {
        g_FlareFocalLengthMm = 100.0;
      },
      [] {
-       return g_FlareApertureOpening == 0.25 && g_FlareFNumber == 8.0 && g_FlareFocalLengthMm == 50.0;
+       return g_FlareApertureOpening == 1.0 && g_FlareFNumber == 8.0 && g_FlareFocalLengthMm == 50.0;
      }},
     {"starburst buffers",
      [] {
