@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     const int stop = i % 14 < 7 ? i % 14 : 14 - i % 14;  // 0..7 and back: f/2 .. f/22
     const double opening = std::pow(0.5, 0.5 * stop);
     const double start = BenchSeconds();
-    SetFlareAperture(g_FlareAperture, opening);
+    SetFlareAperture(g_FlareAperture, opening, 2.0 / opening, 50.0);
     glFinish();
     milliseconds.push_back(1000.0 * (BenchSeconds() - start));
   }

@@ -110,6 +110,8 @@ bool ReadElement(const toml::table& table, FlareElement* element, Problem* probl
 constexpr Range kRoundnessRange = {0.0, 1.0, true};
 constexpr Range kRotationRange = {-360.0, 360.0, true};
 constexpr Range kOpeningRange = {0.0, 1.0, false};
+constexpr Range kIrisFNumberRange = {0.5, 128.0, true};
+constexpr Range kFocalLengthRange = {1.0, 10000.0, true};
 
 // 0 or 5 to 16, written as an integer or as a whole-number float ("6.0").
 bool ReadBlades(const toml::node& node, ApertureShape* shape, Problem* problem) {
@@ -143,9 +145,14 @@ bool ReadIris(const toml::node& node, FlareIris* iris, Problem* problem) {
       ok = ReadTomlNumber(value, "rotation", kRotationRange, &read.shape.rotation, problem);
     } else if (field == "opening") {
       ok = ReadTomlNumber(value, "opening", kOpeningRange, &read.opening, problem);
+    } else if (field == "fnumber") {
+      ok = ReadTomlNumber(value, "fnumber", kIrisFNumberRange, &read.fNumber, problem);
+    } else if (field == "focal_length") {
+      ok = ReadTomlNumber(value, "focal_length", kFocalLengthRange, &read.focalLengthMm, problem);
     } else {
       *problem = {LineOf(value), "unknown field \"" + std::string(field) +
-                                     "\" in [aperture] (blades, roundness, rotation or opening)"};
+                                     "\" in [aperture] (blades, roundness, rotation, opening, "
+                                     "fnumber or focal_length)"};
     }
     if (!ok) {
       return false;
@@ -286,6 +293,8 @@ std::string FormatIris(const FlareIris& iris) {
   if (iris.opening != 1.0) {
     text += "opening = " + Number(iris.opening) + "\n";
   }
+  text += "fnumber = " + Number(iris.fNumber) + "\n";
+  text += "focal_length = " + Number(iris.focalLengthMm) + "\n";
   return text;
 }
 
@@ -307,6 +316,9 @@ std::string FormatFlareChain(const FlareChain& chain, const FlareIris* iris) {
       "#   rotation  degrees anticlockwise, -360 to 360; default 0 (a corner up)\n"
       "#   opening   the opening's ratio to the full aperture (N_full / N), above 0\n"
       "#             up to 1; default 1, wide open\n"
+      "#   fnumber   the f-number the starburst is made for, 0.5 to 128; default 8\n"
+      "#   focal_length  the lens's focal length in mm, 1 to 10000; default 50: the\n"
+      "#             starburst's spikes grow with fnumber / focal_length\n"
       "# At most " + std::to_string(kMaxFlareElements) + " elements; a file over 64 KiB is not read.\n";
   if (iris != nullptr) {
     text += FormatIris(*iris);

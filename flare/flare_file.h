@@ -37,6 +37,10 @@ constexpr long kMaxFlareFileBytes = 64 * 1024;
 struct FlareIris {
   ApertureShape shape = kDefaultAperture;
   double opening = 1.0;  // N_full / N: 1 wide open
+  // The f-number and focal length the star is made for (its scale and its
+  // spikes' light grow with N / EFL): a lens's, or f/8 of 50 mm.
+  double fNumber = 8.0;
+  double focalLengthMm = 50.0;
 };
 
 // Parses and checks a flare file's text. On success *chain holds the chain

@@ -11,11 +11,17 @@
 #include "platform/platform.h"
 
 ApertureShape g_FlareAperture = kDefaultAperture;
-double g_FlareApertureOpening = 1.0;
+constexpr double kDefaultOpening = 1.0;
+constexpr double kDefaultFNumber = 8.0;
+constexpr double kDefaultFocalLengthMm = 50.0;
+double g_FlareApertureOpening = kDefaultOpening;
+double g_FlareFNumber = kDefaultFNumber;
+double g_FlareFocalLengthMm = kDefaultFocalLengthMm;
 GLTextureName g_FlareTextureNames[kFlareTextureCount] = {};
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr int kApertureSide = 128;
 constexpr double kApertureRadius = kApertureSide / 2.0 * kApertureCornerShare;
 static_assert(kApertureRadius == kApertureSide / 2.0 - 2.0, "a rim of two texels");
@@ -24,9 +30,16 @@ float g_ApertureCoverage[kApertureSide * kApertureSide];
 uint8_t g_ApertureRgb[kApertureSide * kApertureSide * 3];
 uint8_t g_StarburstRgb[kStarburstSide * kStarburstSide * 3];
 
-// White where the aperture is open, grey on its anti-aliased edge.
+IrisOpening UnitOpening(const ApertureShape& shape, double opening) {
+  const double open = std::isfinite(opening) ? std::clamp(opening, 0.0, 1.0) : 1.0;
+  return OpenIris(shape, 1.0, open * open);
+}
+
+// White where the iris is open, grey on its anti-aliased edge; its furthest
+// reach kApertureRadius texels.
 const uint8_t* MakeApertureImage(int* side) {
-  RasteriseAperture(g_FlareAperture, kApertureRadius, kApertureSide, g_ApertureCoverage);
+  RasteriseOpening(UnitOpening(g_FlareAperture, g_FlareApertureOpening), kApertureRadius,
+                   kApertureSide, g_ApertureCoverage);
   for (int i = 0; i < kApertureSide * kApertureSide; ++i) {
     const auto level = static_cast<uint8_t>(std::lround(255.0f * g_ApertureCoverage[i]));
     std::memset(&g_ApertureRgb[i * 3], level, 3);
@@ -39,7 +52,9 @@ const uint8_t* MakeApertureImage(int* side) {
 
 void ResetFlareTexturesState() {
   g_FlareAperture = kDefaultAperture;
-  g_FlareApertureOpening = 1.0;
+  g_FlareApertureOpening = kDefaultOpening;
+  g_FlareFNumber = kDefaultFNumber;
+  g_FlareFocalLengthMm = kDefaultFocalLengthMm;
   std::fill(std::begin(g_ApertureCoverage), std::end(g_ApertureCoverage), 0.0f);
   std::fill(std::begin(g_ApertureRgb), std::end(g_ApertureRgb), uint8_t{0});
   std::fill(std::begin(g_StarburstRgb), std::end(g_StarburstRgb), uint8_t{0});
@@ -50,7 +65,8 @@ namespace {
 
 // Stays black should the transform not be set up.
 const uint8_t* MakeStarburstImage(int* side) {
-  ComputeStarburst(g_FlareAperture, g_FlareApertureOpening, g_StarburstRgb);
+  ComputeStarburst({g_FlareAperture, g_FlareApertureOpening, g_FlareFNumber, g_FlareFocalLengthMm},
+                   g_StarburstRgb);
   *side = kStarburstSide;
   return g_StarburstRgb;
 }
@@ -153,10 +169,19 @@ void MakeFlareTextureWhenMissing(FlareTexture texture) {
   UploadPicture(kind, name);
 }
 
-void SetFlareAperture(const ApertureShape& shape, double opening) {
-  const bool reshaped = !SameShape(shape, g_FlareAperture);
+double ApertureDiscToQuad(const ApertureShape& shape, double opening) {
+  const IrisOpening iris = UnitOpening(shape, opening);
+  const double discRadius = std::sqrt(OpeningArea(iris) / kPi) / OpeningExtent(iris);
+  return 1.0 / (kApertureCornerShare * discRadius);
+}
+
+void SetFlareAperture(const ApertureShape& shape, double opening, double fNumber,
+                      double focalLengthMm) {
+  const bool reshaped = !SameShape(shape, g_FlareAperture) || opening != g_FlareApertureOpening;
   g_FlareAperture = shape;
   g_FlareApertureOpening = opening;
+  g_FlareFNumber = fNumber;
+  g_FlareFocalLengthMm = focalLengthMm;
   if (!PlatformHasCurrentContext()) {
     return;  // names of no context, or of one gone: the pictures wait for their first draw
   }

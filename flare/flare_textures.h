@@ -56,14 +56,24 @@ GLTextureName& FlareTextureGlName(FlareTexture texture);
 // are already gone).
 void DeleteFlareTextures();
 
-// The generators' inputs: the aperture's shape (six straight blades without a
-// lens) and how far it is open (the full-aperture f-number over the one in
-// use; 1 wide open).
+// The generators' inputs: the iris's shape (six straight blades without a
+// lens), how far it is open (the full-aperture f-number over the one in
+// use: 1 wide open, where the opening is the housing's circle), the
+// f-number and the focal length, which set the star's scale. Without a lens
+// or a flare file's [aperture]: six blades wide open (the housing's circle)
+// at f/8 of 50 mm, as flare files take it (flare/flare_file.h).
 extern ApertureShape g_FlareAperture;
 extern double g_FlareApertureOpening;
+extern double g_FlareFNumber;
+extern double g_FlareFocalLengthMm;
 
-// The inputs above at their start (six blades, wide open), the pictures'
-// buffers black and no texture names (nothing is deleted: no GL call).
+// The ratio of the aperture texture's half-width to the radius of the disc
+// of the same area as the opening it draws (`shape` opened to `opening` of
+// the full aperture, drawn with its furthest reach kApertureCornerShare of
+// the half-width): a ghost's radius to its sprite's.
+double ApertureDiscToQuad(const ApertureShape& shape, double opening);
+
+// The inputs above at their start (six blades wide open, f/8, 50 mm), the pictures'
 void ResetFlareTexturesState();
 
 // Forgets the names of the generated textures (they belonged to an earlier
@@ -78,11 +88,11 @@ void ForgetGeneratedFlareTextures();
 // current GL context.
 void MakeFlareTextureWhenMissing(FlareTexture texture);
 
-// Takes a new aperture shape and opening (a lens's stop, flare/lens_chain.h,
-// calls it) and remakes, in the existing texture names, the pictures that
-// depend on them: the aperture's when its shape changed, the starburst's
-// always. A few milliseconds; nothing allocated. Without a current context,
-// or for a picture without a name yet (nothing has drawn it in this
-// context), only the inputs are kept: the picture is made from them when it
-// is first drawn.
-void SetFlareAperture(const ApertureShape& shape, double opening);
+// Takes a new iris and stop (a lens's stop, flare/lens_chain.h, calls it)
+// and remakes, in the existing texture names, the pictures that depend on
+// them: the aperture's when its shape or opening changed, the starburst's
+// always. Some 10 ms; nothing allocated. Without a current context, or for a
+// picture without a name yet (nothing has drawn it in this context), only
+// the inputs are kept: the picture is made from them when it is first drawn.
+void SetFlareAperture(const ApertureShape& shape, double opening, double fNumber,
+                      double focalLengthMm);

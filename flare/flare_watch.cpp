@@ -16,7 +16,7 @@ bool TakeFlareFile(const std::string& path, std::string* message) {
     return false;
   }
   g_FlareChain = chain;
-  SetFlareAperture(iris.shape, iris.opening);
+  SetFlareAperture(iris.shape, iris.opening, iris.fNumber, iris.focalLengthMm);
   *message = LoadedFileMessage(path, chain.count);
   return true;
 }

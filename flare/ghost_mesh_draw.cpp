@@ -112,7 +112,10 @@ double BrightestGhostVertex(const GhostMesh& mesh) {
 
 void GhostTextureCoordinate(const IrisOpening& iris, double stopX, double stopY, float* s,
                             float* t) {
-  const double share = 0.5 * kApertureCornerShare / iris.cornerRadius;
+  // The aperture texture draws the opening with its furthest reach at
+  // kApertureCornerShare of its half-width (the housing's radius while the
+  // blades' corners lie beyond it).
+  const double share = 0.5 * kApertureCornerShare / OpeningExtent(iris);
   *s = static_cast<float>(0.5 + stopX * share);
   *t = static_cast<float>(0.5 + stopY * share);
 }

@@ -26,8 +26,9 @@ void GhostScreenPoint(const GhostScreen& screen, double x, double y, double* scr
 double BrightestGhostVertex(const GhostMesh& mesh);
 
 // The texture coordinate of a stop point (mm, in the iris's own frame) on the
-// aperture texture, whose polygon of corner radius kApertureCornerShare of its
-// half-width is the blades' at `iris`'s corner radius: the opening in use
+// aperture texture, which draws the opening with its furthest reach
+// (OpeningExtent: the corner radius, or the housing's while the corners lie
+// beyond it) at kApertureCornerShare of its half-width: the opening in use
 // fills the texture's opening, so the blades' edges fall on the texture's.
 void GhostTextureCoordinate(const IrisOpening& iris, double stopX, double stopY, float* s,
                             float* t);

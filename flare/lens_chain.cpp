@@ -14,19 +14,25 @@
 #include "optics/ghost_fit.h"
 #include "optics/ghosts.h"
 #include "optics/paraxial.h"
+#include "optics/starburst.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 const char* const kMarkedStops[kFullStopCount] = {"1.4", "2",  "2.8", "4", "5.6",
                                                   "8",   "11", "16",  "22"};
+
+// The star's half-width in world units at the light's distance: its image
+// spans kStarburstHalfWidthPixels either side of the light on the flare view,
+// so that its spikes reach as far as the pattern says.
+constexpr float kStarSpriteScale = static_cast<float>(
+    kStarburstHalfWidthPixels / kStarburstFocalPixels * kLensLightDistance);
 
 // The sprites at the light: the built-in chain's glow, and the diffraction
 // star of the lens's aperture in place of the drawn streaks.
 const FlareElement kLightSprites[kLensChainLeadElements] = {
     {FlareTexture::BigGlow, 0.0f, 0.6f, 0.6f, 0.8f, 1.0f, 16.0f, 0},
-    {FlareTexture::Starburst, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 16.0f, 0},
+    {FlareTexture::Starburst, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, kStarSpriteScale, 0},
 };
 
 constexpr int kStarSprite = 1;
@@ -64,14 +70,6 @@ GhostFitSystem* FitStorage(const GhostFitSystem* inUse) {
   return inUse == &storage[0] ? &storage[1] : &storage[0];
 }
 
-// The aperture's area for a corner radius of 1: its polygon's, blended towards
-// the circle's by the roundness as its edge is.
-double ApertureArea(const Lens& lens) {
-  const bool round = lens.blades < kMinApertureBlades || lens.blades > kMaxApertureBlades;
-  const double polygon = round ? kPi : lens.blades / 2.0 * std::sin(2.0 * kPi / lens.blades);
-  return polygon + std::clamp(lens.roundness, 0.0, 1.0) * (kPi - polygon);
-}
-
 // Stop k (1 to 9) is sqrt 2 to the power k; the widest step the full aperture.
 double StopFNumber(int stop) {
   return stop == g_Lens.widestStop ? g_Lens.fullAperture : std::pow(std::sqrt(2.0), stop);
@@ -105,7 +103,9 @@ void UseFNumber(double fnumber) {
     std::snprintf(g_Lens.label, sizeof g_Lens.label, "%.1f", fnumber);
   }
   // The aperture's picture follows the blades, the star also the stop.
-  SetFlareAperture(LensApertureShape(), g_Lens.fullAperture / fnumber);
+  const double opening = g_Lens.fullAperture / fnumber;
+  g_Lens.discToQuad = ApertureDiscToQuad(LensApertureShape(), opening);
+  SetFlareAperture(LensApertureShape(), opening, fnumber, g_Lens.system.efl[1]);
 }
 
 void SetStop(int stop) {
@@ -170,7 +170,6 @@ bool UseLens(const Lens& lens) {
   g_Lens.fullAperture = fullAperture;
   g_Lens.widestStop = NearestStop(fullAperture);
   g_Lens.drawn = 0;
-  g_Lens.discToQuad = 1.0 / (kApertureCornerShare * std::sqrt(ApertureArea(lens) / kPi));
   g_Lens.baseGain = lens.exposure;
   g_Lens.efl = FocusOf(lens, kDLineNm).efl;
   if (g_WantedFNumber > 0.0) {

@@ -35,7 +35,8 @@ bool ReadLensIntoUse(const std::string& path, std::string* error) {
 std::string PrintedLensFlare() {
   static FlareChain chain;  // large: kept off the stack
   FillLensChain(kPrintedLightTan, kLensLightDistance, &chain);
-  const FlareIris iris = {g_FlareAperture, g_FlareApertureOpening};
+  const FlareIris iris = {g_FlareAperture, g_FlareApertureOpening, g_FlareFNumber,
+                          g_FlareFocalLengthMm};
   return FormatFlareChain(chain, &iris);
 }
 

@@ -56,6 +56,28 @@ double MeetingAngle(const IrisOpening& opening) {
   return std::acos(std::clamp((1 - q) * k / (reach - q), 0.0, 1.0));
 }
 
+struct BladeEdge {
+  double radius;  // for a corner radius of 1
+  double tilt;    // cosine of the angle between the edge's normal and the radial direction
+};
+
+// The blades' edge in direction `angle`: psi, the angle from the middle of
+// the blade it falls on, gives b(psi) = (1 - q) k / cos psi + q, and the
+// edge's normal leans from the radial by beta with tan beta = b'(psi) / b.
+BladeEdge BladeEdgeAt(const ApertureShape& shape, double angle) {
+  if (!IsPolygon(shape)) {
+    return {1.0, 1.0};
+  }
+  const double sector = 2.0 * kPi / shape.blades;
+  const double firstCorner = kPi / 2.0 + shape.rotation * kPi / 180.0;
+  const double offset = angle - firstCorner - sector * std::floor((angle - firstCorner) / sector);
+  const double psi = offset - sector / 2.0;
+  const double q = Roundness(shape), k = std::cos(sector / 2.0), cosine = std::cos(psi);
+  const double radius = (1.0 - q) * k / cosine + q;
+  const double slope = (1.0 - q) * k * std::sin(psi) / (cosine * cosine);
+  return {radius, radius / std::sqrt(radius * radius + slope * slope)};
+}
+
 // The opening's inputs kept sane: finite, positive radii.
 double PositiveOr(double value, double fallback) {
   return std::isfinite(value) && value > 0.0 ? value : fallback;
@@ -104,15 +126,7 @@ void Rasterise(const IrisOpening& opening, double scale, int side, float* covera
 }  // namespace
 
 double ApertureEdgeRadius(const ApertureShape& shape, double angle) {
-  if (!IsPolygon(shape)) {
-    return 1.0;
-  }
-  const double sector = 2.0 * kPi / shape.blades;
-  const double firstCorner = kPi / 2.0 + shape.rotation * kPi / 180.0;
-  const double offset = angle - firstCorner - sector * std::floor((angle - firstCorner) / sector);
-  const double straight = std::cos(sector / 2.0) / std::cos(offset - sector / 2.0);
-  const double roundness = Roundness(shape);
-  return (1.0 - roundness) * straight + roundness;
+  return BladeEdgeAt(shape, angle).radius;
 }
 
 void RasteriseAperture(const ApertureShape& shape, double radius, int side, float* coverage) {
@@ -177,6 +191,14 @@ bool InsideOpening(const IrisOpening& opening, double x, double y) {
 
 double OpeningExtent(const IrisOpening& opening) {
   return std::min(opening.fullRadius, opening.cornerRadius);
+}
+
+double OpeningEdgeDistance(const IrisOpening& opening, double x, double y) {
+  const double distance = std::sqrt(x * x + y * y);
+  const BladeEdge edge = BladeEdgeAt(opening.shape, std::atan2(y, x));
+  const double housing = distance - opening.fullRadius;
+  const double blades = (distance - opening.cornerRadius * edge.radius) * edge.tilt;
+  return std::max(housing, blades);
 }
 
 void RasteriseOpening(const IrisOpening& opening, double radius, int side, float* coverage) {

@@ -66,6 +66,13 @@ double OpeningArea(const IrisOpening& opening);
 // The furthest the opening's edge reaches from the centre: min(housing, corner).
 double OpeningExtent(const IrisOpening& opening);
 
+// The signed distance from (x, y) to the opening's edge, in its units:
+// negative inside. Exact along the housing and straight blades (their lines'
+// distance), to first order along bowed ones (the radial gap times the
+// cosine of the edge's tilt); near a corner, the larger of the two. Takes
+// the place of supersampling where a ramp one pixel wide anti-aliases the edge.
+double OpeningEdgeDistance(const IrisOpening& opening, double x, double y);
+
 // As RasteriseAperture, for the opening with its extent (OpeningExtent)
 // `radius` pixels: the housing cuts the blades.
 void RasteriseOpening(const IrisOpening& opening, double radius, int side, float* coverage);

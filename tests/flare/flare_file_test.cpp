@@ -155,7 +155,8 @@ const BadFile kBadFiles[] = {
      "opening must be above 0 to 1"},
     {"opening above 1", "[aperture]\nopening = 2\n" + Elements(1), 2, "opening must be"},
     {"unknown field in the aperture", "[aperture]\ndiam = 2\n" + Elements(1), 2,
-     "unknown field \"diam\" in [aperture] (blades, roundness, rotation or opening)"},
+     "unknown field \"diam\" in [aperture] (blades, roundness, rotation, opening, fnumber or "
+     "focal_length)"},
     {"aperture not a table", "aperture = 5\n" + Elements(1), 1,
      "aperture must be a table, [aperture]"},
 };

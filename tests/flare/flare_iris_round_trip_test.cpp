@@ -69,7 +69,7 @@ TEST_F(FlareIrisRoundTrip, EveryPresetsPrintedFlareMakesTheLensesApertureAndStar
       const IrisTextures lens = ReadIrisTextures();
       const std::string printed = PrintedLensFlare();
       StopUsingLens();
-      SetFlareAperture({16, 1.0, 0.0}, 0.3);  // something else in between: round and small
+      SetFlareAperture({16, 1.0, 0.0}, 0.3, 16.0, 20.0);  // something else in between: round and small
       const IrisTextures between = ReadIrisTextures();
       ASSERT_GT(LargestDifference(between.star, lens.star), 2) << "the test would prove nothing";
 

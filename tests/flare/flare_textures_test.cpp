@@ -28,7 +28,9 @@ class GeneratedTextures : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_Window.ok());
     g_FlareAperture = {5, 0.0, 0.0};
-    g_FlareApertureOpening = 1.0;
+    g_FlareApertureOpening = 0.5;  // one stop down: the bare pentagon
+    g_FlareFNumber = 4.0;
+    g_FlareFocalLengthMm = 50.0;
     MakeFlareTextureWhenMissing(FlareTexture::Aperture);
     MakeFlareTextureWhenMissing(FlareTexture::Starburst);
   }
@@ -69,7 +71,7 @@ TEST(FlareTextureTable, EachRowIsItsOwnTextureAndHasOneSource) {
 // pictures: only its inputs are kept, and nothing is computed.
 TEST(FlareAperture, BeforeAnyTextureIsMadeOnlyTheInputsAreKept) {
   ResetStarburstState();
-  SetFlareAperture({7, 0.25, 10.0}, 0.5);
+  SetFlareAperture({7, 0.25, 10.0}, 0.5, 4.0, 50.0);
   EXPECT_EQ(g_FlareAperture.blades, 7);
   EXPECT_EQ(g_FlareAperture.roundness, 0.25);
   EXPECT_EQ(g_FlareApertureOpening, 0.5);
@@ -82,10 +84,10 @@ TEST(FlareAperture, BeforeAnyTextureIsMadeOnlyTheInputsAreKept) {
 TEST(FlareAperture, ATextureMadeLaterTakesTheInputsKeptBefore) {
   TestGlWindow window;
   ASSERT_TRUE(window.ok());
-  SetFlareAperture({5, 0.0, 0.0}, 0.5);
+  SetFlareAperture({5, 0.0, 0.0}, 0.5, 4.0, 50.0);
   MakeFlareTextureWhenMissing(FlareTexture::Starburst);
   std::vector<uint8_t> expected(kStarburstSide * kStarburstSide * 3);
-  ASSERT_TRUE(ComputeStarburst({5, 0.0, 0.0}, 0.5, expected.data()));
+  ASSERT_TRUE(ComputeStarburst({{5, 0.0, 0.0}, 0.5, 4.0, 50.0}, expected.data()));
   EXPECT_TRUE(ReadTexture(Name(FlareTexture::Starburst)).rgb == expected);
 }
 
@@ -153,7 +155,7 @@ TEST_F(GeneratedTextures, ANewApertureRemakesOnlyWhatWasMade) {
   MakeFlareTextureWhenMissing(FlareTexture::Aperture);
   const TextureImage pentagon = ReadTexture(Name(FlareTexture::Aperture));
   ResetStarburstState();
-  SetFlareAperture({8, 0.0, 0.0}, 0.5);
+  SetFlareAperture({8, 0.0, 0.0}, 0.5, 4.0, 50.0);
   EXPECT_EQ(Name(FlareTexture::Starburst), 0u);
   EXPECT_FALSE(StarburstComputed());
   EXPECT_FALSE(ReadTexture(Name(FlareTexture::Aperture)) == pentagon);
@@ -163,19 +165,26 @@ TEST_F(GeneratedTextures, ANewApertureRemakesWhatDependsOnIt) {
   const TextureImage pentagon = ReadTexture(Name(FlareTexture::Aperture));
   const TextureImage wideStar = ReadTexture(Name(FlareTexture::Starburst));
 
-  SetFlareAperture({5, 0.0, 0.0}, 0.5);  // stopped down: only the star changes
+  // The same opening of a slower lens: only the star changes.
+  SetFlareAperture({5, 0.0, 0.0}, 0.5, 16.0, 50.0);
   EXPECT_TRUE(ReadTexture(Name(FlareTexture::Aperture)) == pentagon);
   const TextureImage stoppedStar = ReadTexture(Name(FlareTexture::Starburst));
   EXPECT_FALSE(stoppedStar == wideStar);
   std::vector<uint8_t> expected(kStarburstSide * kStarburstSide * 3);
-  ASSERT_TRUE(ComputeStarburst({5, 0.0, 0.0}, 0.5, expected.data()));
+  ASSERT_TRUE(ComputeStarburst({{5, 0.0, 0.0}, 0.5, 16.0, 50.0}, expected.data()));
   EXPECT_TRUE(stoppedStar.rgb == expected);
 
-  SetFlareAperture({8, 0.0, 0.0}, 0.5);
-  EXPECT_FALSE(ReadTexture(Name(FlareTexture::Aperture)) == pentagon);
+  SetFlareAperture({8, 0.0, 0.0}, 0.5, 16.0, 50.0);
+  const TextureImage octagon = ReadTexture(Name(FlareTexture::Aperture));
+  EXPECT_FALSE(octagon == pentagon);
   EXPECT_FALSE(ReadTexture(Name(FlareTexture::Starburst)) == stoppedStar);
   EXPECT_EQ(g_FlareAperture.blades, 8);
   EXPECT_EQ(g_FlareApertureOpening, 0.5);
+  EXPECT_EQ(g_FlareFNumber, 16.0);
+
+  // Wide open the blades leave the housing's circle.
+  SetFlareAperture({8, 0.0, 0.0}, 1.0, 8.0, 50.0);
+  EXPECT_FALSE(ReadTexture(Name(FlareTexture::Aperture)) == octagon);
 }
 
 }  // namespace

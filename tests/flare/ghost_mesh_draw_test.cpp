@@ -137,6 +137,7 @@ TEST_F(GhostMeshDraw, ColourIsTheChannelsTimesIrradianceWeightAndBrightness) {
 // pixel or two however coarse the grid.
 TEST_F(GhostMeshDraw, TheIrisPictureShowsAtTheStopPointsWithCrispBladeEdges) {
   g_FlareAperture = {5, 0.0, 0.0};  // a corner up, a flat edge down
+  g_FlareApertureOpening = 0.5;      // one stop down: the bare pentagon
   MakeFlareTextureWhenMissing(FlareTexture::Aperture);
   const IrisOpening iris = {{5, 0.0, 0.0}, 3.0, 2.0};  // stopped down to a corner radius of 2 mm
   const GhostMesh& mesh = MakeMesh(17, -2.5, 2.5, -2.5, 2.5, [](double x, double y, GhostMeshVertex* v) {

@@ -1,4 +1,5 @@
-// The diffraction star: its spikes, its energy and its size with the stop.
+// The diffraction star: its spikes, its widths and reach with the stop, its
+// colours, its energy and its scale against the Airy pattern.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,70 +11,62 @@
 namespace {
 
 constexpr int kSide = kStarburstSide;
-constexpr int kBins = 720;
+constexpr double kTexel = 2.0 * kStarburstHalfWidthPixels / kSide;  // pixels
+constexpr double kFullAperture = 2.0;  // an f/2 lens of 50 mm
+constexpr double kFocalLength = 50.0;
+// The sun's image, 0.53 degrees on the 45-degree view of 724.26 px: 6.7 px.
+const double kSunDiameter = 2.0 * 724.2640687119285 * std::tan(0.265 * M_PI / 180.0);
 
-std::vector<uint8_t> Star(const ApertureShape& shape, double opening) {
+std::vector<uint8_t> Star(const ApertureShape& shape, double fNumber) {
   std::vector<uint8_t> rgb(kSide * kSide * 3);
-  EXPECT_TRUE(ComputeStarburst(shape, opening, rgb.data()));
+  EXPECT_TRUE(ComputeStarburst({shape, kFullAperture / fNumber, fNumber, kFocalLength}, rgb.data()));
   return rgb;
 }
 
-// The mean of `value` (kSide^2 values, row 0 at the bottom) in each
-// half-degree of direction, over the texels between two radii; smoothed over
-// three bins.
-std::vector<double> AngularProfile(const std::vector<double>& value, double inner, double outer) {
-  std::vector<double> sum(kBins, 0.0), count(kBins, 0.0);
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      const double dx = x - kSide / 2, dy = y - kSide / 2, r = std::hypot(dx, dy);
-      if (r < inner || r > outer) {
-        continue;
-      }
-      const double turn = std::atan2(dy, dx) / (2 * M_PI) + 0.5;
-      const int bin = static_cast<int>(turn * kBins) % kBins;
-      sum[bin] += value[y * kSide + x];
-      count[bin] += 1;
+// The last star's linear light (all channels, or one) at (x, y) pixels from
+// the light, between texels.
+double Light(double x, double y, int channel = -1) {
+  const float* image = StarburstLinearImage();
+  const double gx = x / kTexel + kSide / 2 - 0.5, gy = y / kTexel + kSide / 2 - 0.5;
+  const int x0 = static_cast<int>(std::floor(gx)), y0 = static_cast<int>(std::floor(gy));
+  const double fx = gx - x0, fy = gy - y0;
+  auto at = [&](int i, int j) {
+    const float* t = &image[(j * kSide + i) * 3];
+    return channel < 0 ? static_cast<double>(t[0]) + t[1] + t[2] : t[channel];
+  };
+  return (1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) +
+         fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1));
+}
+
+// The mean light in each of `bins` directions over the radii inner..outer
+// pixels, sampled along circles a pixel apart.
+std::vector<double> AngularProfile(double inner, double outer, int bins = 720) {
+  std::vector<double> profile(bins, 0.0);
+  for (int b = 0; b < bins; ++b) {
+    const double angle = 2 * M_PI * (b + 0.5) / bins;
+    for (double r = inner; r <= outer; r += 1.0) {
+      profile[b] += Light(r * std::cos(angle), r * std::sin(angle));
     }
-  }
-  std::vector<double> profile(kBins);
-  for (int i = 0; i < kBins; ++i) {
-    double s = 0, n = 0;
-    for (int d = -1; d <= 1; ++d) {
-      const int j = (i + d + kBins) % kBins;
-      s += sum[j];
-      n += count[j];
-    }
-    profile[i] = n > 0 ? s / n : 0;
   }
   return profile;
 }
 
-// The last pattern's power in decades of its own peak, as a logarithmic tone
-// curve shows it: the spikes stand out over the rings, the core does not
-// outweigh them.
-std::vector<double> PowerProfile(double inner, double outer) {
-  const float* power = StarburstPower();
-  const float peak = power[kSide / 2 * kSide + kSide / 2];
-  std::vector<double> decades(kSide * kSide);
-  for (int i = 0; i < kSide * kSide; ++i) {
-    decades[i] = std::log10(std::max(power[i] / peak, 1e-12f));
-  }
-  return AngularProfile(decades, inner, outer);
-}
-
 // Spikes: the runs of directions brighter than the profile's middle level.
 int CountSpikes(const std::vector<double>& profile) {
-  double low = profile[0], high = profile[0];
-  for (double v : profile) {
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-  const double middle = (low + high) / 2;
+  const auto [low, high] = std::minmax_element(profile.begin(), profile.end());
+  const double middle = (*low + *high) / 2;
+  const int bins = static_cast<int>(profile.size());
   int rises = 0;
-  for (int i = 0; i < kBins; ++i) {
-    rises += profile[(i + kBins - 1) % kBins] <= middle && profile[i] > middle;
+  for (int i = 0; i < bins; ++i) {
+    rises += profile[(i + bins - 1) % bins] <= middle && profile[i] > middle;
   }
   return rises;
+}
+
+// The directions of a straight iris's spikes: its blades' normals, a blade's
+// middle half a sector round from the corner at +y (turned by the rotation).
+double SpikeAngle(const ApertureShape& shape, int k) {
+  return M_PI / 2 + shape.rotation * M_PI / 180 + M_PI / shape.blades + k * 2 * M_PI / shape.blades;
 }
 
 struct SpikeCase {
@@ -83,143 +76,287 @@ struct SpikeCase {
 
 // An even number of straight edges pairs up into as many spikes, an odd one doubles.
 TEST(Starburst, HasTwiceTheBladesInSpikesWhenOddAndAsManyWhenEven) {
-  for (const SpikeCase& c : {SpikeCase{5, 10}, SpikeCase{6, 6}, SpikeCase{7, 14}, SpikeCase{8, 8}}) {
+  for (const SpikeCase& c : {SpikeCase{5, 10}, SpikeCase{6, 6}, SpikeCase{7, 14}, SpikeCase{8, 8},
+                             SpikeCase{9, 18}}) {
     for (double rotation : {0.0, 10.0}) {
-      SCOPED_TRACE(testing::Message() << c.blades << " blades turned " << rotation);
-      Star({c.blades, 0, rotation}, 0.25);
-      EXPECT_EQ(CountSpikes(PowerProfile(20, 60)), c.spikes);
-    }
-  }
-}
-
-// How much the profile varies with direction, in decades.
-double Spread(const std::vector<double>& profile) {
-  return *std::max_element(profile.begin(), profile.end()) -
-         *std::min_element(profile.begin(), profile.end());
-}
-
-// What direction it keeps is the square grid's: texels fall unevenly into the bins.
-TEST(Starburst, ARoundApertureHasNoSpikes) {
-  Star({0, 0, 0}, 0.25);
-  const double round = Spread(PowerProfile(20, 60));
-  Star({6, 0, 0}, 0.25);
-  const double hexagon = Spread(PowerProfile(20, 60));
-  EXPECT_LT(round, hexagon / 3) << round << " against " << hexagon;
-}
-
-// Parseval: sum |a|^2 = sum |F|^2 / N^2 for the unnormalised transform.
-TEST(Starburst, KeepsTheAperturesEnergyInItsPattern) {
-  for (const ApertureShape& shape : {ApertureShape{0, 0, 0}, ApertureShape{5, 0, 0},
-                                     ApertureShape{9, 0.4, 30}}) {
-    for (double opening : {1.0, 0.3}) {
-      Star(shape, opening);
-      double aperture = 0, pattern = 0;
-      for (int i = 0; i < kSide * kSide; ++i) {
-        aperture += static_cast<double>(StarburstApertureGrid()[i]) * StarburstApertureGrid()[i];
-        pattern += StarburstPower()[i];
+      for (double fNumber : {5.6, 16.0}) {
+        SCOPED_TRACE(testing::Message() << c.blades << " blades turned " << rotation << " at f/" << fNumber);
+        Star({c.blades, 0, rotation}, fNumber);
+        EXPECT_EQ(CountSpikes(AngularProfile(40, 120)), c.spikes);
       }
-      EXPECT_GT(aperture, 100.0);
-      EXPECT_NEAR(pattern / (kSide * kSide), aperture, 1e-4 * aperture)
-          << shape.blades << " blades, opening " << opening;
     }
   }
 }
 
-// The number of the last pattern's cells whose power passes half of its peak.
-int CellsAboveHalfPeak() {
-  const float* power = StarburstPower();
-  const float half = power[kSide / 2 * kSide + kSide / 2] / 2;
-  return static_cast<int>(std::count_if(power, power + kSide * kSide, [half](float p) { return p > half; }));
-}
-
-// The pattern scales inversely with the aperture: one stop (1/sqrt 2 of the
-// diameter) doubles its area, so about twice the cells pass half of its peak.
-TEST(Starburst, GrowsAsTheApertureCloses) {
-  const ApertureShape hexagon = {6, 0, 0};
-  Star(hexagon, 0.125);
-  const int wide = CellsAboveHalfPeak();
-  Star(hexagon, 0.125 / std::sqrt(2.0));
-  const int stopped = CellsAboveHalfPeak();
-  EXPECT_GT(wide, 50);
-  EXPECT_NEAR(static_cast<double>(stopped) / wide, 2.0, 0.25);
-}
-
-int SaturatedTexels(const std::vector<uint8_t>& rgb) {
-  int saturated = 0;
-  for (size_t i = 0; i < rgb.size(); i += 3) {
-    saturated += rgb[i] == 255 && rgb[i + 1] == 255 && rgb[i + 2] == 255;
+// Wide open the opening is the housing's circle: no direction stands out.
+TEST(Starburst, WideOpenIsRoundWithoutSpikes) {
+  for (int blades : {5, 6, 8}) {
+    Star({blades, 0, 0}, kFullAperture);
+    for (const auto& [inner, outer] : {std::pair{8.0, 20.0}, std::pair{20.0, 60.0}}) {
+      const std::vector<double> profile = AngularProfile(inner, outer);
+      double mean = 0;
+      for (double v : profile) {
+        mean += v / static_cast<double>(profile.size());
+      }
+      const double peak = *std::max_element(profile.begin(), profile.end());
+      EXPECT_GT(mean, 0.0);
+      EXPECT_LE(peak / mean, 1.2) << blades << " blades, " << inner << " to " << outer << " px";
+    }
   }
-  return saturated;
 }
 
-// One tone curve for every stop, the light's power fixed: stopping down from
-// f/2 to f/16 widens the pattern eight times but lowers its peak 64 times, so
-// the burnt-out core does not grow with it (it would, 64 times in area, were
-// each pattern scaled to its own peak).
-TEST(Starburst, KeepsItsBurntOutCoreSmallWhenStoppedDown) {
-  const ApertureShape hexagon = {6, 0, 0};
-  const int wide = SaturatedTexels(Star(hexagon, 1.0));
-  const int stopped = SaturatedTexels(Star(hexagon, 1.0 / 8));
-  EXPECT_GT(wide, 0) << "the light burns out at full aperture";
-  EXPECT_LE(stopped, wide);
-}
-
-// Red is drawn larger than blue: its pattern reaches further out.
-TEST(Starburst, DrawsRedWiderThanBlue) {
-  const std::vector<uint8_t> rgb = Star({6, 0, 0}, 0.25);
-  long red = 0, blue = 0;
-  for (size_t i = 0; i < rgb.size(); i += 3) {
-    red += rgb[i] > 0;
-    blue += rgb[i + 2] > 0;
+// The full width at half maximum of the light across a spike, in pixels, at
+// `radius` pixels along `angle`: along the circle, from the spike's peak out
+// to where the light falls to half of it, either way.
+double SpikeWidth(double angle, double radius) {
+  auto at = [&](double arc) {
+    const double a = angle + arc / radius;
+    return Light(radius * std::cos(a), radius * std::sin(a));
+  };
+  double peakArc = 0, peak = 0;
+  for (double arc = -4; arc <= 4; arc += 0.05) {
+    if (at(arc) > peak) {
+      peak = at(arc);
+      peakArc = arc;
+    }
   }
-  EXPECT_GT(red, blue);
+  double width = 0;
+  for (double direction : {-1.0, 1.0}) {
+    double arc = peakArc;
+    while (at(arc) > peak / 2 && std::fabs(arc - peakArc) < 40) {
+      arc += 0.05 * direction;
+    }
+    width += std::fabs(arc - peakArc);
+  }
+  return width;
 }
 
-// The lit texel furthest from the centre, in texels.
-double Reach(const std::vector<uint8_t>& rgb) {
+// The light's own image across: twice the radius where it falls to half of the centre's.
+double CoreWidth() {
+  const double centre = Light(0, 0);
+  double r = 0;
+  while (Light(r, 0) > centre / 2 && r < 50) {
+    r += 0.05;
+  }
+  return 2 * r;
+}
+
+// At f/16 a spike is a needle: no wider than the light's own image plus 2 px,
+// 150 to 250 px out (its true width is 0.2 px, the sun's disc sets the rest).
+// The light's image stays the sun's small disc at every stop.
+TEST(Starburst, SpikesAreNeedlesNoWiderThanTheLightsImage) {
+  for (int blades : {5, 6, 8}) {
+    const ApertureShape shape = {blades, 0, 0};
+    Star(shape, 16.0);
+    const double core = CoreWidth();
+    EXPECT_NEAR(core, kSunDiameter, 1.5) << blades << " blades";
+    for (double radius : {150.0, 200.0, 250.0}) {
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_LE(SpikeWidth(SpikeAngle(shape, k), radius), core + 2.0)
+            << blades << " blades, spike " << k << " at " << radius << " px";
+      }
+    }
+  }
+  for (double fNumber : {2.0, 2.8, 5.6, 22.0}) {
+    Star({6, 0, 0}, fNumber);
+    EXPECT_NEAR(CoreWidth(), kSunDiameter, 1.5) << "f/" << fNumber;
+  }
+}
+
+// How far out along `angle` the drawn star's green stays at `level` or above, in pixels.
+double Reach(const std::vector<uint8_t>& rgb, double angle, int level) {
   double reach = 0;
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      const uint8_t* t = &rgb[(y * kSide + x) * 3];
-      if (t[0] + t[1] + t[2] > 0) {
-        reach = std::max(reach, std::hypot(x - kSide / 2, y - kSide / 2));
-      }
+  for (double r = 0; r < kStarburstHalfWidthPixels; r += 0.5) {
+    const int x = static_cast<int>(std::floor(r * std::cos(angle) / kTexel + kSide / 2));
+    const int y = static_cast<int>(std::floor(r * std::sin(angle) / kTexel + kSide / 2));
+    if (rgb[(y * kSide + x) * 3 + 1] >= level) {
+      reach = r;
     }
   }
   return reach;
 }
 
-// From full aperture to 16 times narrower (a fast lens's f/1.4 to f/22), for
-// blade counts whose spikes lie along the grid's axes and between them: the
-// star fades out by itself well inside its square (the rim's fade, over the
-// outer 15 %, never cuts a lit pattern); the spikes reach further stopped down.
-TEST(Starburst, FadesOutInsideItsSquareAtEveryStop) {
-  for (const ApertureShape& shape : {ApertureShape{6, 0, 0}, ApertureShape{5, 0, 0},
-                                     ApertureShape{8, 0, 22.5}, ApertureShape{0, 0, 0}}) {
-    double reach = 0;
-    for (int stop = 0; stop <= 8; ++stop) {
-      const double opening = std::pow(0.5, 0.5 * stop);
-      SCOPED_TRACE(testing::Message() << shape.blades << " blades, opening " << opening);
-      const double r = Reach(Star(shape, opening));
-      EXPECT_LT(r, 0.8 * kSide / 2);
-      if (stop == 0) {
-        reach = r;
+// From one stop down to f/22 each stop lengthens the spikes: at a fixed
+// exposure a spike's light per unit length grows with lambda N (its width
+// does, its peak falls as 1 / rho^2 whatever the stop), so it meets the
+// tone curve's toe further out.
+TEST(Starburst, SpikesLengthenWithEveryStop) {
+  for (int blades : {5, 6, 8}) {
+    const ApertureShape shape = {blades, 0, 0};
+    double last = 0;
+    for (double fNumber : {2.8, 4.0, 5.6, 8.0, 11.0, 16.0, 22.0}) {
+      const double reach = Reach(Star(shape, fNumber), SpikeAngle(shape, 0), 16);
+      EXPECT_GT(reach, last + 5) << blades << " blades at f/" << fNumber;
+      last = reach;
+    }
+    EXPECT_GT(last, 170.0) << blades << " blades at f/22";
+  }
+}
+
+// The radius along `angle` beyond which `channel` stays under `level`.
+double ChannelReach(int channel, double angle, double level) {
+  double reach = 0;
+  for (double r = 10; r < 0.85 * kStarburstHalfWidthPixels; r += 0.5) {
+    if (Light(r * std::cos(angle), r * std::sin(angle), channel) >= level) {
+      reach = r;
+    }
+  }
+  return reach;
+}
+
+// A longer wavelength spreads further (the pattern scales with lambda), so
+// along a spike red reaches a level further out than blue.
+TEST(Starburst, RedReachesFurtherThanBlueAlongASpike) {
+  for (int blades : {5, 6}) {
+    const ApertureShape shape = {blades, 0, 0};
+    Star(shape, 11.0);
+    const double angle = SpikeAngle(shape, 0);
+    for (double r : {60.0, 120.0, 180.0}) {
+      const double level = Light(r * std::cos(angle), r * std::sin(angle), 1);
+      const double red = ChannelReach(0, angle, level), blue = ChannelReach(2, angle, level);
+      EXPECT_GT(red, blue * 1.05) << blades << " blades, green's level at " << r << " px";
+    }
+  }
+}
+
+// At f/22, between two neighbouring spikes the light falls from one to a
+// single minimum and rises to the next: no lobes. A single wavelength would
+// leave the rings' and the spikes' side lobes there; the band and the sun's
+// disc smooth them away.
+TEST(Starburst, HasNoLobesBetweenSpikesAtF22) {
+  for (int blades : {5, 6, 8}) {
+    const ApertureShape shape = {blades, 0, 0};
+    Star(shape, 22.0);
+    const int steps = 400;
+    const double from = SpikeAngle(shape, 0);
+    const double span = (blades % 2 == 0 ? 2 * M_PI : M_PI) / blades;  // to the next spike
+    std::vector<double> profile(steps + 1, 0.0);
+    for (int i = 0; i <= steps; ++i) {
+      const double a = from + span * i / steps;
+      for (double r = 150; r <= 250; r += 2) {
+        profile[i] += Light(r * std::cos(a), r * std::sin(a));
       }
-      if (stop == 6) {
-        EXPECT_GT(r, 1.2 * reach) << "f/16 against f/2";
+    }
+    const int lowest = static_cast<int>(std::min_element(profile.begin(), profile.end()) - profile.begin());
+    const double tolerance = 1e-3 * profile[0];
+    for (int i = 1; i <= steps; ++i) {
+      if (i <= lowest) {
+        EXPECT_LE(profile[i], profile[i - 1] + tolerance) << blades << " blades, step " << i;
+      } else {
+        EXPECT_GE(profile[i], profile[i - 1] - tolerance) << blades << " blades, step " << i;
       }
     }
   }
 }
 
-TEST(Starburst, IsBlackAtTheRimAndClampsAnOpeningOutOfRange) {
-  const std::vector<uint8_t> rgb = Star({6, 0, 0}, 1.0);
+// Every wavelength keeps the light through the opening: summed over the
+// image (a texel's area times its light per square pixel) each channel
+// holds the light's power, at every stop and shape (Parseval, with the far
+// field's continuation and the sun's blur in between).
+TEST(Starburst, KeepsTheLightsPowerInEveryChannel) {
+  for (const ApertureShape& shape : {ApertureShape{0, 0, 0}, ApertureShape{5, 0, 0},
+                                     ApertureShape{9, 0.4, 30}, ApertureShape{6, 0, 0}}) {
+    for (double fNumber : {2.0, 5.6, 22.0}) {
+      Star(shape, fNumber);
+      const float* image = StarburstLinearImage();
+      for (int c = 0; c < 3; ++c) {
+        double total = 0;
+        for (int i = 0; i < kSide * kSide; ++i) {
+          total += image[i * 3 + c] * kTexel * kTexel;
+        }
+        EXPECT_NEAR(total, 1.0, 0.03) << shape.blades << " blades at f/" << fNumber << ", channel " << c;
+      }
+    }
+  }
+}
+
+// The light along a spike, integrated across it over `half` pixels either
+// side, per pixel of its length: `radius` pixels out along `angle`.
+double LineDensity(double angle, double radius, double half) {
+  double sum = 0;
+  const double step = 0.25;
+  for (double d = -half; d <= half; d += step) {
+    const double x = radius * std::cos(angle) - d * std::sin(angle);
+    const double y = radius * std::sin(angle) + d * std::cos(angle);
+    sum += Light(x, y, 1) * step;
+  }
+  return sum;
+}
+
+// The scale and the light are the lens's. Far out, a straight edge of length
+// L in an opening of area A sends along its normal, per pixel of length at
+// rho pixels, the share L f_px lambda / (4 pi^2 A rho^2) of the light (its
+// transform L / (2 pi i nu) along the normal, with the sinc of L across;
+// nu = rho / (f_px lambda) cycles per mm of the entrance pupil), twice that
+// on average where two opposite edges share the spike; magnified here
+// kStarburstMagnification times. For a regular polygon of the entrance
+// pupil's area pi (EFL / 2N)^2: so the light grows with N, falls with EFL.
+TEST(Starburst, SendsAlongASpikeTheLightOfAStraightEdge) {
+  struct Case {
+    int blades;
+    double fNumber, focal;
+  };
+  for (const Case& c : {Case{6, 16, 50}, Case{6, 8, 50}, Case{5, 16, 50}, Case{8, 11, 100}}) {
+    const ApertureShape shape = {c.blades, 0, 0};
+    std::vector<uint8_t> rgb(kSide * kSide * 3);
+    ASSERT_TRUE(ComputeStarburst({shape, kFullAperture / c.fNumber, c.fNumber, c.focal}, rgb.data()));
+    const double diameter = c.focal / c.fNumber;                  // mm
+    const double area = M_PI * diameter * diameter / 4;
+    const double corner = std::sqrt(area / (c.blades / 2.0 * std::sin(2 * M_PI / c.blades)));
+    const double edge = 2 * corner * std::sin(M_PI / c.blades);
+    double lambda = 0;  // green's mean wavelength, mm
+    for (int s = 0; s < kStarburstWavelengths; ++s) {
+      lambda += StarburstChannelWeight(1, s) * StarburstWavelengthNm(s) * 1e-6;
+    }
+    const double edges = c.blades % 2 == 0 ? 2.0 : 1.0;
+    for (double rho : {40.0, 120.0, 200.0}) {
+      const double expected = kStarburstMagnification * edges * edge * 724.2640687119285 * lambda /
+                              (4 * M_PI * M_PI * area * rho * rho);
+      EXPECT_NEAR(LineDensity(SpikeAngle(shape, 0), rho, 12.0), expected, 0.15 * expected)
+          << c.blades << " blades at f/" << c.fNumber << ", " << c.focal << " mm, " << rho << " px";
+    }
+  }
+}
+
+// At least eight samples across 400-700 nm; each channel's weights sum to 1
+// (a flat spectrum is white) and peak at its own colour's end of the band.
+TEST(Starburst, WeighsTheBandIntoRedGreenAndBlue) {
+  ASSERT_GE(kStarburstWavelengths, 8);
+  EXPECT_EQ(StarburstWavelengthNm(0), 400.0);
+  EXPECT_EQ(StarburstWavelengthNm(kStarburstWavelengths - 1), 700.0);
+  int peak[3] = {0, 0, 0};
+  for (int c = 0; c < 3; ++c) {
+    double total = 0;
+    for (int s = 0; s < kStarburstWavelengths; ++s) {
+      EXPECT_GE(StarburstChannelWeight(c, s), 0.0);
+      total += StarburstChannelWeight(c, s);
+      if (StarburstChannelWeight(c, s) > StarburstChannelWeight(c, peak[c])) {
+        peak[c] = s;
+      }
+    }
+    EXPECT_NEAR(total, 1.0, 1e-12);
+  }
+  EXPECT_GT(StarburstWavelengthNm(peak[0]), 600.0);
+  EXPECT_NEAR(StarburstWavelengthNm(peak[1]), 550.0, 20.0);
+  EXPECT_LT(StarburstWavelengthNm(peak[2]), 500.0);
+}
+
+TEST(Starburst, IsBlackAtTheRimAndClampsInputsOutOfRange) {
+  const std::vector<uint8_t> rgb = Star({6, 0, 0}, 22.0);
   for (int x = 0; x < kSide; ++x) {
     EXPECT_EQ(rgb[x * 3 + 1], 0) << x;
   }
-  EXPECT_EQ(Star({6, 0, 0}, 7.0), rgb);
-  EXPECT_EQ(Star({6, 0, 0}, NAN), rgb);
-  EXPECT_EQ(Star({6, 0, 0}, 0.0), Star({6, 0, 0}, kStarburstSmallestOpening));
+  const int middle = kSide / 2 * kSide;
+  EXPECT_EQ(rgb[middle * 3 + 1], 0);  // along a spike, faded out at the rim
+  EXPECT_EQ(rgb[(middle + kSide - 1) * 3 + 1], 0);
+  EXPECT_GT(rgb[(middle + kSide / 2 + 40) * 3 + 1], 0);
+  std::vector<uint8_t> clamped(kSide * kSide * 3), limit(kSide * kSide * 3);
+  ASSERT_TRUE(ComputeStarburst({{6, 0, 0}, 7.0, NAN, -3.0}, clamped.data()));
+  ASSERT_TRUE(ComputeStarburst({{6, 0, 0}, 1.0, 8.0, 1.0}, limit.data()));
+  EXPECT_EQ(clamped, limit);
+  ASSERT_TRUE(ComputeStarburst({{6, 0, 0}, 0.0, 8.0, 50.0}, clamped.data()));
+  ASSERT_TRUE(ComputeStarburst({{6, 0, 0}, kStarburstSmallestOpening, 8.0, 50.0}, limit.data()));
+  EXPECT_EQ(clamped, limit);
 }
 
 }  // namespace

@@ -49,13 +49,21 @@ const ResetCase kCases[] = {
     {"key latch", [] { g_PauseLatch = true; }, [] { return !g_PauseLatch; }},
     {"flare outcome", [] { g_FlareOutcome = FlareOutcome{FlareSight::Drawn, 0.7f}; },
      [] { return g_FlareOutcome.sight == FlareSight::Outside; }},
-    {"aperture", [] { g_FlareApertureOpening = 0.5; }, [] { return g_FlareApertureOpening == 1.0; }},
+    {"aperture",
+     [] {
+       g_FlareApertureOpening = 0.5;
+       g_FlareFNumber = 2.8;
+       g_FlareFocalLengthMm = 100.0;
+     },
+     [] {
+       return g_FlareApertureOpening == 1.0 && g_FlareFNumber == 8.0 && g_FlareFocalLengthMm == 50.0;
+     }},
     {"starburst buffers",
      [] {
        std::vector<uint8_t> rgb(kStarburstSide * kStarburstSide * 3);
-       ComputeStarburst(kDefaultAperture, 1.0, rgb.data());
+       ComputeStarburst({kDefaultAperture, 1.0, 8.0, 50.0}, rgb.data());
      },
-     [] { return StarburstPower()[kStarburstSide / 2 * kStarburstSide + kStarburstSide / 2] == 0.0f; }},
+     [] { return StarburstPower()[kStarburstGrid / 2 * kStarburstGrid + kStarburstGrid / 2] == 0.0f; }},
 };
 
 TEST(ResetProgramState, BringsEverySubsystemsGlobalsBackToTheirStart) {

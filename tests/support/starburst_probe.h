@@ -7,5 +7,5 @@
 // starts after): the pattern's centre is its brightest point, never 0 once
 // computed.
 inline bool StarburstComputed() {
-  return StarburstPower()[kStarburstSide / 2 * kStarburstSide + kStarburstSide / 2] != 0.0f;
+  return StarburstPower()[kStarburstGrid / 2 * kStarburstGrid + kStarburstGrid / 2] != 0.0f;
 }
