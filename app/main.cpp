@@ -12,7 +12,7 @@
 namespace {
 
 // --print-flare: the built-in chain, or the lens's for a light just off the
-// axis at the f-number it starts at, with its iris as [aperture]; a lens's
+// axis at the f-number it starts at (--fnumber's, else its file's), with its iris as [aperture]; a lens's
 // numbers on standard error, as every good read says them. 1 when the lens
 // file is bad or its chain too long for a flare file.
 int PrintFlare(const std::string& lensFile) {
@@ -57,6 +57,7 @@ int PrintGhosts(const std::string& lensFile, double angle, double fnumber) {
 
 int main(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
+  WantLensFNumber(line.fnumber);  // the lens starts there (0: at its file's own)
   if (line.action == CommandLine::Action::Help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
@@ -81,8 +82,10 @@ int main(int argc, char** argv) {
   if (!line.lensFile.empty()) {
     WatchLensFile(line.lensFile);
   }
+  const StartView view = {line.heading, line.pitch};
   PlatformStartProgram();
-  const int status = WinMain(line.startAnswer);
+  const int status = line.shotFile.empty() ? WinMain(line.startAnswer, view)
+                                           : TakeShot(line.shotFile, line.shotFrames, view);
   PlatformEndProgram();
   return status;
 }

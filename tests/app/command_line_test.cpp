@@ -103,11 +103,71 @@ TEST(CommandLine, EachArgumentListAsksForItsAction) {
   EXPECT_EQ(asked.fnumber, 5.6);
 }
 
+// The options of a repeatable view: the angles, the stop and the shot, each
+// read as a number in its range; --shot implies a window.
+struct ViewLineCase {
+  std::vector<const char*> words;
+  const char* error;  // "" when none
+  double heading = 0.0, pitch = 0.0, fnumber = 0.0;
+  const char* shot = "";
+  int frames = 30;
+  StartAnswer answer = StartAnswer::Ask;
+};
+
+const ViewLineCase kViewCases[] = {
+    {{"--heading", "12.5", "--pitch=-8"}, "", 12.5, -8.0},
+    {{"--heading", "-360", "--pitch", "360"}, "", -360.0, 360.0},
+    {{"--lens", "l.toml", "--fnumber", "3.2"}, "", 0.0, 0.0, 3.2},
+    {{"--fnumber", "1e1", "--lens", "l.toml"}, "", 0.0, 0.0, 10.0},
+    {{"--fnumber", "4"}, "--fnumber needs --lens"},
+    {{"--shot", "a.png"}, "", 0.0, 0.0, 0.0, "a.png", 30, StartAnswer::No},
+    {{"--fullscreen", "--shot=out/A.PNG", "--frames", "5"}, "", 0.0, 0.0, 0.0, "out/A.PNG", 5,
+     StartAnswer::No},
+    {{"--heading", "ten"}, "option '--heading' needs a number from -360 to 360, not 'ten'"},
+    {{"--heading", "12deg"}, "option '--heading' needs a number from -360 to 360, not '12deg'"},
+    {{"--pitch", "400"}, "option '--pitch' needs a number from -360 to 360, not '400'"},
+    {{"--pitch", "nan"}, "option '--pitch' needs a number from -360 to 360, not 'nan'"},
+    {{"--lens", "l.toml", "--fnumber", "inf"}, "--fnumber takes a number above 0, not 'inf'"},
+    {{"--shot", "a.bmp"}, "option '--shot' needs a file ending in .png, not 'a.bmp'"},
+    {{"--shot", ".png"}, "", 0.0, 0.0, 0.0, ".png", 30, StartAnswer::No},
+    {{"--shot", "a.png", "--frames", "0"},
+     "option '--frames' needs a number from 1 to 100000, not '0'"},
+    {{"--shot", "a.png", "--frames", "2.5"}, "option '--frames' needs a whole number, not '2.5'"},
+    {{"--frames", "5"}, "--frames needs --shot"},
+    {{"--heading"}, "option '--heading' needs DEG"},
+};
+
+TEST(CommandLine, TheViewTheStopAndTheShotAreReadAsNumbers) {
+  for (const ViewLineCase& c : kViewCases) {
+    std::vector<const char*> argv = {"glarescope"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    std::string shown;
+    for (const char* word : c.words) {
+      shown += std::string(word) + " ";
+    }
+    SCOPED_TRACE(shown);
+    const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(line.error, c.error);
+    if (c.error[0] != '\0') {
+      EXPECT_EQ(line.action, Action::Error);
+      continue;
+    }
+    EXPECT_EQ(line.action, Action::Run);
+    EXPECT_EQ(line.heading, c.heading);
+    EXPECT_EQ(line.pitch, c.pitch);
+    EXPECT_EQ(line.fnumber, c.fnumber);
+    EXPECT_EQ(line.shotFile, c.shot);
+    EXPECT_EQ(line.shotFrames, c.frames);
+    EXPECT_EQ(line.startAnswer, c.answer);
+  }
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = UsageText();
   for (const char* option : {"-h, --help", "--version", "--windowed", "--fullscreen",
                              "--flare FILE", "--lens FILE", "--print-flare", "--print-ghosts",
-                             "--angle DEG", "--fnumber N"}) {
+                             "--angle DEG", "--fnumber N", "--heading DEG", "--pitch DEG",
+                             "--shot FILE.png", "--frames N"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');
