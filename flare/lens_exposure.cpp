@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flare/lens_chain.h"
+#include "optics/auto_exposure.h"
 
 ExposureMode g_ExposureMode = ExposureMode::Auto;
 int g_ExposureSteps = 0;
@@ -18,6 +19,12 @@ double GhostGain(ExposureMode mode, double lensGain, int steps, double fnumber,
 double StarGain(ExposureMode mode, double fnumber, double fullAperture) {
   const double opening = fullAperture / fnumber;
   return mode == ExposureMode::Fixed ? opening * opening : 1.0;
+}
+
+double LensOwnGain(const Lens& lens, const GhostFitSystem* fits) {
+  const double automatic =
+      fits != nullptr ? AutoGhostGain(*fits, {lens.blades, lens.roundness, lens.rotation}) : 0.0;
+  return lens.exposure * (automatic > 0.0 ? automatic : 1.0);
 }
 
 double LensGhostGain() {

@@ -7,6 +7,9 @@
 // exposure by one EV (a factor of 2).
 #pragma once
 
+#include "optics/ghost_fit.h"
+#include "optics/lens.h"
+
 enum class ExposureMode { Auto, Fixed };
 
 extern ExposureMode g_ExposureMode;  // AUTO at start
@@ -23,6 +26,11 @@ double GhostGain(ExposureMode mode, double lensGain, int steps, double fnumber,
                  double fullAperture);
 // The star's factor: 1 in AUTO, (fullAperture / fnumber)^2 in FIXED.
 double StarGain(ExposureMode mode, double fnumber, double fullAperture);
+
+// A lens's own gain, its ghosts' wide open: its `exposure` factor times the
+// gain that needs no guessing from its fits (AutoGhostGain); the factor alone
+// without fits, or where no green ghost gets light at 10 degrees.
+double LensOwnGain(const Lens& lens, const GhostFitSystem* fits);
 
 // The same for the lens in use (lens_chain.h); 1 without a lens.
 double LensGhostGain();

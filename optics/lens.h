@@ -1,5 +1,5 @@
 // A lens prescription, as read from a lens file: its surfaces from the front,
-// the aperture it starts at, its coating and the gain for its ghosts.
+// the aperture it starts at, its coating and a factor on its ghosts' gain.
 //
 // Sign convention: light runs from the front (surface 0) to the back; a
 // radius is positive when the sphere's centre lies behind the surface, in the
@@ -36,5 +36,5 @@ struct Lens {
   double roundness;   // [aperture] 0..1, optional
   double rotation;    // [aperture] degrees, optional
   LensCoating coating;
-  double exposure;    // one gain for every ghost
+  double exposure;    // a factor on the ghosts' gain that needs no guessing
 };

@@ -1,7 +1,8 @@
 // Lens files: a prescription as TOML, its surfaces from the front.
 //
 //   name = "Double-Gauss 50 mm f/2"
-//   exposure = 200.0          # one gain for every ghost, above 0 up to 1e6; default 1
+//   exposure = 1.0            # a factor on the ghosts' gain that needs no guessing
+//                             # (optics/auto_exposure.h), above 0 up to 1e6; default 1
 //
 //   [[surface]]               # 2 to 32 of them, the stop included
 //   radius    = 29.475        # mm, 0 = flat; positive when the centre lies behind

@@ -1,0 +1,78 @@
+"""A first lens written from the README alone, with no exposure: a
+plano-convex singlet behind its stop draws its one ghost, plainly visible,
+with the light 10 degrees off the axis: the gain that needs no guessing puts
+its mean at 160 of 255."""
+
+import os
+import re
+import tempfile
+import unittest
+
+from glarescope_session import GlarescopeSession, shot_path
+from pictures import maze_hidden, read_overlay_row
+
+TURN_FRAMES = 50  # key A: the light 10 degrees to the right of the line of sight
+LENS_ROW = 140
+
+SINGLET = """name = "Plano-convex singlet"
+
+[aperture]
+fnumber = 8.0
+blades = 6
+
+[[surface]]
+radius = 0.0
+thickness = 2.0
+ior = 1.0
+diameter = 12.0
+stop = true
+
+[[surface]]
+radius = 50.0
+thickness = 5.0
+ior = 1.5168
+abbe = 64.17
+diameter = 25.0
+
+[[surface]]
+radius = 0.0
+thickness = 0.0
+ior = 1.0
+diameter = 25.0
+"""
+
+
+def green_levels(shot, left, top, right, bottom):
+    return [g for _, _, (_, g, _) in shot.pixels(left, top, right, bottom, step=2)]
+
+
+class AutoExposureTest(unittest.TestCase):
+    def test_a_lens_without_exposure_draws_a_visible_ghost_at_10_degrees(self):
+        with tempfile.TemporaryDirectory(prefix="glarescope-singlet-") as folder:
+            path = os.path.join(folder, "singlet.toml")
+            with open(path, "w") as out:
+                out.write(SINGLET)
+            with GlarescopeSession(args=["--lens", path, "--windowed"], answer=None) as s:
+                s.press("5")
+                s.watch(maze_hidden)
+                s.hold_frames("a", TURN_FRAMES)
+                s.press("1")
+                s.watch(lambda shot: re.match(r"LENS Plano-convex singlet F/8.1 GHOSTS 1 OF 1$",
+                                              read_overlay_row(shot, LENS_ROW)),
+                        "the overlay to count the singlet's one ghost")
+                s.press("2")
+                shot = s.screenshot()
+                shot.save_png(shot_path("glarescope-singlet-10deg.png"))
+                # The ghost spreads about the middle; left of the cylinder, and
+                # well away from the light's glow on the right, it is alone.
+                levels = green_levels(shot, 230, 130, 330, 470)
+                lit = [g for g in levels if g > 20]
+                self.assertGreater(len(lit), 0.5 * len(levels), "the ghost covers little there")
+                mean = sum(lit) / len(lit)
+                self.assertGreater(mean, 100, "the ghost is dim: mean %.1f" % mean)
+                self.assertLess(mean, 230, "the ghost is burnt out: mean %.1f" % mean)
+                self.assertEqual(s.quit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
