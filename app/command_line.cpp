@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "scene/scene.h"
@@ -14,6 +16,26 @@ struct Option {
   void (*apply)(CommandLine& line, const char* value);
 };
 
+// --print-flare or --print-lens: after --help or --version it changes
+// nothing; the two together are an error.
+void Print(CommandLine& line, CommandLine::Action print) {
+  if (line.action == CommandLine::Action::Run) {
+    line.action = print;
+  } else if (line.action != print && (line.action == CommandLine::Action::PrintFlare ||
+                                      line.action == CommandLine::Action::PrintLens)) {
+    line.error = "--print-flare and --print-lens cannot be used together";
+  }
+}
+
+// "0" or "5" to "16" (a whole number, "6.0" too), else -1.
+int ParseBlades(const char* value) {
+  char* end = nullptr;
+  const double blades = std::strtod(value, &end);
+  const bool whole = end != value && *end == '\0' && blades == std::floor(blades);
+  return whole && (blades == 0.0 || (blades >= 5.0 && blades <= 16.0)) ? static_cast<int>(blades)
+                                                                       : -1;
+}
+
 const Option kOptions[] = {
     {"--help", "-h", nullptr, "show this help and exit",
      [](CommandLine& line, const char*) { line.action = CommandLine::Action::Help; }},
@@ -25,13 +47,30 @@ const Option kOptions[] = {
      }},
     {"--flare", nullptr, "FILE", "draw the flare chain of FILE, read again when it changes",
      [](CommandLine& line, const char* file) { line.flareFile = file; }},
-    {"--lens", nullptr, "FILE", "draw the ghosts of the lens in FILE, read again when it changes",
+    {"--lens", nullptr, "FILE", "draw the ghosts of the lens in FILE (TOML, .dat or .zmx), read again when it changes",
      [](CommandLine& line, const char* file) { line.lensFile = file; }},
     {"--print-flare", nullptr, nullptr,
      "print the built-in chain (or the lens's) as a flare file and exit",
-     [](CommandLine& line, const char*) {
-       if (line.action == CommandLine::Action::Run) {
-         line.action = CommandLine::Action::PrintFlare;
+     [](CommandLine& line, const char*) { Print(line, CommandLine::Action::PrintFlare); }},
+    {"--print-lens", nullptr, nullptr,
+     "print the lens (any format) as a TOML lens file and exit",
+     [](CommandLine& line, const char*) { Print(line, CommandLine::Action::PrintLens); }},
+    {"--blades", nullptr, "N", "the lens's iris: 0 (round) or 5 to 16 blades, over the file's",
+     [](CommandLine& line, const char* value) {
+       line.lensOverrides.blades = ParseBlades(value);
+       if (line.lensOverrides.blades < 0) {
+         line.error = "--blades must be 0 (round) or a whole number from 5 to 16, not '" +
+                      std::string(value) + "'";
+       }
+     }},
+    {"--coating", nullptr, "KIND", "the lens's coating, quarter-wave or none, over the file's",
+     [](CommandLine& line, const char* value) {
+       line.lensOverrides.coatingSet = true;
+       if (std::strcmp(value, "quarter-wave") == 0 || std::strcmp(value, "none") == 0) {
+         line.lensOverrides.coating =
+             value[0] == 'q' ? CoatingKind::QuarterWave : CoatingKind::None;
+       } else {
+         line.error = "--coating must be quarter-wave or none, not '" + std::string(value) + "'";
        }
      }},
     {"--windowed", nullptr, nullptr, "start in a window, without asking",
@@ -83,9 +122,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       value = joined ? word.substr(equals + 1) : argv[++i];
     }
     option->apply(line, value.c_str());
+    if (!line.error.empty()) {
+      return Failed(line.error);
+    }
   }
   if (!line.flareFile.empty() && !line.lensFile.empty()) {
     return Failed("--flare and --lens cannot be used together");
+  }
+  if (line.action == CommandLine::Action::PrintLens && line.lensFile.empty()) {
+    return Failed("--print-lens needs --lens FILE");
   }
   return line;
 }

@@ -7,6 +7,8 @@
 #include "flare/flare_watch.h"
 #include "flare/lens_chain.h"
 #include "flare/lens_watch.h"
+#include "optics/lens_print.h"
+#include "optics/paraxial.h"
 
 namespace {
 
@@ -35,6 +37,23 @@ int PrintFlare(const std::string& lensFile) {
   return 0;
 }
 
+// --print-lens: the lens of `lensFile`, with the command line's settings
+// over it, as a TOML lens file, after a comment with its numbers. 1 when the
+// file is bad.
+int PrintLens(const std::string& lensFile) {
+  static Lens lens;  // large: kept off the stack
+  std::string error;
+  if (!ReadLensWithOverrides(lensFile, &lens, &error)) {
+    std::fprintf(stderr, "glarescope: %s\n", error.c_str());
+    return 1;
+  }
+  const LensFocus focus = FocusOf(lens, kDLineNm);
+  std::printf("# %s: EFL %.2f mm, BFD %.2f mm, f/%.2f at the full stop (at 587.6 nm)\n",
+              lens.name, focus.efl, focus.bfd, FullApertureFNumber(lens));
+  std::fputs(FormatLensFile(lens).c_str(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +65,10 @@ int main(int argc, char** argv) {
   if (line.action == CommandLine::Action::Version) {
     std::printf("glarescope %s\n", GLARESCOPE_VERSION);
     return 0;
+  }
+  SetLensOverrides(line.lensOverrides);
+  if (line.action == CommandLine::Action::PrintLens) {
+    return PrintLens(line.lensFile);
   }
   if (line.action == CommandLine::Action::PrintFlare) {
     return PrintFlare(line.lensFile);

@@ -16,6 +16,7 @@ void ResetFlareState() {
   g_FlareFade = FlareFade{};
   StopWatchingFlareFile();
   StopWatchingLensFile();
+  ResetLensOverrides();
   ResetLensState();
   ResetFlareOutcome();
   ResetFlareTexturesState();
