@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "camera/camera.h"
 #include "flare/flare_chain.h"
@@ -54,7 +55,16 @@ class LensChainTest : public testing::Test {
   }
 };
 
-const char* const kPresets[] = {"double-gauss-50", "cooke-triplet", "telephoto-100"};
+// Every preset in lenses/, by name.
+std::vector<std::string> Presets() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(std::string(GLARESCOPE_SOURCE_DIR) + "/lenses")) {
+    if (entry.path().extension() == ".toml") {
+      names.push_back(entry.path().stem().string());
+    }
+  }
+  return names;
+}
 
 TEST(LensChainCapacity, HoldsTheLightsSpritesAndThreeForEachGhostOf32Surfaces) {
   EXPECT_EQ(kMaxGhosts, 465);
@@ -186,7 +196,7 @@ TEST_F(LensChainTest, TheStopFollowsTheFileAndTheApertureHookHearsEachChange) {
     ++heard;
     heardFNumber = fnumber;
   };
-  Lens lens = ReadPreset("telephoto-100");
+  Lens lens = ReadPreset("sigler-telephoto-250");
   lens.fnumber = 11.0;
   ASSERT_TRUE(UseLens(lens));
   EXPECT_STREQ(LensFNumberLabel(), "11");
@@ -222,7 +232,8 @@ TEST_F(LensChainTest, RefreshTakesTheLightsAngleFromTheCamera) {
 }
 
 TEST_F(LensChainTest, EveryPresetsPrintedChainReadsBackWithinAFlareFilesLimits) {
-  for (const char* preset : kPresets) {
+  for (const std::string& name : Presets()) {
+    const char* preset = name.c_str();
     SCOPED_TRACE(preset);
     ASSERT_TRUE(UseLens(ReadPreset(preset)));
     FillLensChain(kPrintedLightTan, kLensLightDistance, &Chain());

@@ -30,7 +30,7 @@ std::string Table(const std::vector<trace::GhostComparison>& ghosts) {
 }
 
 TEST(GhostsAgainstTrace, ShareTheFocusAndTheStopOfEveryPreset) {
-  for (const char* name : kPresetNames) {
+  for (const std::string& name : PresetNames()) {
     const Lens lens = PresetLens(name);
     const trace::TraceSetup setup = trace::GreenSetup(lens, 8.0);
     const trace::TracedFocus traced = trace::TraceFocus(setup.lens, 550.0);
@@ -46,7 +46,7 @@ TEST(GhostsAgainstTrace, ShareTheFocusAndTheStopOfEveryPreset) {
 // crossing's Aa and Ba.
 TEST(GhostsAgainstTrace, MatchTheTraceInTheLimitOfTinyRays) {
   constexpr double kTiny = 1e-5;
-  for (const char* name : kPresetNames) {
+  for (const std::string& name : PresetNames()) {
     const Lens lens = PresetLens(name);
     auto system = std::make_unique<GhostSystem>();
     ASSERT_TRUE(BuildGhostSystem(lens, 8.0, system.get())) << name;

@@ -26,7 +26,13 @@ struct CountCase {
 
 TEST(Ghosts, OnePerPairOfRefractingSurfacesWithTheirStopCrossings) {
   const CountCase cases[] = {
-      {"double-gauss-50", 45, 25}, {"cooke-triplet", 15, 8}, {"telephoto-100", 28, 16}};
+      // n refracting surfaces make n (n - 1) / 2 ghosts; those reflected
+      // first behind the stop and then in front of it cross it three times:
+      // (surfaces in front) x (surfaces behind).
+      {"double-gauss-50", 45, 5 * 5},
+      {"cooke-triplet", 15, 4 * 2},
+      {"sigler-telephoto-250", 15, 3 * 3},
+      {"nakamura-wide-22", 66, 5 * 7}};
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.preset);
     const Lens lens = PresetLens(c.preset);
@@ -60,7 +66,7 @@ TEST(Ghosts, ThirtyOneRefractingSurfacesFillTheSystem) {
 }
 
 TEST(Ghosts, ALightOnTheAxisPutsEveryGhostAtTheCentre) {
-  for (const char* preset : kPresetNames) {
+  for (const std::string& preset : PresetNames()) {
     SCOPED_TRACE(preset);
     ASSERT_TRUE(BuildGhostSystem(PresetLens(preset), 8.0, &g_system));
     ComputeGhosts(g_system, 0.0, g_images);
@@ -82,7 +88,7 @@ TEST(Ghosts, ALightOnTheAxisPutsEveryGhostAtTheCentre) {
 }
 
 TEST(Ghosts, ALightMirroredThroughTheCentreMirrorsEveryGhost) {
-  for (const char* preset : kPresetNames) {
+  for (const std::string& preset : PresetNames()) {
     SCOPED_TRACE(preset);
     ASSERT_TRUE(BuildGhostSystem(PresetLens(preset), 8.0, &g_system));
     for (const double degrees : {1.0, 4.0, 9.0}) {

@@ -2,11 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "optics/lens_file.h"
 
-const char* const kPresetNames[3] = {"double-gauss-50", "cooke-triplet", "telephoto-100"};
+std::vector<std::string> PresetNames() {
+  std::vector<std::string> names;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(GLARESCOPE_SOURCE_DIR) + "/lenses")) {
+    if (entry.path().extension() == ".toml") {
+      names.push_back(entry.path().stem().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 Lens PresetLens(const std::string& name) {
   Lens lens{};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "optics/lens.h"
 
@@ -10,8 +11,9 @@
 // when it does not read.
 Lens PresetLens(const std::string& name);
 
-// The names of every preset in lenses/.
-extern const char* const kPresetNames[3];
+// The names of every preset in lenses/ (each lenses/<name>.toml), in order
+// of name: found there, so that a new preset is tested too.
+std::vector<std::string> PresetNames();
 
 // A lens from rows of {radius, thickness, ior, diameter}, `stop` the index of
 // the stop row; no dispersion, no coating, exposure 1, f/4.
