@@ -92,7 +92,7 @@ stress: build sanitize-build deb
 	python3 tools/stress.py --build $(BUILD) --runs $(STRESS_RUNS) --loops $(STRESS_LOOPS)
 
 # Frame costs in a Release build of its own, printed as a table and written
-# into README.md's Performance section. Takes about a quarter of an hour.
+# into docs/DEVELOPING.md's Performance section. Takes about a quarter of an hour.
 bench: PACKAGES += $(BENCH_PACKAGES)
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLARESCOPE_TESTS=OFF

@@ -31,8 +31,9 @@ bool SwitchMode();
 // window cannot be made.
 bool IdleIteration(bool* done);
 
-// Records what one event means for the program: keys, the minimised state,
-// size changes, a close request.
+// Records what one event means for the program: keys, the pointer, its left
+// button and the wheel's notches (g_Pointer), the minimised state, size
+// changes, a close request.
 void MainWindowProc(const PlatformEvent& event);
 
 // Makes the window and its context, hidden and without the scene: the steps

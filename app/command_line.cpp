@@ -16,24 +16,39 @@ struct Option {
   void (*apply)(CommandLine& line, const char* value);
 };
 
-// --print-flare or --print-lens: after --help or --version it changes
-// nothing; the two together are an error.
+// --print-flare, --print-ghosts or --print-lens: after --help or --version it
+// changes nothing; two of them together are an error.
 void Print(CommandLine& line, CommandLine::Action print) {
-  if (line.action == CommandLine::Action::Run) {
+  using Action = CommandLine::Action;
+  const auto name = [](Action action) {
+    return action == Action::PrintFlare    ? "--print-flare"
+           : action == Action::PrintGhosts ? "--print-ghosts"
+                                           : "--print-lens";
+  };
+  const bool printing = line.action == Action::PrintFlare ||
+                        line.action == Action::PrintGhosts || line.action == Action::PrintLens;
+  if (line.action == Action::Run) {
     line.action = print;
-  } else if (line.action != print && (line.action == CommandLine::Action::PrintFlare ||
-                                      line.action == CommandLine::Action::PrintLens)) {
-    line.error = "--print-flare and --print-lens cannot be used together";
+  } else if (printing && line.action != print) {
+    const Action first = std::min(line.action, print);
+    const Action second = std::max(line.action, print);
+    line.error = std::string(name(first)) + " and " + name(second) + " cannot be used together";
   }
+}
+
+// The whole word as a finite number, else NaN.
+double ParseNumber(const char* value) {
+  char* end = nullptr;
+  const double number = std::strtod(value, &end);
+  return end != value && *end == '\0' && std::isfinite(number) ? number : NAN;
 }
 
 // "0" or "5" to "16" (a whole number, "6.0" too), else -1.
 int ParseBlades(const char* value) {
-  char* end = nullptr;
-  const double blades = std::strtod(value, &end);
-  const bool whole = end != value && *end == '\0' && blades == std::floor(blades);
-  return whole && (blades == 0.0 || (blades >= 5.0 && blades <= 16.0)) ? static_cast<int>(blades)
-                                                                       : -1;
+  const double blades = ParseNumber(value);
+  return blades == std::floor(blades) && (blades == 0.0 || (blades >= 5.0 && blades <= 16.0))
+             ? static_cast<int>(blades)
+             : -1;
 }
 
 const Option kOptions[] = {
@@ -52,6 +67,23 @@ const Option kOptions[] = {
     {"--print-flare", nullptr, nullptr,
      "print the built-in chain (or the lens's) as a flare file and exit",
      [](CommandLine& line, const char*) { Print(line, CommandLine::Action::PrintFlare); }},
+    {"--print-ghosts", nullptr, nullptr,
+     "print the lens's traced ghosts (flux, centre, extent, peak) as TOML and exit",
+     [](CommandLine& line, const char*) { Print(line, CommandLine::Action::PrintGhosts); }},
+    {"--angle", nullptr, "DEG", "the light's angle off the axis for --print-ghosts (default 1)",
+     [](CommandLine& line, const char* value) {
+       line.angle = ParseNumber(value);
+       if (!(line.angle >= 0.0 && line.angle < 90.0)) {
+         line.error = "--angle takes degrees from 0 to under 90, not '" + std::string(value) + "'";
+       }
+     }},
+    {"--fnumber", nullptr, "N", "the lens's f-number, as given (default the file's)",
+     [](CommandLine& line, const char* value) {
+       line.fnumber = ParseNumber(value);
+       if (!(line.fnumber > 0.0)) {
+         line.error = "--fnumber takes a number above 0, not '" + std::string(value) + "'";
+       }
+     }},
     {"--print-lens", nullptr, nullptr,
      "print the lens (any format) as a TOML lens file and exit",
      [](CommandLine& line, const char*) { Print(line, CommandLine::Action::PrintLens); }},
@@ -125,6 +157,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (!line.error.empty()) {
       return Failed(line.error);
     }
+  }
+  if (line.action == CommandLine::Action::PrintGhosts && line.lensFile.empty()) {
+    return Failed("--print-ghosts needs --lens FILE");
   }
   if (!line.flareFile.empty() && !line.lensFile.empty()) {
     return Failed("--flare and --lens cannot be used together");

@@ -1,14 +1,16 @@
 // The entry point: the command line, then everything happens in WinMain.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/app.h"
 #include "app/command_line.h"
 #include "flare/flare_file.h"
 #include "flare/flare_watch.h"
+#include "flare/ghost_report.h"
 #include "flare/lens_chain.h"
 #include "flare/lens_watch.h"
+#include "optics/lens_numbers.h"
 #include "optics/lens_print.h"
-#include "optics/paraxial.h"
 
 namespace {
 
@@ -37,19 +39,38 @@ int PrintFlare(const std::string& lensFile) {
   return 0;
 }
 
-// --print-lens: the lens of `lensFile`, with the command line's settings
-// over it, as a TOML lens file, after a comment with its numbers. 1 when the
-// file is bad.
-int PrintLens(const std::string& lensFile) {
-  static Lens lens;  // large: kept off the stack
+// --print-ghosts: the lens's ghosts for a light at `angle` degrees, at
+// `fnumber` (0: the file's). 1 when the lens file is bad or cannot be fitted.
+int PrintGhosts(const std::string& lensFile, double angle, double fnumber) {
   std::string error;
-  if (!ReadLensWithOverrides(lensFile, &lens, &error)) {
+  if (!ReadLensIntoUse(lensFile, &error)) {
     std::fprintf(stderr, "glarescope: %s\n", error.c_str());
     return 1;
   }
-  const LensFocus focus = FocusOf(lens, kDLineNm);
-  std::printf("# %s: EFL %.2f mm, BFD %.2f mm, f/%.2f at the full stop (at 587.6 nm)\n",
-              lens.name, focus.efl, focus.bfd, FullApertureFNumber(lens));
+  std::string report;
+  if (!FormatGhostReport(angle, fnumber > 0.0 ? fnumber : LensInUseLens().fnumber, &report)) {
+    std::fprintf(stderr, "glarescope: %s: its ghosts cannot be fitted\n", lensFile.c_str());
+    return 1;
+  }
+  std::fputs(report.c_str(), stdout);
+  return 0;
+}
+
+// --print-lens: the lens of `lensFile`, with the command line's settings
+// over it (`fnumber` above 0 the one to start at, kept within a lens file's
+// 0.5 to 128), as a TOML lens file, after a comment with its numbers as the
+// "loaded" message gives them. 1 when the lens file is bad.
+int PrintLens(const std::string& lensFile, double fnumber) {
+  std::string error;
+  if (!ReadLensIntoUse(lensFile, &error)) {
+    std::fprintf(stderr, "glarescope: %s\n", error.c_str());
+    return 1;
+  }
+  static Lens lens;  // large: kept off the stack
+  lens = LensInUseLens();
+  lens.fnumber = fnumber > 0.0 ? std::clamp(fnumber, 0.5, 128.0) : lens.fnumber;
+  std::printf("# %s: %s, %s\n", lens.name, LensNumbersText(lens).c_str(),
+              GhostCountText(LensGhostCount()).c_str());
   std::fputs(FormatLensFile(lens).c_str(), stdout);
   return 0;
 }
@@ -68,10 +89,13 @@ int main(int argc, char** argv) {
   }
   SetLensOverrides(line.lensOverrides);
   if (line.action == CommandLine::Action::PrintLens) {
-    return PrintLens(line.lensFile);
+    return PrintLens(line.lensFile, line.fnumber);
   }
   if (line.action == CommandLine::Action::PrintFlare) {
     return PrintFlare(line.lensFile);
+  }
+  if (line.action == CommandLine::Action::PrintGhosts) {
+    return PrintGhosts(line.lensFile, line.angle, line.fnumber);
   }
   if (line.action == CommandLine::Action::Error) {
     std::fprintf(stderr, "glarescope: %s\n%s", line.error.c_str(), UsageText().c_str());

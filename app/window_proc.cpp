@@ -16,6 +16,18 @@ void MainWindowProc(const PlatformEvent& event) {
     case EventKind::Size:
       ResizeScene(event.width, event.height);
       break;
+    case EventKind::PointerMove:
+    case EventKind::LeftButtonDown:
+    case EventKind::LeftButtonUp:
+      g_Pointer.x = event.x;
+      g_Pointer.y = event.y;
+      if (event.kind != EventKind::PointerMove) {
+        g_Pointer.leftHeld = event.kind == EventKind::LeftButtonDown;
+      }
+      break;
+    case EventKind::Wheel:
+      g_Pointer.wheelNotches += event.notches;
+      break;
     case EventKind::Quit:
     case EventKind::Other:
       break;

@@ -1,4 +1,4 @@
-"""The table of figures, the goals met or missed, and README.md's
+"""The table of figures, the goals met or missed, and docs/DEVELOPING.md's
 Performance section, of which the part between the two markers is rewritten."""
 
 from common import ALLOCATION_FRAMES
@@ -251,11 +251,11 @@ def memory_series(memory, kind):
     return " / ".join(memory[kind][n].format_int() for n in [0] + memory["checkpoints"])
 
 
-def update_readme(path, table):
+def update_doc(path, table):
     """Replaces the text between the markers, adding a Performance section at
     the end of the file when there is none."""
-    with open(path) as readme:
-        text = readme.read()
+    with open(path) as doc:
+        text = doc.read()
     block = "%s\n%s\n%s" % (BEGIN, table, END)
     if BEGIN in text and END in text:
         head, rest = text.split(BEGIN, 1)
@@ -263,5 +263,5 @@ def update_readme(path, table):
     else:
         text = text.rstrip("\n") + "\n\n## Performance\n\n`make bench` measures this table " \
             "(see bench/).\n\n" + block + "\n"
-    with open(path, "w") as readme:
-        readme.write(text)
+    with open(path, "w") as doc:
+        doc.write(text)

@@ -1,7 +1,7 @@
 """make bench: measures what a frame of Glarescope costs, prints one table
-and writes it into README.md's Performance section.
+and writes it into docs/DEVELOPING.md's Performance section.
 
-    python3 bench/run_bench.py --build build-bench [--runs 5] [--no-readme]
+    python3 bench/run_bench.py --build build-bench [--runs 5] [--no-doc]
 
 Each measurement is its own script beside this one (measure_*.py), each
 driving one small program of bench/. Nothing here asserts anything: the
@@ -25,7 +25,7 @@ import measure_replay  # noqa: E402
 import measure_startup  # noqa: E402
 import measure_starburst  # noqa: E402
 from common import ALLOCATION_FRAMES, ROOT, SCENARIOS, Bench  # noqa: E402
-from report import render_table, update_readme  # noqa: E402
+from report import render_table, update_doc  # noqa: E402
 
 
 def parse_args():
@@ -38,8 +38,9 @@ def parse_args():
     parser.add_argument("--callgrind-frames", type=int, default=20)
     parser.add_argument("--switches", type=int, nargs="+", default=[50, 200, 500],
                         help="the F1 switch counts at which memory is read")
-    parser.add_argument("--readme", default=os.path.join(ROOT, "README.md"))
-    parser.add_argument("--no-readme", action="store_true")
+    parser.add_argument("--doc", default=os.path.join(ROOT, "docs", "DEVELOPING.md"),
+                        help="the file whose bench markers get the table")
+    parser.add_argument("--no-doc", action="store_true", help="only print the table")
     return parser.parse_args()
 
 
@@ -91,9 +92,9 @@ def main():
     results["display"] = display.DESCRIPTION
     table = render_table(results, SCENARIOS)
     print(table)
-    if not args.no_readme:
-        update_readme(args.readme, table)
-        bench.say("wrote the table into %s" % os.path.relpath(args.readme, ROOT))
+    if not args.no_doc:
+        update_doc(args.doc, table)
+        bench.say("wrote the table into %s" % os.path.relpath(args.doc, ROOT))
     return 0
 
 

@@ -28,13 +28,13 @@ int main(int argc, char** argv) {
   }
   SettleProgram(10);
   // Made as the first sprite that draws it makes it; only a made texture is remade.
-  MakeFlareTextureWhenMissing(g_Camera, FlareTexture::Starburst);
+  MakeFlareTextureWhenMissing(FlareTexture::Starburst);
   std::vector<double> milliseconds;
   for (int i = 0; i < count; ++i) {
     const int stop = i % 14 < 7 ? i % 14 : 14 - i % 14;  // 0..7 and back: f/2 .. f/22
     const double opening = std::pow(0.5, 0.5 * stop);
     const double start = BenchSeconds();
-    SetFlareAperture(g_Camera, g_FlareAperture, opening);
+    SetFlareAperture(g_FlareAperture, opening);
     glFinish();
     milliseconds.push_back(1000.0 * (BenchSeconds() - start));
   }

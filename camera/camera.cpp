@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "platform/platform.h"
 #include "state/state.h"
 
 namespace {
@@ -35,41 +34,16 @@ bool IsUpsideDown(float pitch) {
   return (pitch > 90.0f && pitch < 270.0f) || (pitch > -270.0f && pitch < -90.0f);
 }
 
-void DeleteTexture(GLTextureName name) {
-  if (name != 0) {
-    glDeleteTextures(1, &name);
-  }
-}
-
 }  // namespace
 
 Camera::Camera()
-    : m_StreaksTexture(0),
-      m_HaloTexture(0),
-      m_HardGlowTexture(0),
-      m_BigGlowTexture(0),
-      m_ApertureTexture(0),
-      m_StarburstTexture(0),
-      m_FrustumPlanes{},
+    : m_FrustumPlanes{},
       m_MaxPitchStep(0.0f),
       m_MaxHeadingStep(0.0f),
       m_Heading(0.0f),
       m_Pitch(0.0f),
       m_MaxForwardSpeed(0.0f),
       m_ForwardSpeed(0.0f) {}
-
-Camera::~Camera() {
-  // At program end the context is already gone and the textures with it.
-  if (!PlatformHasCurrentContext()) {
-    return;
-  }
-  DeleteTexture(m_HardGlowTexture);
-  DeleteTexture(m_HaloTexture);
-  DeleteTexture(m_BigGlowTexture);
-  DeleteTexture(m_StreaksTexture);
-  DeleteTexture(m_ApertureTexture);
-  DeleteTexture(m_StarburstTexture);
-}
 
 void Camera::ApplyView() {
   // Ry(heading) * Rx(pitch): its third column is the line of sight negated in z.

@@ -1,6 +1,7 @@
 // The viewer and everything the lens flare needs between frames: orientation,
 // position and speed, the line of sight, the six frustum planes, the light
-// source, the flare's working points and the flare's textures.
+// source and the flare's working points. The flare's textures belong to their
+// table (flare/flare_textures.h).
 //
 // Its operations live with their subsystems: orientation and motion in
 // camera/camera.cpp, the frustum and the one-sample occlusion test in
@@ -10,12 +11,8 @@
 // (scene/scene_state.cpp), which ResetSceneState resets.
 #pragma once
 
-#include <cstdint>
-
 #include "geometry/point3.h"
 #include "geometry/vector3.h"
-
-using GLTextureName = uint32_t;
 
 // Side of the square of depth samples that VisibleFraction reads, in pixels.
 constexpr int kVisibilitySide = 16;
@@ -24,8 +21,7 @@ class Camera {
  public:
   // Every member zero, the frustum planes included, wherever it lives.
   Camera();
-  // Deletes the flare textures it names, when a GL context is current.
-  virtual ~Camera();
+  virtual ~Camera() = default;
 
   // Turns the view by heading and pitch, reads the line of sight into
   // m_DirectionVector, moves m_Position along it by m_ForwardSpeed (not
@@ -59,16 +55,6 @@ class Camera {
   // no GL state.
   float VisibleFraction(const Point3& p) const;
 
-  // Camera-facing sprites: colour, centre, half-width in world units.
-  void DrawHalo(float red, float green, float blue, float alpha, Point3 p, float scale);
-  void DrawHardGlow(float red, float green, float blue, float alpha, Point3 p, float scale);
-  void DrawBigGlow(float red, float green, float blue, float alpha, Point3 p, float scale);
-  void DrawStreaks(float red, float green, float blue, float alpha, Point3 p, float scale);
-  // The lens's aperture, upright and turned half a turn about its centre (the
-  // image a ghost of negative magnification shows), and its diffraction star.
-  void DrawAperture(float red, float green, float blue, float alpha, Point3 p, float scale);
-  void DrawApertureTurned(float red, float green, float blue, float alpha, Point3 p, float scale);
-  void DrawStarburst(float red, float green, float blue, float alpha, Point3 p, float scale);
   // Draws the flare when the light is in the frustum of the last plane update
   // and not occluded; leaves blending and texturing off and the depth test on
   // whenever the light passed the frustum test. With soft occlusion on, the
@@ -81,12 +67,6 @@ class Camera {
   Vector3 vLightSourceToIntersect;
   Point3 ptIntersect;
   Point3 ptElement;
-  GLTextureName m_StreaksTexture;
-  GLTextureName m_HaloTexture;
-  GLTextureName m_HardGlowTexture;
-  GLTextureName m_BigGlowTexture;
-  GLTextureName m_ApertureTexture;   // generated (flare/flare_textures.h)
-  GLTextureName m_StarburstTexture;  // generated
   float m_FrustumPlanes[6][4];  // right, left, bottom, top, far, near: (a, b, c, d)
   Point3 m_LightSourcePos;
   float m_MaxPitchStep;
@@ -97,11 +77,6 @@ class Camera {
   float m_ForwardSpeed;
   Point3 m_Position;
   Vector3 m_DirectionVector;
-
- private:
-  // The picture's texture coordinates run the other way on both axes when `halfTurn`.
-  void DrawSprite(GLTextureName texture, float red, float green, float blue, float alpha,
-                  Point3 p, float scale, bool halfTurn = false);
 };
 
 extern Camera g_Camera;

@@ -25,7 +25,7 @@ constexpr Pose kCylinderAcrossPose = {"cylinder across the light", 4500, kPoseMa
 constexpr Pose kLightOutsidePose = {"light outside", 0, kPoseMazeSeed, 90.0f};
 // Maze on (the start-up state): the rim of the tube covers half of the depth
 // square around the light, whose centre pixel it leaves clear.
-constexpr Pose kSoftHalfCoveredPose = {"soft half covered", 9393, kPoseMazeSeed, 0.0f};
+constexpr Pose kSoftHalfCoveredPose = {"soft half covered", 9379, kPoseMazeSeed, 0.0f};
 // Maze off: the light seen through the tube, and the tube's rim over half of
 // its square (the centre pixel still clear).
 constexpr Pose kLightThroughTubePose = {"light through the tube", 9000, kPoseMazeSeed, 0.0f};

@@ -25,8 +25,13 @@ FileWatch::Stamp Look(const std::string& path) {
 
 }  // namespace
 
-FileWatch::FileWatch(WatchedFileReader read, const char* kept, char* message, size_t messageSize)
-    : m_Read(read), m_Kept(kept), m_Message(message), m_MessageSize(messageSize) {}
+FileWatch::FileWatch(WatchedFileReader read, const char* kept, char* message, size_t messageSize,
+                     bool showLoaded)
+    : m_Read(read),
+      m_Kept(kept),
+      m_Message(message),
+      m_MessageSize(messageSize),
+      m_ShowLoaded(showLoaded) {}
 
 void FileWatch::Watch(const std::string& path) {
   Stop();
@@ -50,6 +55,9 @@ void FileWatch::ReadFile(bool first) {
                  : m_Path + ":0: has gone; " + m_Kept + " stays as it was";
   } else if (m_Read(m_Path, &said)) {
     m_Message[0] = '\0';
+    if (m_ShowLoaded) {
+      ShowFileMessage(m_Path, said, m_Message, m_MessageSize);
+    }
     ReportFileMessage(said);
     return;
   }

@@ -18,8 +18,10 @@ using WatchedFileReader = bool (*)(const std::string& path, std::string* message
 class FileWatch {
  public:
   // `read` takes the file in; `kept` names what stays when it is bad ("the
-  // flare"); `message` (of `messageSize` bytes) receives what the overlay shows.
-  FileWatch(WatchedFileReader read, const char* kept, char* message, size_t messageSize);
+  // flare"); `message` (of `messageSize` bytes) receives what the overlay
+  // shows: a problem, and with `showLoaded` also what a good file gave.
+  FileWatch(WatchedFileReader read, const char* kept, char* message, size_t messageSize,
+            bool showLoaded = false);
 
   // Watches `path` from now on; the next Poll reads it.
   void Watch(const std::string& path);
@@ -30,8 +32,9 @@ class FileWatch {
   // Once a frame. Nothing while no file is watched, or within
   // kFileWatchIntervalMs of the last look; else it looks at the file's
   // modification time and size, and when they changed (or the file went or
-  // came) reads it. A good file clears the message and says what it took on
-  // standard error; a bad or missing one prints the message once on standard
+  // came) reads it. A good file clears the message (or, with showLoaded, sets
+  // it to what it took, with the file's name for its path) and says what it
+  // took on standard error; a bad or missing one prints the message once on standard
   // error (with the whole path) and sets the overlay's message to it (with the
   // file's name for its path). A file missing at the first look cannot be
   // opened (with the system's reason); one missing later has gone.
@@ -54,6 +57,7 @@ class FileWatch {
   const char* m_Kept;
   char* m_Message;
   size_t m_MessageSize;
+  bool m_ShowLoaded;
   bool m_Watching = false;
   bool m_Looked = false;  // a look has been taken since watching began
   std::string m_Path;

@@ -4,6 +4,7 @@
 #include "flare/flare_textures.h"
 #include "flare/flare_watch.h"
 #include "flare/lens_chain.h"
+#include "flare/lens_exposure.h"
 #include "flare/lens_watch.h"
 #include "flare/soft_occlusion.h"
 #include "state/state.h"
@@ -18,6 +19,7 @@ void ResetFlareState() {
   StopWatchingLensFile();
   ResetLensOverrides();
   ResetLensState();
+  ResetLensExposureState();
   ResetFlareOutcome();
   ResetFlareTexturesState();
 }

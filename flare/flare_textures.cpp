@@ -8,9 +8,11 @@
 #include <iterator>
 
 #include "optics/starburst.h"
+#include "platform/platform.h"
 
 ApertureShape g_FlareAperture = kDefaultAperture;
 double g_FlareApertureOpening = 1.0;
+GLTextureName g_FlareTextureNames[kFlareTextureCount] = {};
 
 namespace {
 
@@ -41,6 +43,7 @@ void ResetFlareTexturesState() {
   std::fill(std::begin(g_ApertureCoverage), std::end(g_ApertureCoverage), 0.0f);
   std::fill(std::begin(g_ApertureRgb), std::end(g_ApertureRgb), uint8_t{0});
   std::fill(std::begin(g_StarburstRgb), std::end(g_StarburstRgb), uint8_t{0});
+  std::fill(std::begin(g_FlareTextureNames), std::end(g_FlareTextureNames), GLTextureName{0});
 }
 
 namespace {
@@ -52,25 +55,17 @@ const uint8_t* MakeStarburstImage(int* side) {
   return g_StarburstRgb;
 }
 
-using C = Camera;
 using T = FlareTexture;
 
 }  // namespace
 
 const FlareTextureKind kFlareTextures[kFlareTextureCount] = {
-    {T::HardGlow, "hardglow", "Art/HardGlow2.bmp", "Failed to load Hard Glow texture.", nullptr,
-     &C::m_HardGlowTexture, &C::DrawHardGlow, &C::DrawHardGlow},
-    {T::BigGlow, "bigglow", "Art/BigGlow3.bmp", "Failed to load Big Glow texture.", nullptr,
-     &C::m_BigGlowTexture, &C::DrawBigGlow, &C::DrawBigGlow},
-    {T::Halo, "halo", "Art/Halo3.bmp", "Failed to load Halo texture.", nullptr,
-     &C::m_HaloTexture, &C::DrawHalo, &C::DrawHalo},
-    {T::Streaks, "streaks", "Art/Streaks4.bmp", "Failed to load Streaks texture.", nullptr,
-     &C::m_StreaksTexture, &C::DrawStreaks, &C::DrawStreaks},
-    {T::Aperture, "aperture", nullptr, nullptr, MakeApertureImage, &C::m_ApertureTexture,
-     &C::DrawAperture, &C::DrawApertureTurned},
-    // The pattern is symmetric under half a turn.
-    {T::Starburst, "starburst", nullptr, nullptr, MakeStarburstImage, &C::m_StarburstTexture,
-     &C::DrawStarburst, &C::DrawStarburst},
+    {T::HardGlow, "hardglow", "Art/HardGlow2.bmp", "Failed to load Hard Glow texture.", nullptr},
+    {T::BigGlow, "bigglow", "Art/BigGlow3.bmp", "Failed to load Big Glow texture.", nullptr},
+    {T::Halo, "halo", "Art/Halo3.bmp", "Failed to load Halo texture.", nullptr},
+    {T::Streaks, "streaks", "Art/Streaks4.bmp", "Failed to load Streaks texture.", nullptr},
+    {T::Aperture, "aperture", nullptr, nullptr, MakeApertureImage},
+    {T::Starburst, "starburst", nullptr, nullptr, MakeStarburstImage},
 };
 
 const FlareTextureKind& FlareTextureKindOf(FlareTexture texture) {
@@ -100,9 +95,19 @@ const char* FlareTextureNameList() {
   return list;
 }
 
-SpriteOperation FlareDrawOperation(FlareTexture texture, bool turned) {
-  const FlareTextureKind& kind = FlareTextureKindOf(texture);
-  return turned ? kind.drawTurned : kind.draw;
+GLTextureName& FlareTextureGlName(FlareTexture texture) {
+  return g_FlareTextureNames[static_cast<int>(texture)];
+}
+
+void DeleteFlareTextures() {
+  if (PlatformHasCurrentContext()) {
+    for (GLTextureName name : g_FlareTextureNames) {
+      if (name != 0) {
+        glDeleteTextures(1, &name);
+      }
+    }
+  }
+  std::fill(std::begin(g_FlareTextureNames), std::end(g_FlareTextureNames), GLTextureName{0});
 }
 
 namespace {
@@ -116,6 +121,11 @@ void UploadPicture(const FlareTextureKind& kind, GLTextureName name) {
   glBindTexture(GL_TEXTURE_2D, name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (kind.texture == FlareTexture::Aperture) {
+    // A ghost's mesh reaches past the opening: there the iris is closed, not repeated.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  }
   glTexImage2D(GL_TEXTURE_2D, 0, 3, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
 }
 
@@ -125,17 +135,17 @@ bool SameShape(const ApertureShape& a, const ApertureShape& b) {
 
 }  // namespace
 
-void ForgetGeneratedFlareTextures(Camera& camera) {
+void ForgetGeneratedFlareTextures() {
   for (const FlareTextureKind& kind : kFlareTextures) {
     if (kind.generate != nullptr) {
-      camera.*kind.glName = 0;
+      FlareTextureGlName(kind.texture) = 0;
     }
   }
 }
 
-void MakeFlareTextureWhenMissing(Camera& camera, FlareTexture texture) {
+void MakeFlareTextureWhenMissing(FlareTexture texture) {
   const FlareTextureKind& kind = FlareTextureKindOf(texture);
-  GLTextureName& name = camera.*kind.glName;
+  GLTextureName& name = FlareTextureGlName(texture);
   if (kind.generate == nullptr || name != 0) {
     return;
   }
@@ -143,14 +153,19 @@ void MakeFlareTextureWhenMissing(Camera& camera, FlareTexture texture) {
   UploadPicture(kind, name);
 }
 
-void SetFlareAperture(Camera& camera, const ApertureShape& shape, double opening) {
+void SetFlareAperture(const ApertureShape& shape, double opening) {
   const bool reshaped = !SameShape(shape, g_FlareAperture);
   g_FlareAperture = shape;
   g_FlareApertureOpening = opening;
-  if (reshaped && camera.m_ApertureTexture != 0) {
-    UploadPicture(FlareTextureKindOf(FlareTexture::Aperture), camera.m_ApertureTexture);
+  if (!PlatformHasCurrentContext()) {
+    return;  // names of no context, or of one gone: the pictures wait for their first draw
   }
-  if (camera.m_StarburstTexture != 0) {
-    UploadPicture(FlareTextureKindOf(FlareTexture::Starburst), camera.m_StarburstTexture);
+  const GLTextureName aperture = FlareTextureGlName(FlareTexture::Aperture);
+  const GLTextureName star = FlareTextureGlName(FlareTexture::Starburst);
+  if (reshaped && aperture != 0) {
+    UploadPicture(FlareTextureKindOf(FlareTexture::Aperture), aperture);
+  }
+  if (star != 0) {
+    UploadPicture(FlareTextureKindOf(FlareTexture::Starburst), star);
   }
 }

@@ -6,12 +6,13 @@
 
 #include "camera/camera.h"
 #include "flare/flare_textures.h"
+#include "flare/lens_exposure.h"
+#include "flare/lens_meshes.h"
 #include "flare/soft_occlusion.h"
 #include "optics/aperture.h"
+#include "optics/ghost_fit.h"
 #include "optics/ghosts.h"
 #include "optics/paraxial.h"
-
-void (*g_LensApertureChanged)(const Lens& lens, double fnumber) = nullptr;
 
 namespace {
 
@@ -27,6 +28,8 @@ const FlareElement kLightSprites[kLensChainLeadElements] = {
     {FlareTexture::Starburst, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 16.0f, 0},
 };
 
+constexpr int kStarSprite = 1;
+
 // A flare file's ranges, which the lens's chain keeps to.
 constexpr double kMaxPosition = 10.0;
 constexpr double kMaxScale = 64.0;
@@ -41,10 +44,21 @@ struct LensInUse {
   int stop = 1;               // the step in use
   int drawn = 0;
   double discToQuad = 1.0;
+  double baseGain = 1.0;      // the ghosts' gain wide open, before the exposure's steps
+  double efl = 0.0;           // mm at the d line
+  const GhostFitSystem* fits = nullptr;  // the ghosts' traced fits; null: not fitted
+  IrisOpening iris = {};                 // at the stop in use, mm at the stop
   char label[16] = {};
 };
 
 LensInUse g_Lens;
+
+// Two fit systems, each some megabytes: a new lens is fitted into the one not
+// in use, so that a lens that cannot be fitted leaves the one in use as it was.
+GhostFitSystem* FitStorage(const GhostFitSystem* inUse) {
+  static GhostFitSystem storage[2];
+  return inUse == &storage[0] ? &storage[1] : &storage[0];
+}
 
 // The aperture's area for a corner radius of 1: its polygon's, blended towards
 // the circle's by the roundness as its edge is.
@@ -59,6 +73,10 @@ double StopFNumber(int stop) {
   return stop == g_Lens.widestStop ? g_Lens.fullAperture : std::pow(std::sqrt(2.0), stop);
 }
 
+ApertureShape LensApertureShape() {
+  return {g_Lens.lens.blades, g_Lens.lens.roundness, g_Lens.lens.rotation};
+}
+
 int NearestStop(double fnumber) {
   const int stop = static_cast<int>(std::lround(2.0 * std::log2(std::max(fnumber, 1.0))));
   return std::clamp(stop, 1, kFullStopCount);
@@ -68,14 +86,17 @@ void SetStop(int stop) {
   g_Lens.stop = std::clamp(stop, g_Lens.widestStop, kFullStopCount);
   const double fnumber = StopFNumber(g_Lens.stop);
   SetGhostFNumber(g_Lens.lens, fnumber, &g_Lens.system);
+  if (g_Lens.fits != nullptr) {
+    const double open = g_Lens.fits->fullFNumber / fnumber;
+    g_Lens.iris = OpenIris(LensApertureShape(), g_Lens.fits->fullStopRadius, open * open);
+  }
   if (g_Lens.stop == g_Lens.widestStop) {
     std::snprintf(g_Lens.label, sizeof g_Lens.label, "%.1f", fnumber);
   } else {
     std::snprintf(g_Lens.label, sizeof g_Lens.label, "%s", kMarkedStops[g_Lens.stop - 1]);
   }
-  if (g_LensApertureChanged != nullptr) {
-    g_LensApertureChanged(g_Lens.lens, fnumber);
-  }
+  // The aperture's picture follows the blades, the star also the stop.
+  SetFlareAperture(LensApertureShape(), g_Lens.fullAperture / fnumber);
 }
 
 // One colour of a ghost as a sprite; false when it would add less than one
@@ -110,13 +131,17 @@ bool UseLens(const Lens& lens) {
   if (!(fullAperture > 0.0) || !BuildGhostSystem(lens, fullAperture, &built)) {
     return false;
   }
+  GhostFitSystem* fits = FitStorage(g_Lens.fits);
   g_Lens.inUse = true;
   g_Lens.lens = lens;
   g_Lens.system = built;
+  g_Lens.fits = BuildGhostFits(lens, fits) ? fits : nullptr;
   g_Lens.fullAperture = fullAperture;
   g_Lens.widestStop = NearestStop(fullAperture);
   g_Lens.drawn = 0;
   g_Lens.discToQuad = 1.0 / (kApertureCornerShare * std::sqrt(ApertureArea(lens) / kPi));
+  g_Lens.baseGain = lens.exposure;
+  g_Lens.efl = FocusOf(lens, kDLineNm).efl;
   SetStop(NearestStop(lens.fnumber));
   return true;
 }
@@ -130,18 +155,35 @@ void ResetLensState() {
   g_Lens.stop = 1;
   g_Lens.drawn = 0;
   g_Lens.discToQuad = 1.0;
+  g_Lens.baseGain = 1.0;
+  g_Lens.efl = 0.0;
+  g_Lens.fits = nullptr;
+  g_Lens.iris = {};
   g_Lens.label[0] = '\0';
-  g_LensApertureChanged = nullptr;
 }
 
 bool LensInUse() { return g_Lens.inUse; }
 
-int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain) {
-  ComputeGhosts(g_Lens.system, tanTheta, g_Lens.images);
+namespace {
+
+// The sprites at the light, which begin a lens's chain; the star at the exposure's gain.
+void StartLensChain(FlareChain* chain) {
   chain->count = 0;
   for (const FlareElement& sprite : kLightSprites) {
     chain->elements[chain->count++] = sprite;
   }
+  chain->elements[kStarSprite].alpha *= static_cast<float>(LensStarGain());
+}
+
+}  // namespace
+
+int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain) {
+  StartLensChain(chain);
+  if (g_Lens.fits != nullptr) {
+    return AppendGhostMeshSprites(tanTheta, lightDistance, chain);
+  }
+  g_Lens.system.exposure = LensGhostGain();
+  ComputeGhosts(g_Lens.system, tanTheta, g_Lens.images);
   int drawn = 0;
   for (int ghost = 0; ghost < g_Lens.system.count; ++ghost) {
     bool any = false;
@@ -159,6 +201,10 @@ int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain) {
 
 void RefreshLensChain(const Camera& camera) {
   if (!g_Lens.inUse) {
+    return;
+  }
+  if (g_Lens.fits != nullptr) {
+    StartLensChain(&g_FlareChain);  // the ghosts are meshes, drawn by the flare's pass
     return;
   }
   const Vector3 toLight = camera.m_LightSourcePos - camera.m_Position;
@@ -185,6 +231,12 @@ void OpenUpLens() {
   }
 }
 
+double LensFullAperture() { return g_Lens.fullAperture; }
+
+double LensBaseGain() { return g_Lens.baseGain; }
+
+double LensEfl() { return g_Lens.efl; }
+
 double LensGhostDiscToQuad() { return g_Lens.discToQuad; }
 
 double LensFNumber() { return StopFNumber(g_Lens.stop); }
@@ -195,10 +247,14 @@ const char* LensName() { return g_Lens.lens.name; }
 
 int LensGhostsDrawn() { return g_Lens.drawn; }
 
-void AnnounceLensAperture() {
-  if (g_Lens.inUse && g_LensApertureChanged != nullptr) {
-    g_LensApertureChanged(g_Lens.lens, LensFNumber());
-  }
-}
-
 int LensGhostCount() { return g_Lens.inUse ? g_Lens.system.count : 0; }
+
+const GhostFitSystem* LensGhostFits() { return g_Lens.inUse ? g_Lens.fits : nullptr; }
+
+const IrisOpening& LensIris() { return g_Lens.iris; }
+
+double LensSunImageRadius() { return g_Lens.system.sunImageRadius; }
+
+void SetLensGhostsDrawn(int drawn) { g_Lens.drawn = drawn; }
+
+const Lens& LensInUseLens() { return g_Lens.lens; }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "flare/flare_chain.h"
+#include "optics/aperture.h"
+#include "optics/ghost_fit.h"
 #include "optics/lens.h"
 
 class Camera;
@@ -23,12 +25,13 @@ constexpr double kPrintedLightTan = 0.017455064928217585;
 constexpr float kLensLightDistance = 50.0f;
 
 // Puts `lens` in use, at the full stop nearest its f-number: its ghosts are
-// built and from the next refresh on they make g_FlareChain. False, with
+// built and from the next refresh on they make g_FlareChain; the aperture and
+// star textures take its blades and stop (SetFlareAperture). False, with
 // nothing changed, when its ghosts cannot be built (it does not focus).
 bool UseLens(const Lens& lens);
 // No lens is in use any more (g_FlareChain stays as it is).
 void StopUsingLens();
-// No lens in use, the stop at its start and no hook for aperture changes: the start state.
+// No lens in use and the stop at its start: the start state.
 void ResetLensState();
 bool LensInUse();
 
@@ -40,7 +43,9 @@ bool LensInUse();
 // LensGhostDiscToQuad() (the radius at least the light's own image, a sun
 // 0.53 degrees across), turned half a turn where the ghost's image of the
 // aperture is. Kept within a flare file's ranges, so that the printed chain
-// reads back. Returns the number of ghosts drawn. Needs a lens in use.
+// reads back. The ghosts' gain and the star's are the exposure's
+// (LensGhostGain, LensStarGain). Returns the number of ghosts drawn. Needs a
+// lens in use.
 int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain);
 
 // Once a frame before the flare is drawn: with a lens in use, g_FlareChain
@@ -50,7 +55,7 @@ void RefreshLensChain(const Camera& camera);
 
 // Keys [ and ]: one full stop slower or faster, never past f/22 or the lens's
 // full aperture; the ghosts follow (SetGhostFNumber), and so does the
-// aperture's starburst. Nothing without a lens.
+// aperture's starburst (SetFlareAperture). Nothing without a lens.
 void StopDownLens();
 void OpenUpLens();
 
@@ -60,19 +65,32 @@ double LensFNumber();
 // widest step the full aperture's own with one decimal ("2.0" for f/2.03).
 const char* LensFNumberLabel();
 
+// The lens in use's full aperture (its f-number wide open), its ghosts' gain
+// wide open before the exposure's steps (lens_exposure.h), and its focal
+// length in mm at the d line.
+double LensFullAperture();
+double LensBaseGain();
+double LensEfl();
+
 // The ratio of the aperture texture's half-width to the radius of the disc
 // of the same area as the lens's aperture: a ghost's radius to its sprite's.
 double LensGhostDiscToQuad();
+
+// The lens in use (its last one after StopUsingLens).
+const Lens& LensInUseLens();
+// The lens in use's traced ghost fits, when it could be fitted (then its
+// ghosts are drawn as meshes, flare/lens_meshes.h); null otherwise or without
+// a lens.
+const GhostFitSystem* LensGhostFits();
+// The iris's opening at the stop in use (mm at the stop), for the fits.
+const IrisOpening& LensIris();
+// The light's own image's radius, mm (a sun 0.53 degrees across): the least a
+// ghost's sprite is.
+double LensSunImageRadius();
+// The mesh pass's count of the ghosts it drew (LensGhostsDrawn).
+void SetLensGhostsDrawn(int drawn);
 
 // The lens in use's name, its ghosts drawn at the last refresh and all of them.
 const char* LensName();
 int LensGhostsDrawn();
 int LensGhostCount();
-
-// Called after the f-number changes and when a lens is put in use, with the
-// lens and the f-number in use; null while nothing follows the aperture. The
-// starburst texture's recompute belongs here.
-extern void (*g_LensApertureChanged)(const Lens& lens, double fnumber);
-// Calls g_LensApertureChanged with the lens in use and its f-number (nothing
-// without a lens or a hook): for a hook set after the lens was put in use.
-void AnnounceLensAperture();

@@ -5,19 +5,21 @@
 #include "camera/camera.h"
 #include "flare/flare_chain.h"
 #include "flare/flare_outcome.h"
+#include "flare/lens_chain.h"
+#include "flare/lens_meshes.h"
 #include "flare/soft_occlusion.h"
+#include "flare/sprites.h"
 #include "platform/platform.h"
 #include "state/state.h"
 
 namespace {
 
 // The intensity dims the sprite: with the additive blend, alpha scales what it
-// adds. A generated texture is made at its first draw in the context.
-void Draw(Camera& camera, const FlareElement& element, const Point3& centre, float intensity) {
-  MakeFlareTextureWhenMissing(camera, element.texture);
-  const SpriteOperation draw = FlareDrawOperation(element.texture, element.turned != 0);
-  (camera.*draw)(element.red, element.green, element.blue, element.alpha * intensity, centre,
-                 element.scale);
+// adds.
+void Draw(const Camera& camera, const FlareElement& element, const Point3& centre,
+          float intensity) {
+  DrawFlareSprite(camera, element.texture, element.red, element.green, element.blue,
+                  element.alpha * intensity, centre, element.scale, element.turned != 0);
 }
 
 // How strongly the flare shows this frame: soft occlusion's faded intensity,
@@ -88,6 +90,9 @@ void Camera::RenderLensFlare() {
   const bool shows = intensity >= kFaintestIntensity;
   if (shows) {
     DrawFlareSprites(*this, axisLength, intensity);
+  }
+  if (LensGhostFits() != nullptr) {
+    DrawLensGhostMeshes(*this, shows ? intensity : 0.0f);  // a lens's ghosts: traced meshes
   }
   g_FlareOutcome = FlareOutcome{shows ? FlareSight::Drawn : FlareSight::Occluded, intensity};
   EndAdditiveSprites();

@@ -5,6 +5,7 @@
 #include "flare/file_watch.h"
 #include "flare/lens_chain.h"
 #include "optics/lens_file.h"
+#include "optics/lens_numbers.h"
 #include "state/state.h"
 
 namespace {
@@ -36,13 +37,16 @@ bool ReadLensIntoUse(const std::string& path, std::string* error) {
     *error = path + ":0: its ghosts cannot be built";
     return false;
   }
-  *error = "loaded " + path + ": " + std::to_string(LensGhostCount()) + " ghosts";
+  *error = "loaded " + path + ": " + LensNumbersText(lens) + ", " +
+           GhostCountText(LensGhostCount());
   return true;
 }
 
 namespace {
 
-FileWatch g_LensWatch(ReadLensIntoUse, "the flare", g_LensFileMessage, sizeof g_LensFileMessage);
+// What a good file gave stays on the overlay: the lens's own numbers.
+FileWatch g_LensWatch(ReadLensIntoUse, "the flare", g_LensFileMessage, sizeof g_LensFileMessage,
+                      true);
 
 }  // namespace
 

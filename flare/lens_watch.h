@@ -18,8 +18,9 @@ void ResetLensOverrides();
 bool ReadLensWithOverrides(const std::string& path, Lens* lens, std::string* error);
 
 // Reads the lens file at `path` and puts the lens in use (UseLens): true with
-// "loaded FILE: N ghosts" in *error, else false with "FILE:LINE: what is
-// wrong" there and the lens in use (if any) kept.
+// "loaded FILE: EFL 50.36 mm, BFD 36.11 mm, f/2.03, 45 ghosts" in *error,
+// else false with "FILE:LINE: what is wrong" there and the lens in use (if
+// any) kept.
 bool ReadLensIntoUse(const std::string& path, std::string* error);
 
 // Watches `path` from now on; the next PollLensFile reads it.
@@ -28,8 +29,8 @@ void WatchLensFile(const std::string& path);
 void StopWatchingLensFile();
 
 // Once a frame (FileWatch::Poll): a good file is put in use (UseLens, at the
-// full stop nearest its f-number), clears g_LensFileMessage and says "loaded
-// FILE: N ghosts" on standard error; a bad or
+// full stop nearest its f-number) and says "loaded FILE: EFL ..., N ghosts" on
+// standard error and, with the file's name, in g_LensFileMessage; a bad or
 // missing one leaves the chain in use, prints the message once on standard
 // error and sets g_LensFileMessage to it.
 void PollLensFile();

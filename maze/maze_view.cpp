@@ -20,7 +20,7 @@ void ProjectFlat(int w, int h) {
   }
 }
 
-// Square whatever the quarter's shape; the flare scene goes on with the last one.
+// Square whatever the quarter's shape; the flare scene sets its own afterwards.
 void ProjectSquare(int, int) { gluPerspective(45.0, 1.0, 0.1, 500.0); }
 
 // Light 0 and colour material are switched off by the occluder's display list
@@ -98,7 +98,7 @@ struct MazeViewport {
   void (*draw)(int w, int h);
 };
 
-// Drawn in this order; the last one's projection stays in force.
+// Drawn in this order; the last one's projection and viewport stay in force.
 const MazeViewport kViewports[4] = {
     {0, 1, ProjectFlat, DrawFlatImage},
     {1, 1, ProjectSquare, DrawSphere},

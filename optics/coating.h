@@ -15,3 +15,12 @@ double FresnelReflectance(double n1, double n2);
 // face (cemented between glasses, or no coating) gives Fresnel's.
 double SurfaceReflectance(double n1, double n2, const LensCoating& coating,
                           double wavelengthNm);
+
+// The reflectance for unpolarised light of the face between indices n1 (the
+// side the light comes from) and n2, at `wavelengthNm`, for an angle of
+// incidence whose cosine in n1 is `cosIncidence` (0..1): the mean of the s and
+// p reflectances, with the same single layer as SurfaceReflectance on a coated
+// face between glass and air. 1 past the critical angle (total reflection).
+// At cosIncidence 1 it is SurfaceReflectance.
+double SurfaceReflectanceAt(double n1, double n2, const LensCoating& coating,
+                            double wavelengthNm, double cosIncidence);

@@ -32,14 +32,20 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Glarescope developers <glarescope@users.noreply.github.com>")
 # MIT (Expat, as Debian names it): LICENSE, and its text again in the copyright file.
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time lens-flare demonstration")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time lens-flare demonstration with the ghosts of real lenses")
 # The package's long description, one line of the control file per line here.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "A light source ahead of a free-flying camera is tested against the view"
   "frustum and the depth buffer, and sixteen additive camera-facing sprites"
   "flare across the view when it is visible. A tumbling lit cylinder occludes"
   "it, a diagnostic overlay shows the numbers behind it, and a random maze"
-  "grows one step per frame in four viewports beneath the flare scene.")
+  "grows one step per frame in four viewports beneath the flare scene."
+  "."
+  "Given a lens prescription (a double-Gauss, a Cooke triplet and other"
+  "presets, or a lens file of one's own), it draws that lens's flare instead:"
+  "every ghost its surfaces reflect twice, traced through the lens for the"
+  "light's angle in every frame and shaped by its iris, which the keys stop"
+  "down and open up, with the iris's diffraction star at the light.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

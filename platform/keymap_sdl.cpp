@@ -40,6 +40,8 @@ const KeyRange kKeyRanges[] = {
     {SDLK_SPACE, SDLK_SPACE, VK_SPACE},
     {SDLK_LEFTBRACKET, SDLK_LEFTBRACKET, VK_OEM_4},
     {SDLK_RIGHTBRACKET, SDLK_RIGHTBRACKET, VK_OEM_6},
+    {SDLK_MINUS, SDLK_MINUS, VK_OEM_MINUS},
+    {SDLK_EQUALS, SDLK_EQUALS, VK_OEM_PLUS},
     {SDLK_LEFT, SDLK_LEFT, 37},
     {SDLK_UP, SDLK_UP, 38},
     {SDLK_RIGHT, SDLK_RIGHT, 39},
@@ -63,6 +65,18 @@ const UsPositionKey kUsPositionKeys[] = {
     {SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET, VK_OEM_4},
     {SDLK_RIGHTBRACKET, SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6},
 };
+
+// The two keys right of the digit row go by position, as the digits do: on a
+// French keyboard the key that prints - is a digit, and the keys at the US
+// places of - and = print ) and =. A layout that moves a key the program
+// reads by what it prints onto one of these places (Dvorak's [ and ]) keeps
+// it, and its own - and = keys stand in (PrintedVirtualKey).
+int RightOfDigitsVirtualKey(int32_t scancode) {
+  if (scancode == SDL_SCANCODE_MINUS) {
+    return VK_OEM_MINUS;
+  }
+  return scancode == SDL_SCANCODE_EQUALS ? VK_OEM_PLUS : 0;
+}
 
 int PrintedVirtualKey(int32_t keycode) {
   for (const KeyRange& range : kKeyRanges) {
@@ -101,7 +115,10 @@ int VirtualKeyFromSdl(int32_t scancode, int32_t keycode, uint16_t modifiers,
   if (const int printed = PrintedVirtualKey(keycode)) {
     return printed;
   }
-  return UsPositionVirtualKey(scancode, layoutHas);
+  if (const int usPosition = UsPositionVirtualKey(scancode, layoutHas)) {
+    return usPosition;
+  }
+  return RightOfDigitsVirtualKey(scancode);
 }
 
 int PlatformVirtualKeyForKeyName(const char* positionName, const char* keyName, bool altHeld,

@@ -15,6 +15,9 @@ bool KeyOnLayoutInUse(int32_t keycode);
 // row goes by the key's position (scancode), whatever the layout prints on it;
 // every other key by what the layout makes of it (keycode), as virtual-key
 // codes do. `[` and `]` are the exception: on a layout that `layoutHas` no key
-// for, the key at the symbol's US position stands for it.
+// for, the key at the symbol's US position stands for it. The two keys right
+// of the digit row (- and = on a US keyboard) go by position too, unless the
+// layout puts a key read by print there; the keys that print - and = count
+// as them as well.
 int VirtualKeyFromSdl(int32_t scancode, int32_t keycode, uint16_t modifiers,
                       const LayoutHasKey& layoutHas = KeyOnLayoutInUse);

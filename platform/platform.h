@@ -120,6 +120,12 @@ enum class EventKind {
   Activate,  // minimised tells whether the window is now minimised; a newly
              // shown window is active, and a restore is followed by a Size
   Size,      // width and height: the new client size in pixels
+  PointerMove,      // x and y: the pointer, in client pixels from the top left;
+                    // outside the client area (negative, or past its size)
+                    // while a button held down in it is held
+  LeftButtonDown,   // the left mouse button, at x and y
+  LeftButtonUp,
+  Wheel,            // notches: turned away from the user (> 0) or towards (< 0)
 };
 
 struct PlatformEvent {
@@ -128,6 +134,9 @@ struct PlatformEvent {
   bool minimised = false;
   int width = 0;
   int height = 0;
+  int x = 0;
+  int y = 0;
+  int notches = 0;
 };
 
 // Takes one pending event, if there is one; never waits.
@@ -144,6 +153,8 @@ enum VirtualKey : int {
   VK_NUMPAD0 = 96,
   VK_OEM_4 = 219,  // the key that prints [
   VK_OEM_6 = 221,  // the key that prints ]
+  VK_OEM_MINUS = 189,  // the key right of the digit row's 0 (- on a US keyboard)
+  VK_OEM_PLUS = 187,   // the key right of that one (= on a US keyboard)
 };
 
 // ---- Time -----------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "platform/display_mode.h"
 #include "platform/keymap_sdl.h"
+#include "platform/mouse_sdl.h"
 #include "platform/platform.h"
 #include "platform/platform_script.h"
 #include "platform/program_sdl.h"
@@ -384,6 +385,8 @@ bool PlatformPollEvent(PlatformEvent* event) {
     *event = WindowEvent(sdl.window);
   } else if (sdl.type == SDL_KEYDOWN || sdl.type == SDL_KEYUP) {
     *event = KeyEvent(sdl.key);
+  } else {
+    *event = MouseEventFromSdl(sdl);
   }
   return true;
 }

@@ -2,6 +2,7 @@
 #include <GL/gl.h>
 
 #include "camera/camera.h"
+#include "camera/view_projection.h"
 #include "flare/lens_chain.h"
 #include "maze/maze.h"
 #include "platform/platform.h"
@@ -50,12 +51,15 @@ bool DrawScene() {
   glDisable(GL_TEXTURE_2D);
   RefreshMazeTexture();
 
-  glViewport(0, 0, 800, 600);
+  // Its own projection, not the one the maze's last quarter or the window's
+  // size left: a square one would stretch the picture 4:3.
+  UseFlareProjection();
   DrawFlareScene(g_Camera, DrawTumblingCylinder);
   ViewAndFlare(g_Camera);
   if (g_ShowInfo) {
     DrawInfoOverlay();
   }
-  ProcessKeys();  // keys act on the next frame
+  ProcessKeys();  // keys and the mouse act on the next frame
+  ProcessPointer();
   return true;
 }

@@ -6,7 +6,6 @@
 
 #include "camera/camera.h"
 #include "flare/flare_textures.h"
-#include "flare/lens_chain.h"
 #include "maze/maze.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
@@ -44,9 +43,10 @@ void LoadFont() {
 // The generated pictures are made when a sprite first draws them: the names
 // an earlier context gave them are forgotten.
 bool LoadFlareTextures() {
-  ForgetGeneratedFlareTextures(g_Camera);
+  ForgetGeneratedFlareTextures();
   for (const FlareTextureKind& kind : kFlareTextures) {
-    if (kind.artPath != nullptr && !LoadBitmapTexture(kind.artPath, g_Camera.*kind.glName)) {
+    if (kind.artPath != nullptr &&
+        !LoadBitmapTexture(kind.artPath, FlareTextureGlName(kind.texture))) {
       ShowArtError(kind.failure);
       return false;
     }
@@ -76,12 +76,6 @@ void BuildCylinderList() {
   glEndList();
 }
 
-// The generated aperture and starburst follow the lens's blades and stop.
-void FollowLensAperture(const Lens& lens, double fnumber) {
-  const ApertureShape shape = {lens.blades, lens.roundness, lens.rotation};
-  SetFlareAperture(g_Camera, shape, FullApertureFNumber(lens) / fnumber);
-}
-
 }  // namespace
 
 bool InitScene() {
@@ -93,8 +87,6 @@ bool InitScene() {
   if (!LoadFlareTextures()) {
     return false;
   }
-  g_LensApertureChanged = FollowLensAperture;
-  AnnounceLensAperture();  // a lens read before this context: its inputs
   BuildCylinderList();
   g_LastFpsTime = PlatformMilliseconds();
   if (g_MazeMode) {

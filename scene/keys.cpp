@@ -2,6 +2,7 @@
 // ProcessKeys acts on the rows it owns; the help text lists them all.
 #include "camera/camera.h"
 #include "flare/lens_chain.h"
+#include "flare/lens_exposure.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "platform/platform.h"
@@ -55,6 +56,12 @@ const KeyBinding kKeyBindings[] = {
      "with --lens: stop the lens down by a full stop (on release)"},
     {VK_OEM_6, "]", Trigger::Release, OpenUpLens, &g_OpenUpLatch,
      "with --lens: open the lens up by a full stop (on release)"},
+    {'E', "E", Trigger::Release, ToggleExposureMode, &g_ExposureModeLatch,
+     "with --lens: exposure AUTO (following the stop) / FIXED (on release)"},
+    {VK_OEM_MINUS, "-", Trigger::Release, DarkenExposure, &g_DarkenLatch,
+     "with --lens: one EV less exposure (on release; the key right of 0)"},
+    {VK_OEM_PLUS, "=", Trigger::Release, BrightenExposure, &g_BrightenLatch,
+     "with --lens: one EV more exposure (on release; the key after -)"},
     {'5', "5", Trigger::Elsewhere, nullptr, nullptr, "maze viewports on / off (on release)"},
     {VK_SPACE, "Space", Trigger::Elsewhere, nullptr, nullptr, "start a new maze"},
     {VK_F1, "F1", Trigger::Elsewhere, nullptr, nullptr, "switch between windowed and fullscreen"},
@@ -91,6 +98,9 @@ void ResetKeyLatches() {
   g_ScreenshotLatch = false;
   g_StopDownLatch = false;
   g_OpenUpLatch = false;
+  g_ExposureModeLatch = false;
+  g_DarkenLatch = false;
+  g_BrightenLatch = false;
 }
 
 void ProcessKeys() {

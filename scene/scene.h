@@ -15,8 +15,13 @@ extern bool g_ShowInfo;                  // the diagnostic overlay is shown
 extern bool g_SoftOcclusionLatch;        // key O is down and its release not yet seen
 extern bool g_StopDownLatch;             // the same for [ (a lens stopped down)
 extern bool g_OpenUpLatch;               // and for ] (a lens opened up)
+extern bool g_ExposureModeLatch;         // and for E (AUTO / FIXED)
+extern bool g_DarkenLatch;               // and for - (one EV less)
+extern bool g_BrightenLatch;             // and for = (one EV more)
 extern bool g_PauseLatch;                // key P is down and has acted
 extern bool g_ScreenshotLatch;           // key F12 is down and has acted
+extern bool g_Dragging;                  // the left button was held at the last frame
+extern int g_DragX, g_DragY;             // where the pointer was then (g_Pointer's units)
 
 // One key the program reads and what it does.
 struct KeyBinding {
@@ -79,11 +84,22 @@ class Camera;
 void DrawFlareScene(Camera& camera, void (*drawOccluders)());
 void ViewAndFlare(Camera& camera);
 
-// Draws one frame into the back buffer and reads the keys. Always true.
+// Draws one frame into the back buffer and reads the keys: the maze's quarters
+// when on, then the flare scene in its own view (camera/view_projection.h),
+// with the maze on or off and in any window size. Always true.
 bool DrawScene();
 
 // Acts on the keys at the end of a frame, row by row of KeyBindings: the held
 // keys, then O (soft occlusion, on release), P (pause), F12 (a screenshot
 // of this frame, saved before the swap), [ and ] (a lens one full stop
-// slower or faster, on release); ends with the maze step.
+// slower or faster, on release), E, - and = (the exposure, on release); ends
+// with the maze step.
 void ProcessKeys();
+// Acts on the mouse at the end of a frame (g_Pointer), after the keys: while
+// the left button is held, the view turns so that the scene point that was
+// under the pointer at the last frame is under it now (camera/view_drag.h),
+// wherever in the frame or outside it; the wheel's notches step the lens, one
+// full stop a notch, away from the user opening it up. Empties the notches.
+void ProcessPointer();
+// No drag under way: the drag's globals above back to their start.
+void ResetPointerDrag();

@@ -19,6 +19,9 @@ bool g_PauseLatch = false;
 bool g_ScreenshotLatch = false;
 bool g_StopDownLatch = false;
 bool g_OpenUpLatch = false;
+bool g_ExposureModeLatch = false;
+bool g_DarkenLatch = false;
+bool g_BrightenLatch = false;
 
 void ResetSceneState() {
   g_Font = BitmapFont{};
@@ -28,6 +31,7 @@ void ResetSceneState() {
   g_CylinderQuadric = nullptr;
   g_ShowInfo = false;
   ResetKeyLatches();
+  ResetPointerDrag();
 }
 
 namespace {

@@ -24,6 +24,7 @@ uint32_t g_PausedAt = 0;
 bool g_ScreenshotRequested = false;
 char g_ScreenshotMessage[kScreenshotMessageSize] = {};
 uint32_t g_ScreenshotMessageUntil = 0;
+PointerState g_Pointer;
 
 void SetPaused(bool paused, uint32_t now) {
   if (paused == g_Paused) {
@@ -99,6 +100,7 @@ void ResetProgramState() {
   g_ScreenshotRequested = false;
   std::fill(std::begin(g_ScreenshotMessage), std::end(g_ScreenshotMessage), '\0');
   g_ScreenshotMessageUntil = 0;
+  g_Pointer = PointerState{};
   ResetPlatformState();
   ResetStarburstState();
   const StateResets& added = AddedResets();

@@ -51,6 +51,18 @@ constexpr int kScreenshotMessageSize = 512;
 extern char g_ScreenshotMessage[kScreenshotMessageSize];
 extern uint32_t g_ScreenshotMessageUntil;
 
+// The mouse as the window procedure records it: where the pointer is (client
+// pixels from the top left, y down; outside the client area during a drag),
+// whether the left button is held, and the wheel's notches not yet acted on
+// (> 0 turned away from the user). The scene reads and empties it once a frame.
+struct PointerState {
+  int x = 0;
+  int y = 0;
+  bool leftHeld = false;
+  int wheelNotches = 0;
+};
+extern PointerState g_Pointer;
+
 // Pauses or resumes at the millisecond clock's `now`. Resuming adds the
 // paused time to g_PauseClockOffset, so the scene clock goes on from where it
 // stood. Setting the state it is already in changes nothing.

@@ -9,6 +9,7 @@
 
 #include "camera/camera.h"
 #include "flare/lens_chain.h"
+#include "flare/lens_exposure.h"
 #include "flare/soft_occlusion.h"
 #include "platform/platform.h"
 #include "state/state.h"
@@ -156,12 +157,20 @@ size_t RowBreak(const char* text, size_t start, size_t room) {
 
 }  // namespace
 
-InfoLine ComposeLensLine(const char* name, const char* fnumber, int drawn, int all, int y) {
-  InfoLine line{y, {}};
-  char text[256];
-  snprintf(text, sizeof text, "LENS %.63s F/%.15s GHOSTS %d OF %d", name, fnumber, drawn, all);
-  snprintf(line.text, sizeof line.text, "%.63s", text);  // cut to the line
-  return line;
+void ComposeLensRows(const LensRowsFigures& figures, int y, InfoLine rows[kLensRowCount]) {
+  char tail[kInfoLineSize];
+  snprintf(tail, sizeof tail, " F/%.15s GHOSTS %d OF %d", figures.fnumber, figures.drawn,
+           figures.all);
+  // "LENS " and the tail take what they need; the name gets the rest.
+  const int room = kInfoLineSize - 1 - 5 - static_cast<int>(std::strlen(tail));
+  char text[2 * kInfoLineSize];
+  snprintf(text, sizeof text, "LENS %.*s%s", room > 0 ? room : 0, figures.name, tail);
+  rows[0].y = y;
+  snprintf(rows[0].text, sizeof rows[0].text, "%.63s", text);
+  snprintf(text, sizeof text, "EXPOSURE %s %+d EV EFL %.2f MM",
+           figures.autoExposure ? "AUTO" : "FIXED", figures.exposureSteps, figures.efl);
+  rows[1].y = y - kInfoRowSpacing;
+  snprintf(rows[1].text, sizeof rows[1].text, "%.63s", text);
 }
 
 int ComposeMessageRows(const char* label, const char* message, int y,
@@ -215,9 +224,13 @@ int ComposeStatusRows(uint32_t now, InfoLine rows[kStatusRowsMax]) {
     y -= kInfoRowSpacing;
   }
   if (LensInUse()) {
-    rows[count++] = ComposeLensLine(LensName(), LensFNumberLabel(), LensGhostsDrawn(),
-                                    LensGhostCount(), y);
-    y -= kInfoRowSpacing;
+    const LensRowsFigures figures = {LensName(),      LensFNumberLabel(),
+                                     LensGhostsDrawn(), LensGhostCount(),
+                                     g_ExposureMode == ExposureMode::Auto,
+                                     g_ExposureSteps, LensEfl()};
+    ComposeLensRows(figures, y, &rows[count]);
+    count += kLensRowCount;
+    y -= kLensRowCount * kInfoRowSpacing;
   }
   // Signed, so that a wrap of the clock between the two does no harm.
   if (g_ScreenshotMessage[0] != '\0' &&

@@ -34,9 +34,23 @@ InfoLine ComposeFpsLine(float fps);
 // fraction and the intensity shown, each with three decimals.
 InfoLine ComposeSoftOcclusionLine(float fraction, float intensity);
 
-// The row while a lens is in use: "LENS <name> F/<fnumber> GHOSTS <drawn>
-// OF <all>", cut to the line; at row y. Allocates nothing.
-InfoLine ComposeLensLine(const char* name, const char* fnumber, int drawn, int all, int y);
+// What the two rows of a lens in use show.
+struct LensRowsFigures {
+  const char* name;
+  const char* fnumber;  // as marked: "2.8", "11", or the full aperture's "2.0"
+  int drawn, all;       // ghosts drawn at the last refresh, and all of them
+  bool autoExposure;    // AUTO (following the stop), else FIXED
+  int exposureSteps;    // EV from the lens's own gain
+  double efl;           // mm
+};
+constexpr int kLensRowCount = 2;
+
+// The rows while a lens is in use, at y and one row below it:
+//   "LENS <name> F/<fnumber> GHOSTS <drawn> OF <all>"
+//   "EXPOSURE AUTO|FIXED <+n|-n> EV EFL <f> MM"
+// each within the line's 63 characters: a long name is cut, never the
+// figures after it. Allocates nothing.
+void ComposeLensRows(const LensRowsFigures& figures, int y, InfoLine rows[kLensRowCount]);
 
 constexpr int kInfoRowSpacing = 20;   // from one row to the next below it
 constexpr int kMessageRowsMax = 3;    // the rows a labelled message may take
@@ -52,7 +66,7 @@ int ComposeMessageRows(const char* label, const char* message, int y,
 
 // The rows under the frame rate, from y = 140 down, at the millisecond
 // clock's `now`: soft occlusion's while it is on, "PAUSED" while paused, the
-// lens's line while one is in use, a screenshot's outcome until
+// lens's two rows while one is in use, a screenshot's outcome until
 // g_ScreenshotMessageUntil, a lens file's problem and a flare file's problem. Rows that would fall below the screen's bottom are left out.
 // Returns how many were put in `rows`.
 constexpr int kStatusRowsMax = 8;

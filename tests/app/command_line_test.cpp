@@ -56,6 +56,23 @@ const LineCase kCases[] = {
     {{"--lens"}, Action::Error, StartAnswer::Ask, "option '--lens' needs FILE"},
     {{"--flare", "f.toml", "--lens", "l.toml"}, Action::Error, StartAnswer::Ask,
      "--flare and --lens cannot be used together"},
+    {{"--lens", "l.toml", "--print-ghosts"}, Action::PrintGhosts, StartAnswer::Ask, "", ""},
+    {{"--print-ghosts"}, Action::Error, StartAnswer::Ask, "--print-ghosts needs --lens FILE"},
+    {{"--print-ghosts", "--help"}, Action::Help, StartAnswer::Ask, ""},
+    {{"--lens", "l.toml", "--print-ghosts", "--print-flare"}, Action::Error, StartAnswer::Ask,
+     "--print-flare and --print-ghosts cannot be used together"},
+    {{"--angle", "-1"}, Action::Error, StartAnswer::Ask,
+     "--angle takes degrees from 0 to under 90, not '-1'"},
+    {{"--angle=90"}, Action::Error, StartAnswer::Ask,
+     "--angle takes degrees from 0 to under 90, not '90'"},
+    {{"--angle", "ten"}, Action::Error, StartAnswer::Ask,
+     "--angle takes degrees from 0 to under 90, not 'ten'"},
+    {{"--fnumber", "0"}, Action::Error, StartAnswer::Ask,
+     "--fnumber takes a number above 0, not '0'"},
+    {{"--fnumber", "8x"}, Action::Error, StartAnswer::Ask,
+     "--fnumber takes a number above 0, not '8x'"},
+    {{"--fnumber", "nan"}, Action::Error, StartAnswer::Ask,
+     "--fnumber takes a number above 0, not 'nan'"},
     {{"--lens", "l.dat", "--print-lens"}, Action::PrintLens, StartAnswer::Ask, "", ""},
     {{"--print-lens", "--help"}, Action::Help, StartAnswer::Ask, "", ""},
     {{"--print-lens"}, Action::Error, StartAnswer::Ask, "--print-lens needs --lens FILE"},
@@ -70,6 +87,8 @@ const LineCase kCases[] = {
     {{"--coating", "thick"}, Action::Error, StartAnswer::Ask,
      "--coating must be quarter-wave or none, not 'thick'"},
     {{"--coating"}, Action::Error, StartAnswer::Ask, "option '--coating' needs KIND"},
+    {{"--lens", "l.dat", "--print-lens", "--print-ghosts"}, Action::Error, StartAnswer::Ask,
+     "--print-ghosts and --print-lens cannot be used together"},
 };
 
 // What --blades and --coating set over the lens file's own; unset, nothing.
@@ -118,13 +137,21 @@ TEST(CommandLine, EachArgumentListAsksForItsAction) {
   }
   const char* lens[] = {"glarescope", "--lens", "my lens.toml"};
   EXPECT_EQ(ParseCommandLine(3, lens).lensFile, "my lens.toml");
+  EXPECT_EQ(ParseCommandLine(3, lens).angle, 1.0);   // the defaults: 1 degree,
+  EXPECT_EQ(ParseCommandLine(3, lens).fnumber, 0.0);  // the file's f-number
+  const char* ghosts[] = {"glarescope", "--lens", "l.toml", "--print-ghosts", "--angle", "12.5",
+                          "--fnumber=5.6"};
+  const CommandLine asked = ParseCommandLine(7, ghosts);
+  EXPECT_EQ(asked.angle, 12.5);
+  EXPECT_EQ(asked.fnumber, 5.6);
 }
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = UsageText();
   for (const char* option : {"-h, --help", "--version", "--windowed", "--fullscreen",
-                             "--flare FILE", "--lens FILE", "--print-flare", "--print-lens",
-                             "--blades N", "--coating KIND"}) {
+                             "--flare FILE", "--lens FILE", "--print-flare", "--print-ghosts",
+                             "--angle DEG", "--fnumber N", "--print-lens", "--blades N",
+                             "--coating KIND"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

@@ -24,6 +24,38 @@ TEST(MainWindowProc, KeysAreHeldFromDownToUp) {
   EXPECT_FALSE(g_Keys['D']);
 }
 
+// The pointer's place follows every mouse event that has one, the left
+// button is held from its press to its release, and notches add up until the
+// scene takes them.
+TEST(MainWindowProc, ThePointerItsButtonAndTheWheelAreRecorded) {
+  struct Step {
+    EventKind kind;
+    int x, y, notches;
+    PointerState after;
+  };
+  const Step steps[] = {
+      {EventKind::PointerMove, 10, 20, 0, {10, 20, false, 0}},
+      {EventKind::LeftButtonDown, 11, 21, 0, {11, 21, true, 0}},
+      {EventKind::PointerMove, -5, 700, 0, {-5, 700, true, 0}},
+      {EventKind::Wheel, 0, 0, 2, {-5, 700, true, 2}},
+      {EventKind::Wheel, 0, 0, -3, {-5, 700, true, -1}},
+      {EventKind::LeftButtonUp, 30, 40, 0, {30, 40, false, -1}},
+  };
+  for (const Step& step : steps) {
+    PlatformEvent event;
+    event.kind = step.kind;
+    event.x = step.x;
+    event.y = step.y;
+    event.notches = step.notches;
+    MainWindowProc(event);
+    EXPECT_EQ(g_Pointer.x, step.after.x);
+    EXPECT_EQ(g_Pointer.y, step.after.y);
+    EXPECT_EQ(g_Pointer.leftHeld, step.after.leftHeld);
+    EXPECT_EQ(g_Pointer.wheelNotches, step.after.wheelNotches);
+  }
+  g_Pointer = PointerState{};
+}
+
 TEST(MainWindowProc, MinimisedStateDecidesActivity) {
   PlatformEvent event;
   event.kind = EventKind::Activate;

@@ -12,6 +12,9 @@
 //   and above it: only the bench, the tools and the tests include its headers.
 // - The optics are pure arithmetic at the bottom: nothing in optics/ includes
 //   GL, SDL or a header of another of the program's folders.
+// - The tests' exact trace (tests/optics/exact_*) judges the program's optics,
+//   so it shares none of their code: of the program it includes only
+//   optics/lens.h, the lens's data.
 // - The shared state is the ground floor of the drawing program: state/
 //   includes only the layers beneath it (platform/ and optics/), whose resets
 //   it calls; the subsystems above add theirs to it instead.
@@ -185,6 +188,59 @@ TEST(OpticsBoundary, TheOpticsIncludeNothingAboveThem) {
   EXPECT_FALSE(IsAboveOptics("optics/aperture.h"));
   EXPECT_FALSE(IsAboveOptics("kiss_fftnd.h"));
   EXPECT_FALSE(IsAboveOptics("toml++/toml.h"));
+}
+
+// What the exact trace may include: the standard library, the lens's data
+// and its own headers.
+bool IsAllowedInTheOracle(const std::string& header) {
+  const bool standard = header.find('/') == std::string::npos && header.find('.') == std::string::npos;
+  return standard || header == "optics/lens.h" || header.rfind("tests/optics/exact_", 0) == 0;
+}
+
+// The trace's own files: exact_*, its tests (exact_*_test.cpp) aside.
+bool IsTheOraclesFile(const fs::path& path) {
+  const std::string name = path.filename().string();
+  const std::string test = "_test" + path.extension().string();
+  const bool isTest = name.size() > test.size() && name.compare(name.size() - test.size(), test.size(), test) == 0;
+  return name.rfind("exact_", 0) == 0 && !isTest && kSourceExtensions.count(path.extension().string()) != 0;
+}
+
+// The headers of `path` that the exact trace may not include.
+std::vector<std::string> ForbiddenInTheOracle(const fs::path& path) {
+  std::vector<std::string> found;
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    const std::string header = IncludedHeader(line);
+    if (!header.empty() && !IsAllowedInTheOracle(header)) {
+      found.push_back(header);
+    }
+  }
+  return found;
+}
+
+TEST(OracleBoundary, TheExactTraceIncludesNothingOfTheProgramsButTheLensData) {
+  const fs::path folder = fs::path(GLARESCOPE_SOURCE_DIR) / "tests" / "optics";
+  ASSERT_TRUE(fs::exists(folder / "exact_trace.cpp"));
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!IsTheOraclesFile(entry.path())) continue;
+    ++files;
+    for (const std::string& header : ForbiddenInTheOracle(entry.path())) {
+      ADD_FAILURE() << "tests/optics/" << entry.path().filename().string() << " includes " << header;
+    }
+  }
+  EXPECT_GE(files, 2);
+  EXPECT_FALSE(IsTheOraclesFile("tests/optics/exact_trace_test.cpp"));
+  EXPECT_TRUE(IsTheOraclesFile("tests/optics/exact_iris.h"));
+  EXPECT_TRUE(IsAllowedInTheOracle("cmath"));
+  EXPECT_TRUE(IsAllowedInTheOracle("optics/lens.h"));
+  EXPECT_TRUE(IsAllowedInTheOracle("tests/optics/exact_iris.h"));
+  EXPECT_FALSE(IsAllowedInTheOracle("optics/coating.h"));
+  EXPECT_FALSE(IsAllowedInTheOracle("optics/trace3d.h"));
+  EXPECT_FALSE(IsAllowedInTheOracle("tests/optics/optics_presets.h"));
+  EXPECT_FALSE(IsAllowedInTheOracle("coating.h"));
+  EXPECT_FALSE(IsAllowedInTheOracle("math.h"));  // C headers: use the C++ ones
 }
 
 // A header of one of the program's folders above state/.

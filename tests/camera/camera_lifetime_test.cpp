@@ -1,6 +1,5 @@
-// Construction zeroes every member, as the static g_Camera starts; the
-// destructor deletes the named textures only while a context is current.
-#include <GL/gl.h>
+// Construction zeroes every member, as the static g_Camera starts. (The
+// flare's textures belong to their table: tests/flare/flare_textures_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,9 +9,6 @@
 #include <type_traits>
 
 #include "camera/camera.h"
-#include "platform/platform.h"
-#include "state/state.h"
-#include "tests/support/gl_window.h"
 
 namespace {
 
@@ -56,56 +52,6 @@ TEST(CameraLifetime, ConstructionZeroesEveryMemberEvenOnDirtyStorage) {
   }
   for (Camera* built : {camera, copy, reference}) {
     built->~Camera();
-  }
-}
-
-class CameraTextures : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_Window.ok());
-    glGenTextures(5, m_Names);
-    for (GLuint name : m_Names) {
-      glBindTexture(GL_TEXTURE_2D, name);  // a name becomes a texture when bound
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
-  }
-
-  Camera* CameraNamingFirstFour() {
-    auto* camera = new Camera;
-    camera->m_HardGlowTexture = m_Names[0];
-    camera->m_HaloTexture = m_Names[1];
-    camera->m_BigGlowTexture = m_Names[2];
-    camera->m_StreaksTexture = m_Names[3];
-    return camera;
-  }
-
-  TestGlWindow m_Window;
-  GLuint m_Names[5] = {};
-};
-
-TEST_F(CameraTextures, DestructionDeletesExactlyTheFourItNames) {
-  delete CameraNamingFirstFour();
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_FALSE(glIsTexture(m_Names[i])) << "texture " << i;
-  }
-  EXPECT_TRUE(glIsTexture(m_Names[4]));
-}
-
-TEST_F(CameraTextures, ZeroNamesDeleteNothing) {
-  delete new Camera;
-  for (GLuint name : m_Names) {
-    EXPECT_TRUE(glIsTexture(name));
-  }
-}
-
-TEST_F(CameraTextures, WithoutACurrentContextNothingIsDeleted) {
-  Camera* camera = CameraNamingFirstFour();
-  ASSERT_TRUE(PlatformReleaseCurrent());
-  ASSERT_FALSE(PlatformHasCurrentContext());
-  delete camera;
-  ASSERT_TRUE(PlatformMakeCurrent(g_hDC, g_hRC));
-  for (GLuint name : m_Names) {
-    EXPECT_TRUE(glIsTexture(name));
   }
 }
 

@@ -106,7 +106,7 @@ def _distance(a, b):
 
 def read_overlay_row(shot, font_y, length=63,
                      characters=" ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                "0123456789./-_:=,()\"'"):
+                                "0123456789./-_:=,()\"'+"):
     """The text of the overlay's row at font height `font_y`, read back from
     the screenshot: each character cell matched against every character as
     the program draws it; trailing blanks stripped."""

@@ -17,7 +17,7 @@ from glarescope_session import (ROOT, GlarescopeSession, preset_text, save_as_an
 from pictures import maze_hidden, overlay_row_pixels, read_overlay_row
 
 TURN_FRAMES = 50  # key A: the light 10 degrees to the right of the line of sight
-LENS_ROW, PROBLEM_ROW = 140, 120  # the LENS line under the frame rate, a problem's under it
+LENS_ROW, PROBLEM_ROW = 140, 100  # the LENS rows under the frame rate, a problem's under them
 
 
 def ghost_pixels(shot, kind):
@@ -137,6 +137,7 @@ class LensTest(unittest.TestCase):
     def test_f_stops_change_the_ghosts_and_the_overlay_reads_them_back(self):
         with double_gauss() as s:
             ghosts_left_of_the_overlay(s)
+            s.press("e")  # FIXED: each ghost keeps its brightness per area as it shrinks
             wide, text = lens_line(s, "2.0")  # f/2.03 wide open, shown as its own value
             wide_ghosts = ghost_pixels(wide, "magenta")
             self.assertGreater(wide_ghosts, 1500, "no ghosts wide open")

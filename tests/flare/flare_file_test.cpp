@@ -271,7 +271,7 @@ TEST_F(FlareWatchTest, TheDesignerIsToldOfAGoodLoadAndOfAFileMissingAtStart) {
   testing::internal::CaptureStderr();
   PollAt(m_Now + 1000);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "glarescope: loaded " + m_File + ": 1 elements\n");
+            "glarescope: loaded " + m_File + ": 1 element\n");
   EXPECT_STREQ(g_FlareFileMessage, "");
 }
 

@@ -49,9 +49,9 @@ void UseFlareTestState(Camera& camera) {
   glDepthFunc(GL_LEQUAL);
   camera.m_MaxHeadingStep = 1.0f;
   camera.m_MaxPitchStep = 1.0f;
-  for (GLTextureName* texture : {&camera.m_HardGlowTexture, &camera.m_BigGlowTexture,
-                                 &camera.m_HaloTexture, &camera.m_StreaksTexture}) {
-    *texture = MakeSpotTexture(1, 1, 1);
+  for (FlareTexture texture : {FlareTexture::HardGlow, FlareTexture::BigGlow, FlareTexture::Halo,
+                                FlareTexture::Streaks}) {
+    FlareTextureGlName(texture) = MakeSpotTexture(1, 1, 1);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "camera/camera.h"
 #include "camera/window_projection.h"
+#include "flare/flare_textures.h"
 #include "scene/scene.h"
 #include "tests/support/points.h"
 

@@ -9,7 +9,10 @@
 
 #include "camera/camera.h"
 #include "flare/flare_textures.h"
+#include "flare/sprites.h"
 #include "optics/starburst.h"
+#include "platform/platform.h"
+#include "state/state.h"
 #include "tests/flare/flare_gl.h"
 #include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
@@ -18,26 +21,28 @@
 
 namespace {
 
+GLTextureName Name(FlareTexture texture) { return FlareTextureGlName(texture); }
+
 class GeneratedTextures : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_Window.ok());
     g_FlareAperture = {5, 0.0, 0.0};
     g_FlareApertureOpening = 1.0;
-    MakeFlareTextureWhenMissing(m_Camera, FlareTexture::Aperture);
-    MakeFlareTextureWhenMissing(m_Camera, FlareTexture::Starburst);
+    MakeFlareTextureWhenMissing(FlareTexture::Aperture);
+    MakeFlareTextureWhenMissing(FlareTexture::Starburst);
   }
 
   // The sprite face-on in the middle of a black frame, its picture unblended.
-  BackBuffer Drawn(SpriteOperation draw) {
+  BackBuffer Drawn(bool halfTurn) {
     UseWindowProjection();
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
-    (m_Camera.*draw)(1, 1, 1, 1, P(0, 0, -10), 2.0f);
+    DrawFlareSprite(m_Camera, FlareTexture::Aperture, 1, 1, 1, 1, P(0, 0, -10), 2.0f, halfTurn);
     glDisable(GL_TEXTURE_2D);
-    DumpBackBuffer(draw == &Camera::DrawAperture ? "aperture_upright" : "aperture_turned");
+    DumpBackBuffer(halfTurn ? "aperture_turned" : "aperture_upright");
     return ReadBackBuffer();
   }
 
@@ -64,13 +69,12 @@ TEST(FlareTextureTable, EachRowIsItsOwnTextureAndHasOneSource) {
 // pictures: only its inputs are kept, and nothing is computed.
 TEST(FlareAperture, BeforeAnyTextureIsMadeOnlyTheInputsAreKept) {
   ResetStarburstState();
-  Camera camera;
-  SetFlareAperture(camera, {7, 0.25, 10.0}, 0.5);
+  SetFlareAperture({7, 0.25, 10.0}, 0.5);
   EXPECT_EQ(g_FlareAperture.blades, 7);
   EXPECT_EQ(g_FlareAperture.roundness, 0.25);
   EXPECT_EQ(g_FlareApertureOpening, 0.5);
-  EXPECT_EQ(camera.m_ApertureTexture, 0u);
-  EXPECT_EQ(camera.m_StarburstTexture, 0u);
+  EXPECT_EQ(Name(FlareTexture::Aperture), 0u);
+  EXPECT_EQ(Name(FlareTexture::Starburst), 0u);
   EXPECT_FALSE(StarburstComputed());
 }
 
@@ -78,40 +82,39 @@ TEST(FlareAperture, BeforeAnyTextureIsMadeOnlyTheInputsAreKept) {
 TEST(FlareAperture, ATextureMadeLaterTakesTheInputsKeptBefore) {
   TestGlWindow window;
   ASSERT_TRUE(window.ok());
-  Camera camera;
-  SetFlareAperture(camera, {5, 0.0, 0.0}, 0.5);
-  MakeFlareTextureWhenMissing(camera, FlareTexture::Starburst);
+  SetFlareAperture({5, 0.0, 0.0}, 0.5);
+  MakeFlareTextureWhenMissing(FlareTexture::Starburst);
   std::vector<uint8_t> expected(kStarburstSide * kStarburstSide * 3);
   ASSERT_TRUE(ComputeStarburst({5, 0.0, 0.0}, 0.5, expected.data()));
-  EXPECT_TRUE(ReadTexture(camera.m_StarburstTexture).rgb == expected);
+  EXPECT_TRUE(ReadTexture(Name(FlareTexture::Starburst)).rgb == expected);
 }
 
 // Each is made once in a context; an art row is the scene set-up's, never made here.
 TEST_F(GeneratedTextures, AreMadeOnceEachAndNeverForTheArt) {
-  const GLTextureName aperture = m_Camera.m_ApertureTexture;
-  const GLTextureName star = m_Camera.m_StarburstTexture;
+  const GLTextureName aperture = Name(FlareTexture::Aperture);
+  const GLTextureName star = Name(FlareTexture::Starburst);
   g_FlareAperture = {8, 0.0, 0.0};  // not taken up: the texture stays as it was made
-  MakeFlareTextureWhenMissing(m_Camera, FlareTexture::Aperture);
-  MakeFlareTextureWhenMissing(m_Camera, FlareTexture::Starburst);
-  EXPECT_EQ(m_Camera.m_ApertureTexture, aperture);
-  EXPECT_EQ(m_Camera.m_StarburstTexture, star);
-  MakeFlareTextureWhenMissing(m_Camera, FlareTexture::Halo);
-  EXPECT_EQ(m_Camera.m_HaloTexture, 0u);
+  MakeFlareTextureWhenMissing(FlareTexture::Aperture);
+  MakeFlareTextureWhenMissing(FlareTexture::Starburst);
+  EXPECT_EQ(Name(FlareTexture::Aperture), aperture);
+  EXPECT_EQ(Name(FlareTexture::Starburst), star);
+  MakeFlareTextureWhenMissing(FlareTexture::Halo);
+  EXPECT_EQ(Name(FlareTexture::Halo), 0u);
 
-  ForgetGeneratedFlareTextures(m_Camera);  // as a new context does
-  EXPECT_EQ(m_Camera.m_ApertureTexture, 0u);
-  EXPECT_EQ(m_Camera.m_StarburstTexture, 0u);
-  MakeFlareTextureWhenMissing(m_Camera, FlareTexture::Starburst);
-  EXPECT_NE(m_Camera.m_StarburstTexture, 0u);
-  EXPECT_EQ(m_Camera.m_ApertureTexture, 0u);
+  ForgetGeneratedFlareTextures();  // as a new context does
+  EXPECT_EQ(Name(FlareTexture::Aperture), 0u);
+  EXPECT_EQ(Name(FlareTexture::Starburst), 0u);
+  MakeFlareTextureWhenMissing(FlareTexture::Starburst);
+  EXPECT_NE(Name(FlareTexture::Starburst), 0u);
+  EXPECT_EQ(Name(FlareTexture::Aperture), 0u);
 }
 
-TEST_F(GeneratedTextures, AreMadeInTheCamerasNamesAtTheirSizes) {
-  const TextureImage aperture = ReadTexture(m_Camera.m_ApertureTexture);
-  const TextureImage star = ReadTexture(m_Camera.m_StarburstTexture);
+TEST_F(GeneratedTextures, AreMadeInTheTablesNamesAtTheirSizes) {
+  const TextureImage aperture = ReadTexture(Name(FlareTexture::Aperture));
+  const TextureImage star = ReadTexture(Name(FlareTexture::Starburst));
   EXPECT_EQ(aperture.width, 128);
   EXPECT_EQ(star.width, kStarburstSide);
-  EXPECT_NE(m_Camera.m_ApertureTexture, m_Camera.m_StarburstTexture);
+  EXPECT_NE(Name(FlareTexture::Aperture), Name(FlareTexture::Starburst));
   for (GLenum filter : {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER}) {
     GLint value = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, filter, &value);  // the star's, bound last
@@ -127,8 +130,8 @@ TEST_F(GeneratedTextures, AreMadeInTheCamerasNamesAtTheirSizes) {
 // points down and its flat edge up, pixel for pixel the upright one mirrored
 // through the centre.
 TEST_F(GeneratedTextures, TheTurnedApertureIsThePentagonTurnedHalfATurn) {
-  const BackBuffer upright = Drawn(FlareDrawOperation(FlareTexture::Aperture, false));
-  const BackBuffer turned = Drawn(FlareDrawOperation(FlareTexture::Aperture, true));
+  const BackBuffer upright = Drawn(false);
+  const BackBuffer turned = Drawn(true);
   const double side = 600 * (4.0 / 10.0) / (2 * std::tan(22.5 * M_PI / 180));  // the sprite, px
   const int reach = static_cast<int>(0.9 * (side / 2) * (62.0 / 64.0));  // within the corner radius
   EXPECT_GT(upright.at(400, 300 + reach)[0], 200);  // the corner above
@@ -146,33 +149,81 @@ TEST_F(GeneratedTextures, TheTurnedApertureIsThePentagonTurnedHalfATurn) {
 
 // Only what a context has made is remade: a starburst nothing drew stays unmade.
 TEST_F(GeneratedTextures, ANewApertureRemakesOnlyWhatWasMade) {
-  ForgetGeneratedFlareTextures(m_Camera);
-  MakeFlareTextureWhenMissing(m_Camera, FlareTexture::Aperture);
-  const TextureImage pentagon = ReadTexture(m_Camera.m_ApertureTexture);
+  ForgetGeneratedFlareTextures();
+  MakeFlareTextureWhenMissing(FlareTexture::Aperture);
+  const TextureImage pentagon = ReadTexture(Name(FlareTexture::Aperture));
   ResetStarburstState();
-  SetFlareAperture(m_Camera, {8, 0.0, 0.0}, 0.5);
-  EXPECT_EQ(m_Camera.m_StarburstTexture, 0u);
+  SetFlareAperture({8, 0.0, 0.0}, 0.5);
+  EXPECT_EQ(Name(FlareTexture::Starburst), 0u);
   EXPECT_FALSE(StarburstComputed());
-  EXPECT_FALSE(ReadTexture(m_Camera.m_ApertureTexture) == pentagon);
+  EXPECT_FALSE(ReadTexture(Name(FlareTexture::Aperture)) == pentagon);
 }
 
 TEST_F(GeneratedTextures, ANewApertureRemakesWhatDependsOnIt) {
-  const TextureImage pentagon = ReadTexture(m_Camera.m_ApertureTexture);
-  const TextureImage wideStar = ReadTexture(m_Camera.m_StarburstTexture);
+  const TextureImage pentagon = ReadTexture(Name(FlareTexture::Aperture));
+  const TextureImage wideStar = ReadTexture(Name(FlareTexture::Starburst));
 
-  SetFlareAperture(m_Camera, {5, 0.0, 0.0}, 0.5);  // stopped down: only the star changes
-  EXPECT_TRUE(ReadTexture(m_Camera.m_ApertureTexture) == pentagon);
-  const TextureImage stoppedStar = ReadTexture(m_Camera.m_StarburstTexture);
+  SetFlareAperture({5, 0.0, 0.0}, 0.5);  // stopped down: only the star changes
+  EXPECT_TRUE(ReadTexture(Name(FlareTexture::Aperture)) == pentagon);
+  const TextureImage stoppedStar = ReadTexture(Name(FlareTexture::Starburst));
   EXPECT_FALSE(stoppedStar == wideStar);
   std::vector<uint8_t> expected(kStarburstSide * kStarburstSide * 3);
   ASSERT_TRUE(ComputeStarburst({5, 0.0, 0.0}, 0.5, expected.data()));
   EXPECT_TRUE(stoppedStar.rgb == expected);
 
-  SetFlareAperture(m_Camera, {8, 0.0, 0.0}, 0.5);
-  EXPECT_FALSE(ReadTexture(m_Camera.m_ApertureTexture) == pentagon);
-  EXPECT_FALSE(ReadTexture(m_Camera.m_StarburstTexture) == stoppedStar);
+  SetFlareAperture({8, 0.0, 0.0}, 0.5);
+  EXPECT_FALSE(ReadTexture(Name(FlareTexture::Aperture)) == pentagon);
+  EXPECT_FALSE(ReadTexture(Name(FlareTexture::Starburst)) == stoppedStar);
   EXPECT_EQ(g_FlareAperture.blades, 8);
   EXPECT_EQ(g_FlareApertureOpening, 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+// The table owns its textures: deleting them deletes exactly the names it
+// holds, and without a current context deletes nothing (the context took them).
+class TextureDeletion : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_Window.ok());
+    glGenTextures(5, m_Names);
+    for (GLuint name : m_Names) {
+      glBindTexture(GL_TEXTURE_2D, name);  // a name becomes a texture when bound
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    for (int i = 0; i < 4; ++i) {
+      g_FlareTextureNames[i] = m_Names[i];
+    }
+  }
+
+  TestGlWindow m_Window;
+  GLuint m_Names[5] = {};
+};
+
+TEST_F(TextureDeletion, DeletesExactlyTheNamesTheTableHolds) {
+  DeleteFlareTextures();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FALSE(glIsTexture(m_Names[i])) << "texture " << i;
+  }
+  EXPECT_TRUE(glIsTexture(m_Names[4]));
+  for (GLTextureName name : g_FlareTextureNames) {
+    EXPECT_EQ(name, 0u);
+  }
+  DeleteFlareTextures();  // no names left: nothing more
+  EXPECT_TRUE(glIsTexture(m_Names[4]));
+}
+
+TEST_F(TextureDeletion, WithoutACurrentContextNothingIsDeletedAndTheNamesAreForgotten) {
+  ASSERT_TRUE(PlatformReleaseCurrent());
+  ASSERT_FALSE(PlatformHasCurrentContext());
+  DeleteFlareTextures();
+  ASSERT_TRUE(PlatformMakeCurrent(g_hDC, g_hRC));
+  for (GLuint name : m_Names) {
+    EXPECT_TRUE(glIsTexture(name));
+  }
+  EXPECT_EQ(g_FlareTextureNames[0], 0u);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "camera/camera.h"
 #include "flare/flare_chain.h"
@@ -24,17 +23,16 @@
 #include "optics/paraxial.h"
 #include "platform/platform_script.h"
 #include "state/state.h"
+#include "tests/support/lens_presets.h"
 #include "tests/support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string LensPath(const char* name) {
-  return std::string(GLARESCOPE_SOURCE_DIR) + "/lenses/" + name + ".toml";
-}
+std::string LensPath(const std::string& name) { return LensPresetPath(name); }
 
-Lens ReadPreset(const char* name) {
+Lens ReadPreset(const std::string& name) {
   Lens lens{};
   char message[256];
   EXPECT_TRUE(ReadLensFile(LensPath(name).c_str(), &lens, message, sizeof message)) << message;
@@ -43,8 +41,6 @@ Lens ReadPreset(const char* name) {
 
 class LensChainTest : public testing::Test {
  protected:
-  // Nothing follows the aperture here (the scene's set-up hooks its textures).
-  void SetUp() override { g_LensApertureChanged = nullptr; }
   void TearDown() override {
     StopUsingLens();
     g_FlareChain = BuiltInFlareChain();
@@ -54,17 +50,6 @@ class LensChainTest : public testing::Test {
     return chain;
   }
 };
-
-// Every preset in lenses/, by name.
-std::vector<std::string> Presets() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(std::string(GLARESCOPE_SOURCE_DIR) + "/lenses")) {
-    if (entry.path().extension() == ".toml") {
-      names.push_back(entry.path().stem().string());
-    }
-  }
-  return names;
-}
 
 TEST(LensChainCapacity, HoldsTheLightsSpritesAndThreeForEachGhostOf32Surfaces) {
   EXPECT_EQ(kMaxGhosts, 465);
@@ -189,22 +174,20 @@ TEST_F(LensChainTest, EachStopHalvesTheGhostsAreaAndTheStopsEndAtTheLensLimits) 
   EXPECT_DOUBLE_EQ(LensFNumber(), FullApertureFNumber(lens));
 }
 
-TEST_F(LensChainTest, TheStopFollowsTheFileAndTheApertureHookHearsEachChange) {
-  static int heard = 0;
-  static double heardFNumber = 0.0;
-  g_LensApertureChanged = [](const Lens&, double fnumber) {
-    ++heard;
-    heardFNumber = fnumber;
-  };
+// The aperture and star textures' inputs follow the lens's blades and each
+// stop, without a window (their pictures are made from them when first drawn).
+TEST_F(LensChainTest, TheStopFollowsTheFileAndTheApertureTexturesFollowEachChange) {
   Lens lens = ReadPreset("sigler-telephoto-250");
   lens.fnumber = 11.0;
+  lens.blades = 7;
+  lens.roundness = 0.25;
   ASSERT_TRUE(UseLens(lens));
   EXPECT_STREQ(LensFNumberLabel(), "11");
-  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(g_FlareAperture.blades, 7);
+  EXPECT_EQ(g_FlareAperture.roundness, 0.25);
+  EXPECT_DOUBLE_EQ(g_FlareApertureOpening, FullApertureFNumber(lens) / std::pow(2.0, 3.5));
   StopDownLens();
-  EXPECT_EQ(heard, 2);
-  EXPECT_DOUBLE_EQ(heardFNumber, 16.0);
-  g_LensApertureChanged = nullptr;
+  EXPECT_DOUBLE_EQ(g_FlareApertureOpening, FullApertureFNumber(lens) / 16.0);
 }
 
 TEST_F(LensChainTest, WithoutALensKeysAndRefreshChangeNothing) {
@@ -232,8 +215,7 @@ TEST_F(LensChainTest, RefreshTakesTheLightsAngleFromTheCamera) {
 }
 
 TEST_F(LensChainTest, EveryPresetsPrintedChainReadsBackWithinAFlareFilesLimits) {
-  for (const std::string& name : Presets()) {
-    const char* preset = name.c_str();
+  for (const std::string& preset : LensPresetNames()) {
     SCOPED_TRACE(preset);
     ASSERT_TRUE(UseLens(ReadPreset(preset)));
     FillLensChain(kPrintedLightTan, kLensLightDistance, &Chain());
@@ -303,7 +285,7 @@ class LensWatchTest : public LensChainTest {
     m_Now = now;
     PollLensFile();
   }
-  static std::string Preset(const char* name) {
+  static std::string Preset(const std::string& name) {
     std::ifstream file(LensPath(name));
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
@@ -319,7 +301,8 @@ TEST_F(LensWatchTest, ASavedLensIsPutInUseAndABrokenOrGoneOneKeepsIt) {
   PollAt(1000);
   ASSERT_TRUE(LensInUse());
   EXPECT_EQ(LensGhostCount(), 15);
-  EXPECT_STREQ(g_LensFileMessage, "");
+  // The preset's own comment gives these figures, worked from its table.
+  EXPECT_STREQ(g_LensFileMessage, "loaded lens.toml: EFL 50.02 mm, BFD 42.44 mm, f/5.00, 15 ghosts");
   Write(Preset("double-gauss-50"));
   PollAt(1499);  // within the interval: not looked at
   EXPECT_EQ(LensGhostCount(), 15);
@@ -334,10 +317,26 @@ TEST_F(LensWatchTest, ASavedLensIsPutInUseAndABrokenOrGoneOneKeepsIt) {
   PollAt(3000);
   EXPECT_EQ(LensGhostCount(), 45);
   EXPECT_NE(std::strstr(g_LensFileMessage, "lens.toml:0: has gone"), nullptr) << g_LensFileMessage;
-  Write(Preset("cooke-triplet"));  // a good file clears the message
+  Write(Preset("cooke-triplet"));  // a good file replaces the problem with its numbers
   PollAt(4000);
   EXPECT_EQ(LensGhostCount(), 15);
-  EXPECT_STREQ(g_LensFileMessage, "");
+  EXPECT_EQ(std::strncmp(g_LensFileMessage, "loaded lens.toml: EFL 50.02 mm", 30), 0)
+      << g_LensFileMessage;
+}
+
+// A plano-convex singlet behind its stop: EFL = R / (n - 1) = 100 mm (the flat
+// back adds no power), BFD = EFL - t / n = 100 - 5 / 1.5, and the stop is its
+// own entrance pupil, 10 mm across: f/10. Its two faces make one ghost.
+TEST_F(LensWatchTest, AGoodReadSaysTheLensNumbersOnStandardErrorAndTheOverlay) {
+  Write("name = \"singlet\"\n[aperture]\nfnumber = 10.0\n"
+        "[[surface]]\nradius = 0.0\nthickness = 1.0\nior = 1.0\ndiameter = 10.0\nstop = true\n"
+        "[[surface]]\nradius = 50.0\nthickness = 5.0\nior = 1.5\ndiameter = 20.0\n"
+        "[[surface]]\nradius = 0.0\nthickness = 0.0\nior = 1.0\ndiameter = 20.0\n");
+  testing::internal::CaptureStderr();
+  PollAt(1000);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "glarescope: loaded " + m_File + ": EFL 100.00 mm, BFD 96.67 mm, f/10.00, 1 ghost\n");
+  EXPECT_STREQ(g_LensFileMessage, "loaded lens.toml: EFL 100.00 mm, BFD 96.67 mm, f/10.00, 1 ghost");
 }
 
 TEST_F(LensWatchTest, ABadLensAtStartLeavesTheBuiltInChainAndNoLens) {

@@ -225,7 +225,7 @@ TEST_F(LensFlare, LightOutsideTheFrustumTouchesNeitherGlNorTheFields) {
   glBlendFunc(GL_ONE, GL_ZERO);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, m_Camera.m_HaloTexture);
+  glBindTexture(GL_TEXTURE_2D, FlareTextureGlName(FlareTexture::Halo));
   glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
   const CallerState before = CallerState::Read();
   const auto sprites = CaptureSprites([&] { m_Camera.RenderLensFlare(); });
@@ -251,12 +251,9 @@ TEST_F(LensFlare, FirstFramePassesTheGateWithZeroPlanes) {
 
 // With the program's own art: a picture to look at, and the same basic facts.
 TEST_F(LensFlare, DrawsWithTheProgramsArt) {
-  for (auto [path, field] : {std::pair{"Art/HardGlow2.bmp", &Camera::m_HardGlowTexture},
-                             std::pair{"Art/BigGlow3.bmp", &Camera::m_BigGlowTexture},
-                             std::pair{"Art/Halo3.bmp", &Camera::m_HaloTexture},
-                             std::pair{"Art/Streaks4.bmp", &Camera::m_StreaksTexture}}) {
-    if (!LoadBitmapTexture(path, m_Camera.*field)) {
-      GTEST_SKIP() << path << " is missing";
+  for (const FlareTextureKind& kind : kFlareTextures) {
+    if (kind.artPath != nullptr && !LoadBitmapTexture(kind.artPath, FlareTextureGlName(kind.texture))) {
+      GTEST_SKIP() << kind.artPath << " is missing";
     }
   }
   m_Camera.m_Heading = 15.0f;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "camera/camera.h"
+#include "flare/sprites.h"
 #include "tests/flare/flare_gl.h"
 #include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
@@ -12,19 +13,16 @@
 
 namespace {
 
-using SpriteOperation = void (Camera::*)(float, float, float, float, Point3, float);
-
 struct SpriteKind {
   const char* name;
-  SpriteOperation draw;
-  GLTextureName Camera::*texture;
+  FlareTexture texture;
 };
 
 const SpriteKind kKinds[] = {
-    {"Halo", &Camera::DrawHalo, &Camera::m_HaloTexture},
-    {"HardGlow", &Camera::DrawHardGlow, &Camera::m_HardGlowTexture},
-    {"BigGlow", &Camera::DrawBigGlow, &Camera::m_BigGlowTexture},
-    {"Streaks", &Camera::DrawStreaks, &Camera::m_StreaksTexture},
+    {"Halo", FlareTexture::Halo},
+    {"HardGlow", FlareTexture::HardGlow},
+    {"BigGlow", FlareTexture::BigGlow},
+    {"Streaks", FlareTexture::Streaks},
 };
 
 class Sprites : public testing::TestWithParam<SpriteKind> {
@@ -33,14 +31,14 @@ class Sprites : public testing::TestWithParam<SpriteKind> {
     ASSERT_TRUE(m_Window.ok());
     UseWindowProjection();
     // Four distinct names, so that a wrong binding shows.
-    m_Camera.m_HaloTexture = MakeSpotTexture(1, 0, 0);
-    m_Camera.m_HardGlowTexture = MakeSpotTexture(0, 1, 0);
-    m_Camera.m_BigGlowTexture = MakeSpotTexture(0, 0, 1);
-    m_Camera.m_StreaksTexture = MakeSpotTexture(1, 1, 1);
+    FlareTextureGlName(FlareTexture::Halo) = MakeSpotTexture(1, 0, 0);
+    FlareTextureGlName(FlareTexture::HardGlow) = MakeSpotTexture(0, 1, 0);
+    FlareTextureGlName(FlareTexture::BigGlow) = MakeSpotTexture(0, 0, 1);
+    FlareTextureGlName(FlareTexture::Streaks) = MakeSpotTexture(1, 1, 1);
   }
 
   void Draw(float red, float green, float blue, float alpha, Point3 p, float scale) {
-    (m_Camera.*GetParam().draw)(red, green, blue, alpha, p, scale);
+    DrawFlareSprite(m_Camera, GetParam().texture, red, green, blue, alpha, p, scale);
   }
 
   TestGlWindow m_Window;
@@ -79,7 +77,7 @@ TEST_P(Sprites, BindsItsOwnTextureAndLeavesItAndTheColour) {
   Draw(0.25f, 0.5f, 0.75f, 0.5f, P(0, 0, -10), 1.0f);
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  EXPECT_EQ(static_cast<GLTextureName>(bound), m_Camera.*GetParam().texture);
+  EXPECT_EQ(static_cast<GLTextureName>(bound), FlareTextureGlName(GetParam().texture));
   float colour[4];
   glGetFloatv(GL_CURRENT_COLOR, colour);
   EXPECT_FLOAT_EQ(colour[0], 0.25f);
@@ -99,7 +97,7 @@ TEST_P(Sprites, ScaleZeroDrawsNothingButStillSetsTextureAndColour) {
   }
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  EXPECT_EQ(static_cast<GLTextureName>(bound), m_Camera.*GetParam().texture);
+  EXPECT_EQ(static_cast<GLTextureName>(bound), FlareTextureGlName(GetParam().texture));
   float colour[4];
   glGetFloatv(GL_CURRENT_COLOR, colour);
   EXPECT_EQ(colour[0], 1.0f);
@@ -150,7 +148,8 @@ TEST_P(SpriteFacing, IsASquareInTheCentre) {
   centre = ahead;
   centre += camera.m_Position;
 
-  const auto sprites = CaptureSprites([&] { camera.DrawHalo(1, 1, 1, 1, centre, 1.0f); });
+  const auto sprites = CaptureSprites(
+      [&] { DrawFlareSprite(camera, FlareTexture::Halo, 1, 1, 1, 1, centre, 1.0f); });
 
   ASSERT_EQ(sprites.size(), 1u);
   const ScreenSprite& s = sprites[0];

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "flare/flare_textures.h"
 #include "driver/driver.h"
 #include "maze/maze.h"
 #include "scene/scene.h"
@@ -47,10 +48,10 @@ struct ArtTexture {
 
 const ArtTexture kArtTextures[] = {
     {"Art/Font.bmp", [] { return g_Font.GetTexture(); }},
-    {"Art/HardGlow2.bmp", [] { return g_Camera.m_HardGlowTexture; }},
-    {"Art/BigGlow3.bmp", [] { return g_Camera.m_BigGlowTexture; }},
-    {"Art/Halo3.bmp", [] { return g_Camera.m_HaloTexture; }},
-    {"Art/Streaks4.bmp", [] { return g_Camera.m_StreaksTexture; }},
+    {"Art/HardGlow2.bmp", [] { return FlareTextureGlName(FlareTexture::HardGlow); }},
+    {"Art/BigGlow3.bmp", [] { return FlareTextureGlName(FlareTexture::BigGlow); }},
+    {"Art/Halo3.bmp", [] { return FlareTextureGlName(FlareTexture::Halo); }},
+    {"Art/Streaks4.bmp", [] { return FlareTextureGlName(FlareTexture::Streaks); }},
 };
 
 void ExpectArtTexturesIntact() {
@@ -106,9 +107,11 @@ TEST_F(MazeFrameTest, WithTheModeOffNoMazeIsDrawnButItsTextureIsRefreshed) {
   EXPECT_TRUE(MazeTextureImage() == CopyMazeImage());
 }
 
-TEST_F(MazeFrameTest, TheFlareSceneIsDrawnWithTheSquarePerspective) {
+// Not the square one of the maze's last quarter, which would stretch the
+// flare 4:3.
+TEST_F(MazeFrameTest, TheFlareSceneIsDrawnInItsOwnPerspective) {
   DrawFrames(1);
-  ExpectSquarePerspectiveIn(800, 600);  // the fixed viewport of the flare scene
+  ExpectFlarePerspective();
 }
 
 TEST_F(MazeFrameTest, AContextMadeWithTheModeOffStillGetsItsOwnMazeTexture) {

@@ -8,130 +8,150 @@ namespace trace {
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kFLineNm = 486.1;
 constexpr double kCLineNm = 656.3;
-constexpr double kDLineNm = 587.6;
-constexpr int kMaxCrossings = 4;
+constexpr double kTinyHeight = 1e-4;  // mm: a paraxial ray, exact to rounding over 1e-8
 
-Vec2 operator+(Vec2 a, Vec2 b) { return {a.z + b.z, a.y + b.y}; }
-Vec2 operator-(Vec2 a, Vec2 b) { return {a.z - b.z, a.y - b.y}; }
-Vec2 operator*(double s, Vec2 a) { return {s * a.z, s * a.y}; }
-double Dot(Vec2 a, Vec2 b) { return a.z * b.z + a.y * b.y; }
-Vec2 Unit(Vec2 a) { return (1.0 / std::sqrt(Dot(a, a))) * a; }
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator*(double s, Vec3 a) { return {s * a.x, s * a.y, s * a.z}; }
+double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Unit(Vec3 a) { return (1.0 / std::sqrt(Dot(a, a))) * a; }
 
-// The index before surface `index` (air in front of the lens) and after it.
-double IndexBefore(const TraceLens& lens, int index, double nm) {
-  return index == 0 ? 1.0 : TraceIndex(lens[index - 1].ior, lens[index - 1].abbe, nm);
-}
-double IndexAfter(const TraceLens& lens, int index, double nm) {
-  return TraceIndex(lens[index].ior, lens[index].abbe, nm);
-}
+// Which faces a single-layer coating covers: those between glass and air.
+bool GlassAir(double n1, double n2) { return (n1 == 1.0) != (n2 == 1.0); }
 
-// The heights at which a ray crossed the stop, in order.
-struct StopHeights {
-  double height[kMaxCrossings];
-  int count = 0;
-};
+// One step of a path: meet surface `k`, then refract through it (forward or
+// backward) or reflect off it.
+enum class Step { Forward, Backward, Reflect };
 
-// One ray's walk through the lens along a path.
 struct Walk {
-  const TraceLens& lens;
-  double nm;
-  double stopRadius;  // 0: not checked
+  const TraceSetup& setup;
   Ray ray;
-  StopHeights stops;
+  TracedRay result;
+  bool arrivingForward;  // the ray's direction of travel along the lens's order
 
-  // Meets surface `index`, then refracts through it (forward or backward)
-  // or reflects off it.
-  Fate Visit(int index, bool forward, bool reflect) {
-    Vec2 hit, normal;
-    if (!Intersect(lens, index, ray, &hit, &normal)) {
-      return Fate::Missed;
+  // The reflectance of surface k for the ray meeting it at `cosIn`, from the
+  // medium it is in (n1) towards the other side (n2).
+  double Reflectance(int k, double n1, double n2, double cosIn) const {
+    const LensCoating& coating = setup.lens.coating;
+    if (coating.kind == CoatingKind::QuarterWave && GlassAir(n1, n2) && !setup.lens.surfaces[k].stop) {
+      return CoatedReflectance(n1, n2, cosIn, coating.ior, coating.wavelength, setup.wavelengthNm);
+    }
+    return FresnelReflectance(n1, n2, cosIn);
+  }
+
+  bool Lose(Fate fate, int k) {
+    result.fate = fate;
+    result.lostAt = k;
+    result.transmission = 0.0;
+    return false;
+  }
+
+  // The clear semi-diameter, or at the stop the iris's opening.
+  bool Passes(int k, Vec3 hit) {
+    const LensSurface& s = setup.lens.surfaces[k];
+    if (s.stop) {
+      if (result.stopCount < kMaxStopCrossings) {
+        result.stopX[result.stopCount] = hit.x;
+        result.stopY[result.stopCount] = hit.y;
+        ++result.stopCount;
+      }
+      if (setup.iris.housingRadius <= 0.0) {
+        return true;
+      }
+      const double c = std::cos(setup.irisTurn), sn = std::sin(setup.irisTurn);
+      return InsideIris(setup.iris, c * hit.x - sn * hit.y, sn * hit.x + c * hit.y);
+    }
+    if (!setup.clipRims && k != 0) {
+      return true;
+    }
+    return hit.x * hit.x + hit.y * hit.y <= 0.25 * s.diameter * s.diameter;
+  }
+
+  bool Visit(int k, Step step) {
+    Vec3 hit, normal;
+    if (!Intersect(setup, k, ray, &hit, &normal)) {
+      return Lose(Fate::Missed, k);
     }
     ray.at = hit;
-    if (lens[index].stop && stops.count < kMaxCrossings) {
-      stops.height[stops.count++] = hit.y;
+    if (!Passes(k, hit)) {
+      return Lose(setup.lens.surfaces[k].stop ? Fate::Stopped : Fate::Clipped, k);
     }
-    if (lens[index].stop && stopRadius > 0.0 && std::fabs(hit.y) > stopRadius) {
-      return Fate::Stopped;
-    }
-    if (reflect) {
+    // The media on the ray's side and beyond, by its direction of travel.
+    const double n1 = arrivingForward ? setup.index[k] : setup.index[k + 1];
+    const double n2 = arrivingForward ? setup.index[k + 1] : setup.index[k];
+    const double cosIn = std::fabs(Dot(ray.dir, normal));
+    if (step == Step::Reflect) {
+      result.transmission *= Reflectance(k, n1, n2, cosIn);
       ray.dir = Reflect(ray.dir, normal);
-      return Fate::Kept;
+      arrivingForward = !arrivingForward;
+      return true;
     }
-    const double before = IndexBefore(lens, index, nm);
-    const double after = IndexAfter(lens, index, nm);
-    const bool passes = forward ? Refract(ray.dir, normal, before, after, &ray.dir)
-                                : Refract(ray.dir, normal, after, before, &ray.dir);
-    return passes ? Fate::Kept : Fate::TotalReflection;
+    double cosRefracted = 0.0;
+    if (!Refract(ray.dir, normal, n1, n2, &ray.dir, &cosRefracted)) {
+      return Lose(Fate::TotalReflection, k);
+    }
+    result.transmission *= 1.0 - Reflectance(k, n1, n2, cosIn);
+    return true;
   }
 
-  // Refracts through surfaces from..to (inclusive), forward (from <= to) or
-  // backward (from >= to).
-  Fate Run(int from, int to, bool forward) {
-    const int step = forward ? 1 : -1;
-    for (int index = from; index != to + step; index += step) {
-      const Fate fate = Visit(index, forward, false);
-      if (fate != Fate::Kept) {
-        return fate;
+  bool Run(int from, int to, Step step) {
+    const int delta = from <= to ? 1 : -1;
+    for (int k = from; k != to + delta; k += delta) {
+      if (!Visit(k, step)) {
+        return false;
       }
     }
-    return Fate::Kept;
+    return true;
   }
 
-  // Forward to `second`, back to `first`, forward out of the lens; or
-  // straight through for the direct path.
-  Fate Follow(Path path) {
-    const int last = static_cast<int>(lens.size()) - 1;
-    if (path.second < 0) {
-      return Run(0, last, true);
+  // Forward to `back`, reflected, backward to `front`, reflected, and
+  // forward out of the lens; or straight through for the direct path.
+  bool Follow(Path path) {
+    const int last = setup.lens.count - 1;
+    if (path.back < 0) {
+      return Run(0, last, Step::Forward);
     }
-    Fate fate = path.second > 0 ? Run(0, path.second - 1, true) : Fate::Kept;
-    if (fate == Fate::Kept) fate = Visit(path.second, false, true);
-    if (fate == Fate::Kept && path.second - 1 > path.first) fate = Run(path.second - 1, path.first + 1, false);
-    if (fate == Fate::Kept) fate = Visit(path.first, false, true);
-    if (fate == Fate::Kept) fate = Run(path.first + 1, last, true);
-    return fate;
+    return (path.back == 0 || Run(0, path.back - 1, Step::Forward)) && Visit(path.back, Step::Reflect) &&
+           (path.back - 1 < path.front + 1 || Run(path.back - 1, path.front + 1, Step::Backward)) &&
+           Visit(path.front, Step::Reflect) && (path.front == last || Run(path.front + 1, last, Step::Forward));
   }
 };
 
-Walk StartWalk(const TraceLens& lens, double nm, double stopRadius, double entranceHeight,
-               double theta) {
-  return Walk{lens, nm, stopRadius, Ray{{0.0, entranceHeight}, {std::cos(theta), std::sin(theta)}}, {}};
-}
+// The first surface's semi-diameter plus a margin: a starting point that far
+// back along the ray lies in front of the first surface's cap.
+double StartBack(const Lens& lens) { return lens.surfaces[0].diameter + 1.0; }
 
-double LastVertexZ(const TraceLens& lens) { return VertexZ(lens, static_cast<int>(lens.size()) - 1); }
-
-// The direct ray's height at its first stop crossing, for a stop-free walk.
-double StopHeight(const TraceLens& lens, double nm, double entranceHeight, double theta) {
-  Walk walk = StartWalk(lens, nm, 0.0, entranceHeight, theta);
-  walk.Follow(kDirect);
-  return walk.stops.count > 0 ? walk.stops.height[0] : std::numeric_limits<double>::quiet_NaN();
-}
-
-// Whether a fan ray is kept, and where it lands.
-struct FanRay {
-  Fate fate;
-  double height;
-};
-FanRay TraceFanRay(const TraceSetup& setup, Path path, double entranceHeight, double theta) {
-  FanRay ray{};
-  ray.fate = TraceToImage(setup, path, entranceHeight, theta, &ray.height);
-  return ray;
-}
-
-// Narrows [outside, inside] (a lost ray's height and a kept one's) to the edge
-// of the kept rays; returns the kept side.
-double KeptEdge(const TraceSetup& setup, Path path, double theta, double outside, double inside) {
-  for (int step = 0; step < 60; ++step) {
-    const double middle = 0.5 * (outside + inside);
-    if (TraceFanRay(setup, path, middle, theta).fate == Fate::Kept) {
-      inside = middle;
-    } else {
-      outside = middle;
+// The stop's semi-diameter at full aperture, 0 when there is no stop.
+double StopSemiDiameter(const Lens& lens) {
+  for (int k = 0; k < lens.count; ++k) {
+    if (lens.surfaces[k].stop) {
+      return 0.5 * lens.surfaces[k].diameter;
     }
   }
-  return inside;
+  return 0.0;
+}
+
+// A setup with nothing clipping but the front rim and no focus yet.
+TraceSetup FreeSetup(const Lens& lens, double wavelengthNm) {
+  TraceSetup setup{};
+  setup.lens = lens;
+  setup.wavelengthNm = wavelengthNm;
+  setup.stop = -1;
+  setup.index[0] = 1.0;
+  double z = 0.0;
+  for (int k = 0; k < lens.count; ++k) {
+    setup.vertexZ[k] = z;
+    z += lens.surfaces[k].thickness;
+    setup.index[k + 1] = TraceIndex(lens.surfaces[k].ior, lens.surfaces[k].abbe, wavelengthNm);
+    setup.stop = lens.surfaces[k].stop ? k : setup.stop;
+  }
+  setup.index[lens.count] = 1.0;  // the image space is air
+  setup.clipRims = false;
+  setup.imageZ = z;
+  return setup;
 }
 
 }  // namespace
@@ -140,189 +160,185 @@ double TraceIndex(double indexD, double abbe, double wavelengthNm) {
   if (abbe <= 0.0 || indexD == 1.0) {
     return indexD;
   }
-  // n_F - n_C = B (1/F^2 - 1/C^2) = (n_d - 1) / V
+  // n_F - n_C = B (1/F^2 - 1/C^2) = (n_d - 1) / V; then A from n_d.
   const double b = (indexD - 1.0) / abbe / (1.0 / (kFLineNm * kFLineNm) - 1.0 / (kCLineNm * kCLineNm));
   const double a = indexD - b / (kDLineNm * kDLineNm);
   return a + b / (wavelengthNm * wavelengthNm);
 }
 
-bool Refract(Vec2 dir, Vec2 normal, double n1, double n2, Vec2* out) {
+bool Refract(Vec3 dir, Vec3 normal, double n1, double n2, Vec3* out, double* cosIn) {
   if (Dot(dir, normal) > 0.0) {
     normal = -1.0 * normal;  // facing the incoming ray
   }
-  const double cosIn = -Dot(dir, normal);
+  const double c = -Dot(dir, normal);
   const double eta = n1 / n2;
-  const double cosOutSquared = 1.0 - eta * eta * (1.0 - cosIn * cosIn);
+  const double cosOutSquared = 1.0 - eta * eta * (1.0 - c * c);
+  *cosIn = c;
   if (cosOutSquared < 0.0) {
     return false;
   }
-  *out = Unit(eta * dir + (eta * cosIn - std::sqrt(cosOutSquared)) * normal);
+  *out = Unit(eta * dir + (eta * c - std::sqrt(cosOutSquared)) * normal);
   return true;
 }
 
-Vec2 Reflect(Vec2 dir, Vec2 normal) { return dir - (2.0 * Dot(dir, normal)) * normal; }
+Vec3 Reflect(Vec3 dir, Vec3 normal) { return dir - (2.0 * Dot(dir, normal)) * normal; }
 
-double VertexZ(const TraceLens& lens, int index) {
-  double z = 0.0;
-  for (int k = 0; k < index; ++k) {
-    z += lens[k].thickness;
+double FresnelReflectance(double n1, double n2, double cosIn) {
+  const double sinOut = n1 / n2 * std::sqrt(std::max(0.0, 1.0 - cosIn * cosIn));
+  if (sinOut >= 1.0) {
+    return 1.0;
   }
-  return z;
+  const double cosOut = std::sqrt(1.0 - sinOut * sinOut);
+  const double rs = (n1 * cosIn - n2 * cosOut) / (n1 * cosIn + n2 * cosOut);
+  const double rp = (n2 * cosIn - n1 * cosOut) / (n2 * cosIn + n1 * cosOut);
+  return 0.5 * (rs * rs + rp * rp);
 }
 
-bool Intersect(const TraceLens& lens, int index, const Ray& ray, Vec2* hit, Vec2* normal) {
-  const Vec2 vertex = {VertexZ(lens, index), 0.0};
-  const double radius = lens[index].radius;
+double CoatedReflectance(double n1, double n2, double cosIn, double layerIndex, double designNm,
+                         double wavelengthNm) {
+  // n sin(angle) is the same in every medium (Snell); beyond the far side's
+  // critical angle nothing is transmitted, so, the films being lossless,
+  // everything is reflected.
+  const double invariant = n1 * std::sqrt(std::max(0.0, 1.0 - cosIn * cosIn));
+  if (invariant >= n2) {
+    return 1.0;
+  }
+  const double nc = layerIndex;
+  const double cos1 = cosIn;
+  const double cosC = std::sqrt(1.0 - (invariant / nc) * (invariant / nc));
+  const double cos2 = std::sqrt(1.0 - (invariant / n2) * (invariant / n2));
+  // The phase the wave gains across the layer and back, 4 pi nc d cos(theta_c) / lambda,
+  // with d = designNm / (4 nc): pi at the design wavelength at normal incidence.
+  const double phase = kPi * designNm * cosC / wavelengthNm;
+  // Airy's sum of the layer's multiple reflections, for real amplitudes r1, r2:
+  // |r|^2 = (r1^2 + r2^2 + 2 r1 r2 cos phase) / (1 + r1^2 r2^2 + 2 r1 r2 cos phase).
+  const auto layered = [phase](double r1, double r2) {
+    const double cross = 2.0 * r1 * r2 * std::cos(phase);
+    return (r1 * r1 + r2 * r2 + cross) / (1.0 + r1 * r1 * r2 * r2 + cross);
+  };
+  const double s1 = (n1 * cos1 - nc * cosC) / (n1 * cos1 + nc * cosC);
+  const double s2 = (nc * cosC - n2 * cos2) / (nc * cosC + n2 * cos2);
+  const double p1 = (nc * cos1 - n1 * cosC) / (nc * cos1 + n1 * cosC);
+  const double p2 = (n2 * cosC - nc * cos2) / (n2 * cosC + nc * cos2);
+  return 0.5 * (layered(s1, s2) + layered(p1, p2));
+}
+
+bool Intersect(const TraceSetup& setup, int k, const Ray& ray, Vec3* hit, Vec3* normal) {
+  const double vertex = setup.vertexZ[k];
+  const double radius = setup.lens.surfaces[k].radius;
   if (radius == 0.0) {
-    if (std::fabs(ray.dir.z) < 1e-12) {
+    if (ray.dir.z == 0.0) {
       return false;
     }
-    *hit = ray.at + ((vertex.z - ray.at.z) / ray.dir.z) * ray.dir;
-    *normal = {1.0, 0.0};
+    const double s = (vertex - ray.at.z) / ray.dir.z;
+    if (!(s > 0.0)) {
+      return false;
+    }
+    *hit = ray.at + s * ray.dir;
+    *normal = {0.0, 0.0, 1.0};
     return true;
   }
-  // |at + s dir - centre|^2 = R^2: s^2 + 2 b s + c = 0 with a unit dir.
-  const Vec2 centre = {vertex.z + radius, 0.0};
-  const Vec2 fromCentre = ray.at - centre;
+  // |at + s dir - centre|^2 = R^2 with |dir| = 1: s^2 + 2 b s + c = 0, roots
+  // taken without cancellation, q = -b - sign(b) sqrt(b^2 - c), s = q and c / q.
+  const Vec3 centre = {0.0, 0.0, vertex + radius};
+  const Vec3 fromCentre = ray.at - centre;
   const double b = Dot(ray.dir, fromCentre);
   const double c = Dot(fromCentre, fromCentre) - radius * radius;
   const double discriminant = b * b - c;
   if (discriminant < 0.0) {
     return false;
   }
-  // Both roots without cancellation; the surface is the one nearer its vertex.
   const double q = -b - std::copysign(std::sqrt(discriminant), b);
-  const double roots[2] = {q, q != 0.0 ? c / q : 0.0};
-  Vec2 best = ray.at + roots[0] * ray.dir;
-  const Vec2 other = ray.at + roots[1] * ray.dir;
-  if (Dot(other - vertex, other - vertex) < Dot(best - vertex, best - vertex)) {
-    best = other;
+  double roots[2] = {q, q != 0.0 ? c / q : 0.0};
+  if (roots[1] < roots[0]) {
+    std::swap(roots[0], roots[1]);
   }
-  // The vertex's half of the sphere: the hit lies on the vertex's side of the centre.
-  if ((best.z - centre.z) * radius >= 0.0) {
-    return false;
+  // The first meeting ahead of the ray on the vertex's side of the centre:
+  // the vertex lies at centre - R on the axis, so there (z - centre z) R < 0.
+  for (const double s : roots) {
+    if (!(s > 0.0)) {
+      continue;
+    }
+    const Vec3 point = ray.at + s * ray.dir;
+    if ((point.z - centre.z) * radius < 0.0) {
+      *hit = point;
+      *normal = (1.0 / std::fabs(radius)) * (point - centre);
+      return true;
+    }
   }
-  *hit = best;
-  *normal = (1.0 / std::fabs(radius)) * (best - centre);
-  return true;
+  return false;
 }
 
-Fate TraceThrough(const TraceLens& lens, double wavelengthNm, double stopRadius, Path path,
-                  double entranceHeight, double theta, Ray* out) {
-  Walk walk = StartWalk(lens, wavelengthNm, stopRadius, entranceHeight, theta);
-  const Fate fate = walk.Follow(path);
-  *out = walk.ray;
-  return fate;
-}
-
-int TraceStopHeights(const TraceLens& lens, double wavelengthNm, Path path, double entranceHeight,
-                     double theta, double* heights, int capacity) {
-  Walk walk = StartWalk(lens, wavelengthNm, 0.0, entranceHeight, theta);
-  walk.Follow(path);
-  const int count = std::min(walk.stops.count, capacity);
-  std::copy(walk.stops.height, walk.stops.height + count, heights);
-  return count;
-}
-
-Fate TraceToImage(const TraceSetup& setup, Path path, double entranceHeight, double theta,
-                  double* height) {
-  Ray ray{};
-  const Fate fate = TraceThrough(setup.lens, setup.wavelengthNm, setup.stopRadius, path,
-                                 entranceHeight, theta, &ray);
-  if (fate != Fate::Kept) {
-    return fate;
+TracedRay TraceFrom(const TraceSetup& setup, Path path, Ray start) {
+  Walk walk{setup, start, TracedRay{}, true};
+  walk.result.fate = Fate::Kept;
+  walk.result.lostAt = -1;
+  walk.result.transmission = 1.0;
+  if (!walk.Follow(path)) {
+    return walk.result;
   }
-  if (ray.dir.z <= 0.0) {
-    return Fate::Missed;  // leaves the lens backwards
+  walk.result.out = walk.ray;
+  if (walk.ray.dir.z <= 0.0) {
+    walk.Lose(Fate::Missed, setup.lens.count);  // it leaves the lens backwards
+    return walk.result;
   }
-  const double imageZ = LastVertexZ(setup.lens) + setup.imageDistance;
-  *height = ray.at.y + (imageZ - ray.at.z) / ray.dir.z * ray.dir.y;
-  return Fate::Kept;
+  const double s = (setup.imageZ - walk.ray.at.z) / walk.ray.dir.z;
+  walk.result.landing = walk.ray.at + s * walk.ray.dir;
+  return walk.result;
 }
 
-TracedFocus TraceFocus(const TraceLens& lens, double wavelengthNm) {
-  constexpr double kHeight = 1e-3;
-  Ray ray{};
-  TraceThrough(lens, wavelengthNm, 0.0, kDirect, kHeight, 0.0, &ray);
-  const double slope = ray.dir.y / ray.dir.z;
-  const double crossingZ = ray.at.z - ray.at.y / slope;
-  return {-kHeight / slope, crossingZ - LastVertexZ(lens)};
+TracedRay TraceRay(const TraceSetup& setup, Path path, double x, double y, double theta) {
+  const Vec3 dir = {0.0, std::sin(theta), std::cos(theta)};
+  const Vec3 entrance = {x, y, 0.0};
+  return TraceFrom(setup, path, Ray{entrance - StartBack(setup.lens) * dir, dir});
 }
 
-double TraceStopRadius(const TraceLens& lens, double wavelengthNm, double fnumber,
-                       double fullStopRadius) {
-  constexpr double kHeight = 1e-3;
-  const double pupilRadius = TraceFocus(lens, wavelengthNm).efl / (2.0 * fnumber);
-  const double stopPerEntrance = std::fabs(StopHeight(lens, wavelengthNm, kHeight, 0.0) / kHeight);
-  return std::min(fullStopRadius, pupilRadius * stopPerEntrance);
+TracedFocus TraceFocus(const Lens& lens, double wavelengthNm) {
+  const TraceSetup setup = FreeSetup(lens, wavelengthNm);
+  const TracedRay ray = TraceRay(setup, kDirect, 0.0, kTinyHeight, 0.0);
+  const double slope = ray.out.dir.y / ray.out.dir.z;
+  const double crossingZ = ray.out.at.z - ray.out.at.y / slope;
+  TracedFocus focus{-kTinyHeight / slope, crossingZ - setup.vertexZ[lens.count - 1], 0.0};
+  if (ray.stopCount > 0) {
+    focus.pupilRadius = StopSemiDiameter(lens) / std::fabs(ray.stopY[0] / kTinyHeight);
+  }
+  return focus;
 }
 
-TraceSetup MakeSetup(const TraceLens& lens, double wavelengthNm, double fnumber,
-                     double fullStopRadius) {
-  // An f-number is stated at the d line, as catalogues do.
-  return {lens, wavelengthNm, TraceStopRadius(lens, kDLineNm, fnumber, fullStopRadius),
-          TraceFocus(lens, wavelengthNm).bfd};
+TraceSetup MakeSetup(const Lens& lens, double wavelengthNm, double focusNm) {
+  TraceSetup setup = FreeSetup(lens, wavelengthNm);
+  setup.clipRims = true;
+  setup.iris = OpenIris(0, 0.0, 0.0, StopSemiDiameter(lens), 1.0);
+  setup.imageZ = setup.vertexZ[lens.count - 1] + TraceFocus(lens, focusNm).bfd;
+  return setup;
 }
 
-double ChiefImageHeight(const TraceSetup& setup, double theta) {
-  // Secant steps on the entrance height until the ray meets the stop's centre.
-  double h0 = 0.0, h1 = 1.0;
-  double s0 = StopHeight(setup.lens, setup.wavelengthNm, h0, theta);
-  double s1 = StopHeight(setup.lens, setup.wavelengthNm, h1, theta);
+double ChiefEntrance(const TraceSetup& setup, double theta) {
+  TraceSetup free = setup;
+  free.clipRims = false;
+  free.iris.housingRadius = 0.0;
+  const auto stopY = [&](double y) {
+    const TracedRay ray = TraceRay(free, kDirect, 0.0, y, theta);
+    return ray.stopCount > 0 ? ray.stopY[0] : std::numeric_limits<double>::quiet_NaN();
+  };
+  double y0 = 0.0, y1 = -1.0;
+  double s0 = stopY(y0), s1 = stopY(y1);
   for (int step = 0; step < 60 && std::fabs(s1) > 1e-13 && s1 != s0; ++step) {
-    const double h2 = h1 - s1 * (h1 - h0) / (s1 - s0);
-    h0 = h1;
+    const double y2 = y1 - s1 * (y1 - y0) / (s1 - s0);
+    y0 = y1;
     s0 = s1;
-    h1 = h2;
-    s1 = StopHeight(setup.lens, setup.wavelengthNm, h1, theta);
+    y1 = y2;
+    s1 = stopY(y1);
   }
-  double height = std::numeric_limits<double>::quiet_NaN();
-  TraceToImage(setup, kDirect, h1, theta, &height);
-  return height;
+  return y1;
 }
 
-TracedSpot TraceSpot(const TraceSetup& setup, Path path, double theta) {
-  constexpr int kCoarseRays = 8001;
-  constexpr int kFineRays = 4001;
-  const double halfWidth = 0.5 * setup.lens[0].diameter;
-  const double spacing = 2.0 * halfWidth / (kCoarseRays - 1);
-  TracedSpot spot{false, 0.0, 0.0, 0, 0.0, 0, 0};
-  int firstKept = -1, lastKept = -1;
-  for (int i = 0; i < kCoarseRays; ++i) {
-    const Fate fate = TraceFanRay(setup, path, -halfWidth + i * spacing, theta).fate;
-    spot.totalReflections += fate == Fate::TotalReflection ? 1 : 0;
-    if (fate == Fate::Kept) {
-      firstKept = firstKept < 0 ? i : firstKept;
-      lastKept = i;
-    }
-  }
-  if (firstKept < 0) {
-    return spot;
-  }
-  // The kept rays' edges found exactly, then a fine fan between them.
-  const double low = -halfWidth + firstKept * spacing;
-  const double high = -halfWidth + lastKept * spacing;
-  const double from = firstKept > 0 ? KeptEdge(setup, path, theta, low - spacing, low) : low;
-  const double to = lastKept < kCoarseRays - 1 ? KeptEdge(setup, path, theta, high + spacing, high) : high;
-  double lowest = std::numeric_limits<double>::infinity();
-  double highest = -lowest;
-  bool previousKept = false;
-  for (int i = 0; i < kFineRays; ++i) {
-    const FanRay ray = TraceFanRay(setup, path, from + (to - from) * i / (kFineRays - 1), theta);
-    const bool kept = ray.fate == Fate::Kept;
-    if (kept) {
-      lowest = std::min(lowest, ray.height);
-      highest = std::max(highest, ray.height);
-      ++spot.kept;
-    }
-    spot.pieces += kept && !previousKept ? 1 : 0;
-    previousKept = kept;
-  }
-  spot.followed = spot.kept > 0;
-  spot.centralRay = TraceFanRay(setup, path, 0.5 * (from + to), theta).height;
-  spot.centre = 0.5 * (lowest + highest);
-  spot.radius = 0.5 * (highest - lowest);
-  return spot;
+double ChiefImageY(const TraceSetup& setup, double theta) {
+  TraceSetup free = setup;
+  free.clipRims = false;
+  free.iris.housingRadius = 0.0;
+  const TracedRay ray = TraceRay(free, kDirect, 0.0, ChiefEntrance(setup, theta), theta);
+  return ray.fate == Fate::Kept ? ray.landing.y : std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // namespace trace

@@ -46,15 +46,6 @@ void KeepOnlyTheParaxialTerms(GhostSystem* system) {
 
 }  // namespace
 
-TraceLens TraceLensOf(const Lens& lens) {
-  TraceLens rows;
-  for (int i = 0; i < lens.count; ++i) {
-    const LensSurface& s = lens.surfaces[i];
-    rows.push_back({s.radius, s.thickness, s.ior, s.abbe, s.diameter, s.stop});
-  }
-  return rows;
-}
-
 double PixelOffset(double ratio, double thetaDegrees) {
   return kHalfViewPixels * ratio * std::tan(thetaDegrees * kDegree) / std::tan(kHalfFieldDegrees * kDegree);
 }
@@ -78,7 +69,7 @@ std::vector<GhostComparison> CompareBrightest(const Lens& lens, double fnumber,
   });
 
   const TraceSetup setup = GreenSetup(lens, fnumber);
-  const double lightHeight = theta != 0.0 ? ChiefImageHeight(setup, theta) : 0.0;
+  const double lightHeight = theta != 0.0 ? ChiefImageY(setup, theta) : 0.0;
   std::vector<GhostComparison> compared;
   for (int g : order) {
     const GhostImage& image = images[g];
@@ -86,7 +77,7 @@ std::vector<GhostComparison> CompareBrightest(const Lens& lens, double fnumber,
       break;
     }
     const GhostPath& ghost = system->ghosts[g];
-    const TracedSpot spot = TraceSpot(setup, {ghost.first, ghost.second}, theta);
+    const TracedSpot spot = TraceSpot(setup, {ghost.second, ghost.first}, theta);
     if (!spot.followed) {
       continue;
     }
@@ -109,7 +100,73 @@ std::vector<GhostComparison> CompareBrightest(const Lens& lens, double fnumber,
 }
 
 TraceSetup GreenSetup(const Lens& lens, double fnumber) {
-  return MakeSetup(TraceLensOf(lens), kChannelWavelengthNm[kGreenChannel], fnumber, FullStopRadius(lens));
+  TraceSetup setup = MakeSetup(lens, kChannelWavelengthNm[kGreenChannel], kChannelWavelengthNm[kGreenChannel]);
+  // An f-number is stated at the d line, as catalogues do.
+  const TracedFocus d = TraceFocus(lens, kDLineNm);
+  const double full = FullStopRadius(lens);
+  setup.iris.housingRadius = std::min(full, full * d.efl / (2.0 * fnumber) / d.pupilRadius);
+  setup.clipRims = false;
+  return setup;
+}
+
+double StopRadiusOf(const TraceSetup& setup) { return setup.iris.housingRadius; }
+
+TracedSpot TraceSpot(const TraceSetup& setup, Path path, double theta) {
+  constexpr int kCoarseRays = 8001;
+  constexpr int kFineRays = 4001;
+  const auto landed = [&](double y, double* height) {
+    const TracedRay ray = TraceRay(setup, path, 0.0, y, theta);
+    *height = ray.landing.y;
+    return ray.fate;
+  };
+  // Narrows [outside, inside] (a lost ray's height and a kept one's) to the
+  // edge of the kept rays; returns the kept side.
+  const auto keptEdge = [&](double outside, double inside) {
+    double height = 0.0;
+    for (int step = 0; step < 60; ++step) {
+      const double middle = 0.5 * (outside + inside);
+      (landed(middle, &height) == Fate::Kept ? inside : outside) = middle;
+    }
+    return inside;
+  };
+  const double halfWidth = 0.5 * setup.lens.surfaces[0].diameter;
+  const double spacing = 2.0 * halfWidth / (kCoarseRays - 1);
+  TracedSpot spot{false, 0.0, 0.0, 0, 0.0, 0, 0};
+  int firstKept = -1, lastKept = -1;
+  double height = 0.0;
+  for (int i = 0; i < kCoarseRays; ++i) {
+    const Fate fate = landed(-halfWidth + i * spacing, &height);
+    spot.totalReflections += fate == Fate::TotalReflection ? 1 : 0;
+    if (fate == Fate::Kept) {
+      firstKept = firstKept < 0 ? i : firstKept;
+      lastKept = i;
+    }
+  }
+  if (firstKept < 0) {
+    return spot;
+  }
+  // The kept rays' edges found exactly, then a fine fan between them.
+  const double low = -halfWidth + firstKept * spacing;
+  const double high = -halfWidth + lastKept * spacing;
+  const double from = firstKept > 0 ? keptEdge(low - spacing, low) : low;
+  const double to = lastKept < kCoarseRays - 1 ? keptEdge(high + spacing, high) : high;
+  double lowest = HUGE_VAL, highest = -HUGE_VAL;
+  bool previousKept = false;
+  for (int i = 0; i < kFineRays; ++i) {
+    const bool kept = landed(from + (to - from) * i / (kFineRays - 1), &height) == Fate::Kept;
+    if (kept) {
+      lowest = std::min(lowest, height);
+      highest = std::max(highest, height);
+      ++spot.kept;
+    }
+    spot.pieces += kept && !previousKept ? 1 : 0;
+    previousKept = kept;
+  }
+  spot.followed = spot.kept > 0;
+  landed(0.5 * (from + to), &spot.centralRay);
+  spot.centre = 0.5 * (lowest + highest);
+  spot.radius = 0.5 * (highest - lowest);
+  return spot;
 }
 
 double Median(std::vector<double> values) {

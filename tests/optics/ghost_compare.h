@@ -10,9 +10,6 @@
 
 namespace trace {
 
-// The trace's own rows for a lens read by the program.
-TraceLens TraceLensOf(const Lens& lens);
-
 // Pixels from the view's centre of a point at `ratio` times the light's image
 // height, for a light at `thetaDegrees` off the axis: 300 * m * tan(theta) / tan(22.5 deg).
 double PixelOffset(double ratio, double thetaDegrees);
@@ -43,8 +40,29 @@ std::vector<GhostComparison> CompareBrightest(const Lens& lens, double fnumber,
                                               double thetaDegrees, int count,
                                               GhostModel model = GhostModel::Fitted);
 
-// The trace's setup for `lens` in green at `fnumber`.
+// The trace's setup for `lens` in green at `fnumber` as the paraxial ghosts
+// see it: a round stop whose radius makes the lens `fnumber` at the d line,
+// and no rim clipping after the front surface's (the paraxial ghosts know no
+// other rim).
 TraceSetup GreenSetup(const Lens& lens, double fnumber);
+
+// The stop radius of that setup (its iris's housing).
+double StopRadiusOf(const TraceSetup& setup);
+
+// A meridional fan of parallel rays at `theta` across the first surface's
+// clear aperture, along `path`: the midpoint and half-spread of where the
+// kept rays land. `followed` is false when no ray is kept;
+// `totalReflections` counts the fan's rays lost to it.
+struct TracedSpot {
+  bool followed;
+  double centre;
+  double radius;
+  int kept;
+  double centralRay;  // where the ray at the middle of the kept entrance heights lands
+  int pieces;         // separate runs of kept rays across the fan
+  int totalReflections;
+};
+TracedSpot TraceSpot(const TraceSetup& setup, Path path, double theta);
 
 // The median of `values` (0 when empty).
 double Median(std::vector<double> values);

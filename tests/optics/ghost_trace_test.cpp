@@ -33,11 +33,12 @@ TEST(GhostsAgainstTrace, ShareTheFocusAndTheStopOfEveryPreset) {
   for (const std::string& name : PresetNames()) {
     const Lens lens = PresetLens(name);
     const trace::TraceSetup setup = trace::GreenSetup(lens, 8.0);
-    const trace::TracedFocus traced = trace::TraceFocus(setup.lens, 550.0);
+    const trace::TracedFocus traced = trace::TraceFocus(lens, 550.0);
     const LensFocus focus = FocusOf(lens, 550.0);
     EXPECT_NEAR(focus.efl, traced.efl, 1e-6 * traced.efl) << name;
     EXPECT_NEAR(focus.bfd, traced.bfd, 1e-6 * traced.efl) << name;
-    EXPECT_NEAR(StopRadiusAt(lens, 8.0), setup.stopRadius, 1e-5 * setup.stopRadius) << name;
+    const double stopRadius = trace::StopRadiusOf(setup);
+    EXPECT_NEAR(StopRadiusAt(lens, 8.0), stopRadius, 1e-5 * stopRadius) << name;
   }
 }
 
@@ -54,19 +55,21 @@ TEST(GhostsAgainstTrace, MatchTheTraceInTheLimitOfTinyRays) {
     for (int g = 0; g < system->count; ++g) {
       const GhostPath& ghost = system->ghosts[g];
       const GhostChannel& green = ghost.channels[kGreen];
-      const trace::Path path = {ghost.first, ghost.second};
+      const trace::Path path = {ghost.second, ghost.first};
       SCOPED_TRACE(std::string(name) + " ghost " + std::to_string(ghost.second) + "-" + std::to_string(ghost.first));
-      double byHeight = 0.0, bySlope = 0.0;
       trace::TraceSetup free = setup;
-      free.stopRadius = 0.0;
-      ASSERT_EQ(trace::TraceToImage(free, path, kTiny, 0.0, &byHeight), trace::Fate::Kept);
-      ASSERT_EQ(trace::TraceToImage(free, path, 0.0, std::atan(kTiny), &bySlope), trace::Fate::Kept);
-      EXPECT_NEAR(green.a, byHeight / kTiny, 1e-4 * (1.0 + std::fabs(green.a)));
-      EXPECT_NEAR(green.b, bySlope / kTiny, 1e-4 * (1.0 + std::fabs(green.b)));
-      double heights[4], slopes[4];
-      const int count = trace::TraceStopHeights(setup.lens, 550.0, path, kTiny, 0.0, heights, 4);
-      ASSERT_EQ(trace::TraceStopHeights(setup.lens, 550.0, path, 0.0, std::atan(kTiny), slopes, 4), count);
+      free.iris.housingRadius = 0.0;
+      const trace::TracedRay byHeight = trace::TraceRay(free, path, 0.0, kTiny, 0.0);
+      const trace::TracedRay bySlope = trace::TraceRay(free, path, 0.0, 0.0, std::atan(kTiny));
+      ASSERT_EQ(byHeight.fate, trace::Fate::Kept);
+      ASSERT_EQ(bySlope.fate, trace::Fate::Kept);
+      EXPECT_NEAR(green.a, byHeight.landing.y / kTiny, 1e-4 * (1.0 + std::fabs(green.a)));
+      EXPECT_NEAR(green.b, bySlope.landing.y / kTiny, 1e-4 * (1.0 + std::fabs(green.b)));
+      const int count = byHeight.stopCount;
+      ASSERT_EQ(bySlope.stopCount, count);
       ASSERT_EQ(green.crossingCount, count);
+      const double* heights = byHeight.stopY;
+      const double* slopes = bySlope.stopY;
       for (int k = 0; k < count; ++k) {
         EXPECT_NEAR(green.crossings[k].aa, heights[k] / kTiny, 1e-4 * (1.0 + std::fabs(green.crossings[k].aa)));
         EXPECT_NEAR(green.crossings[k].ba, slopes[k] / kTiny, 1e-4 * (1.0 + std::fabs(green.crossings[k].ba)));

@@ -2,28 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 #include "optics/lens_file.h"
+#include "tests/support/lens_presets.h"
 
-std::vector<std::string> PresetNames() {
-  std::vector<std::string> names;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::string(GLARESCOPE_SOURCE_DIR) + "/lenses")) {
-    if (entry.path().extension() == ".toml") {
-      names.push_back(entry.path().stem().string());
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> PresetNames() { return LensPresetNames(); }
 
 Lens PresetLens(const std::string& name) {
   Lens lens{};
   char message[512] = "";
-  const std::string path = std::string(GLARESCOPE_SOURCE_DIR) + "/lenses/" + name + ".toml";
+  const std::string path = LensPresetPath(name);
   EXPECT_TRUE(ReadLensFile(path.c_str(), &lens, message, sizeof message)) << message;
   return lens;
 }

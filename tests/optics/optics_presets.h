@@ -11,8 +11,7 @@
 // when it does not read.
 Lens PresetLens(const std::string& name);
 
-// The names of every preset in lenses/ (each lenses/<name>.toml), in order
-// of name: found there, so that a new preset is tested too.
+// The names of every preset in lenses/ (tests/support/lens_presets.h).
 std::vector<std::string> PresetNames();
 
 // A lens from rows of {radius, thickness, ior, diameter}, `stop` the index of

@@ -30,8 +30,9 @@ struct DeterminantCase {
 
 TEST(Paraxial, EveryDeterminantIsTheFirstIndexOverTheLast) {
   std::vector<DeterminantCase> cases = {{"immersed", ImmersedLens(), 1.5}};
-  for (const std::string& name : PresetNames()) {
-    cases.push_back({name, PresetLens(name), 1.0});
+  const std::vector<std::string> presets = PresetNames();
+  for (const std::string& preset : presets) {
+    cases.push_back({preset.c_str(), PresetLens(preset), 1.0});  // every preset ends in air
   }
   static GhostSystem system;
   for (const DeterminantCase& c : cases) {

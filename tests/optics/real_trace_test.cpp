@@ -37,7 +37,7 @@ TEST(RealTrace, LandsWhereTheTestTraceDoesOnEveryGhostOfEveryPreset) {
     auto system = std::make_unique<GhostSystem>();
     ASSERT_TRUE(BuildGhostSystem(lens, 8.0, system.get())) << name;
     trace::TraceSetup free = trace::GreenSetup(lens, 8.0);
-    free.stopRadius = 0.0;
+    free.iris.housingRadius = 0.0;
     int compared = 0;
     for (int g = 0; g < system->count; ++g) {
       const GhostPath& ghost = system->ghosts[g];
@@ -46,12 +46,12 @@ TEST(RealTrace, LandsWhereTheTestTraceDoesOnEveryGhostOfEveryPreset) {
         const double y = ray.heightShare * lens.surfaces[0].diameter / 2.0;
         const double theta = ray.degrees * kDegree;
         RealLanding mine;
-        double theirs = 0.0;
         const bool landed =
             TraceRealRay(lens, route, y, std::tan(theta), &mine) == RealFate::Landed;
-        const trace::Path path = {ghost.first, ghost.second};
-        const bool kept =
-            trace::TraceToImage(free, path, y, theta, &theirs) == trace::Fate::Kept;
+        const trace::Path path = {ghost.second, ghost.first};
+        const trace::TracedRay traced = trace::TraceRay(free, path, 0.0, y, theta);
+        const bool kept = traced.fate == trace::Fate::Kept;
+        const double theirs = traced.landing.y;
         EXPECT_TRUE(kept || !landed) << name << " ghost " << ghost.second << "-" << ghost.first
                                      << " y " << y << " at " << ray.degrees;
         if (landed && kept) {

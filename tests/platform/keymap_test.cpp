@@ -1,5 +1,6 @@
 // SDL's keys become the program's virtual-key codes: digits by position,
-// letters by what the layout prints, brackets by print or by US position.
+// letters by what the layout prints, brackets by print or by US position,
+// the two keys right of the digits by position or by print.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +57,17 @@ const KeyCase kKeys[] = {
     {"]", "$", false, kFrench, 221},
     {"[", "\xC3\xBC", false, kGerman, 219},  // ü
     {"]", "+", false, kGerman, 221},
+    {"-", "-", false, kUs, 189},  // the exposure's keys, right of the digit row
+    {"=", "=", false, kUs, 187},
+    {"-", ")", false, kFrench, 189},  // by position: French prints ) and = there
+    {"=", "=", false, kFrench, 187},
+    {"6", "-", false, kFrench, 54},   // and its - is the digit row's 6
+    {"-", "\xC3\x9F", false, kGerman, 189},  // ß
+    {"=", "dead_acute", false, kGerman, 187},
+    {"]", "=", false, kUs, 187},  // Dvorak: = where a US keyboard has ], - where it has '
+    {"'", "-", false, kUs, 189},
+    {"=", "]", false, kUs, 221},  // and its ] where a US keyboard has =
+    {"-", "-", true, kUs, 0},
     {"[", "^", false, kUs, 0},  // a layout with a key for [ elsewhere
     {"[", "^", true, kFrench, 0},
     {"5", "(", true, kFrench, 0},  // AltGr 5 prints [ on a French keyboard

@@ -199,16 +199,18 @@ TEST_F(FarFlight, FramesRenderAndTheOverlayStaysBounded) {
 struct ClientSize {
   const char* name;
   int width, height;
-  const char* projectionColumn0;  // the overlay's first projection row
 };
 
-// With the maze off the frame uses ResizeScene's perspective for the size.
 const ClientSize kClientSizes[] = {
-    {"no width", 0, 600, "1448.53, 0.00, 0.00, 0.00"},
-    {"no height", 800, 0, "0.00, 0.00, 0.00, 0.00"},
-    {"neither", 0, 0, "2.41, 0.00, 0.00, 0.00"},
-    {"one pixel", 1, 1, "2.41, 0.00, 0.00, 0.00"},
+    {"no width", 0, 600},
+    {"no height", 800, 0},
+    {"neither", 0, 0},
+    {"one pixel", 1, 1},
 };
+
+// Whatever the size, the flare scene is seen through its own 4:3 perspective:
+// the overlay's first projection row, 1 / tan 22.5 deg over 4 / 3.
+constexpr char kFlareProjectionColumn0[] = "1.81, 0.00, 0.00, 0.00";
 
 TEST_F(FarFlight, FramesAfterADegenerateClientSizeShowAPerspective) {
   ASSERT_TRUE(OpenWindow(800, 600));
@@ -218,13 +220,14 @@ TEST_F(FarFlight, FramesAfterADegenerateClientSizeShowAPerspective) {
     ResizeScene(c.width, c.height);
     EXPECT_EQ(PendingGlErrors(), "") << "left by ResizeScene";
     DrawFrame();
-    EXPECT_EQ(Row(kProjectionColumn0Row), c.projectionColumn0);
+    EXPECT_EQ(Row(kProjectionColumn0Row), kFlareProjectionColumn0);
     EXPECT_EQ(Row(kProjectionColumn2Row), "0.00, 0.00, -1.002, -1.000");
     EXPECT_EQ(Row(kProjectionColumn3Row), "0.00, 0.00, -2.002, 0.000");
 
-    g_MazeMode = 1;  // from here on the maze pass's square perspective
+    g_MazeMode = 1;  // the maze pass's square perspective is not left in force
     DrawFrame();
-    EXPECT_EQ(Row(kProjectionColumn2Row), "0.00, 0.00, -1.000, -1.000");
+    EXPECT_EQ(Row(kProjectionColumn0Row), kFlareProjectionColumn0);
+    EXPECT_EQ(Row(kProjectionColumn2Row), "0.00, 0.00, -1.002, -1.000");
   }
 }
 

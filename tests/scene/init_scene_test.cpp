@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "flare/flare_textures.h"
 #include "driver/driver.h"
 #include "flare/flare_chain.h"
 #include "flare/flare_outcome.h"
@@ -98,10 +99,10 @@ TEST_F(InitSceneTest, GivesTheCameraItsLimitsAndFourDistinctTextures) {
   EXPECT_EQ(g_Camera.m_MaxHeadingStep, 1.0f);
   EXPECT_EQ(g_Camera.m_MaxPitchStep, 1.0f);
   EXPECT_EQ(g_Camera.m_Heading, 0.0f);
-  EXPECT_EQ(g_Camera.m_ApertureTexture, 0u);
-  EXPECT_EQ(g_Camera.m_StarburstTexture, 0u);
-  const uint32_t names[] = {g_Camera.m_HardGlowTexture, g_Camera.m_BigGlowTexture,
-                            g_Camera.m_HaloTexture, g_Camera.m_StreaksTexture};
+  EXPECT_EQ(FlareTextureGlName(FlareTexture::Aperture), 0u);
+  EXPECT_EQ(FlareTextureGlName(FlareTexture::Starburst), 0u);
+  const uint32_t names[] = {FlareTextureGlName(FlareTexture::HardGlow), FlareTextureGlName(FlareTexture::BigGlow),
+                            FlareTextureGlName(FlareTexture::Halo), FlareTextureGlName(FlareTexture::Streaks)};
   for (uint32_t name : names) {
     ASSERT_TRUE(glIsTexture(name));
     glBindTexture(GL_TEXTURE_2D, name);
@@ -141,7 +142,7 @@ TEST_F(InitSceneTest, NewContextResetsHeadingButKeepsPitchAndPosition) {
   EXPECT_EQ(g_Camera.m_Heading, 0.0f);
   EXPECT_EQ(g_Camera.m_Pitch, 12.0f);
   EXPECT_EQ(g_Camera.m_Position.z, -7.0f);
-  EXPECT_TRUE(glIsTexture(g_Camera.m_HaloTexture));
+  EXPECT_TRUE(glIsTexture(FlareTextureGlName(FlareTexture::Halo)));
 }
 
 // The built-in chain names neither generated texture: its start and its
@@ -151,22 +152,22 @@ TEST_F(InitSceneTest, MakesTheGeneratedTexturesOnlyWhenAChainDrawsThem) {
   g_Camera.m_Heading = 12.0f;  // the light beside the cylinder
   DrawFrames(2);
   ASSERT_EQ(g_FlareOutcome.sight, FlareSight::Drawn);
-  EXPECT_EQ(g_Camera.m_ApertureTexture, 0u);
-  EXPECT_EQ(g_Camera.m_StarburstTexture, 0u);
+  EXPECT_EQ(FlareTextureGlName(FlareTexture::Aperture), 0u);
+  EXPECT_EQ(FlareTextureGlName(FlareTexture::Starburst), 0u);
   EXPECT_FALSE(StarburstComputed());
 
   g_FlareChain.elements[1].texture = FlareTexture::Starburst;
   DrawFrames(1);
-  EXPECT_TRUE(glIsTexture(g_Camera.m_StarburstTexture));
+  EXPECT_TRUE(glIsTexture(FlareTextureGlName(FlareTexture::Starburst)));
   EXPECT_TRUE(StarburstComputed());
-  EXPECT_EQ(g_Camera.m_ApertureTexture, 0u);
+  EXPECT_EQ(FlareTextureGlName(FlareTexture::Aperture), 0u);
 
   DestroyMainWindow();
   ASSERT_TRUE(CreateMainWindow("Korvel's OpenGL Framework", 800, 600, 16, false));
-  EXPECT_EQ(g_Camera.m_StarburstTexture, 0u);
+  EXPECT_EQ(FlareTextureGlName(FlareTexture::Starburst), 0u);
   g_Camera.m_Heading = 12.0f;
   DrawFrames(2);
-  EXPECT_TRUE(glIsTexture(g_Camera.m_StarburstTexture));
+  EXPECT_TRUE(glIsTexture(FlareTextureGlName(FlareTexture::Starburst)));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "camera/camera.h"
 #include "flare/lens_chain.h"
+#include "flare/lens_exposure.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "optics/lens_file.h"
@@ -169,7 +170,6 @@ TEST_F(Keys, BracketsStepALensOnRelease) {
   char message[256];
   ASSERT_TRUE(ReadLensFile("lenses/double-gauss-50.toml", &lens, message, sizeof message))
       << message;
-  g_LensApertureChanged = nullptr;
   ASSERT_TRUE(UseLens(lens));
   struct Step {
     int key;
@@ -192,6 +192,34 @@ TEST_F(Keys, BracketsStepALensOnRelease) {
   ProcessKeys();
   EXPECT_STREQ(LensFNumberLabel(), "2.8");  // no lens: the keys do nothing
   ResetKeyLatches();
+}
+
+// E switches the exposure's mode, - and = step it by an EV, each on release.
+TEST_F(Keys, ExposureKeysActOnRelease) {
+  struct Step {
+    int key;
+    bool held;
+    ExposureMode mode;
+    int steps;
+  };
+  const Step steps[] = {{'E', true, ExposureMode::Auto, 0},
+                        {'E', false, ExposureMode::Fixed, 0},
+                        {VK_OEM_PLUS, true, ExposureMode::Fixed, 0},
+                        {VK_OEM_PLUS, false, ExposureMode::Fixed, 1},
+                        {VK_OEM_MINUS, true, ExposureMode::Fixed, 1},
+                        {VK_OEM_MINUS, false, ExposureMode::Fixed, 0},
+                        {VK_OEM_MINUS, true, ExposureMode::Fixed, 0},
+                        {VK_OEM_MINUS, false, ExposureMode::Fixed, -1},
+                        {'E', true, ExposureMode::Fixed, -1},
+                        {'E', false, ExposureMode::Auto, -1}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    g_Keys[steps[i].key] = steps[i].held;
+    ProcessKeys();
+    EXPECT_EQ(g_ExposureMode, steps[i].mode);
+    EXPECT_EQ(g_ExposureSteps, steps[i].steps);
+  }
+  ResetLensExposureState();
 }
 
 TEST_F(Keys, EndsWithTheMazeStep) {

@@ -30,19 +30,29 @@ GlMatrix ReadMatrix(unsigned name) {
   return matrix;
 }
 
-void ExpectSquarePerspectiveIn(int w, int h) {
+namespace {
+
+// The current projection is gluPerspective(45, aspect, zNear, zFar), and the
+// viewport is w x h at the lower left.
+void ExpectPerspective(double aspect, double zNear, double zFar, int w, int h) {
   const GlMatrix projection = ReadMatrix(GL_PROJECTION_MATRIX);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  gluPerspective(45.0, 1.0, 0.1, 500.0);
-  const GlMatrix square = ReadMatrix(GL_PROJECTION_MATRIX);
+  gluPerspective(45.0, aspect, zNear, zFar);
+  const GlMatrix expected = ReadMatrix(GL_PROJECTION_MATRIX);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
-  for (size_t i = 0; i < square.size(); ++i) {
-    EXPECT_NEAR(projection[i], square[i], 1e-6) << "element " << i;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(projection[i], expected[i], 1e-6) << "element " << i;
   }
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, w, h}));
 }
+
+}  // namespace
+
+void ExpectSquarePerspectiveIn(int w, int h) { ExpectPerspective(1.0, 0.1, 500.0, w, h); }
+
+void ExpectFlarePerspective() { ExpectPerspective(800.0 / 600.0, 1.0, 1000.0, 800, 600); }

@@ -26,3 +26,7 @@ GlMatrix ReadMatrix(unsigned name);
 // The maze pass's projection is current: 45 degrees at an aspect of 1 from
 // 0.1 to 500, in a bottom-left viewport of w x h.
 void ExpectSquarePerspectiveIn(int w, int h);
+// The flare scene's projection is current, whatever the maze pass or the
+// window's size left: 45 degrees at an aspect of 800 / 600 from 1 to 1000, in
+// the bottom-left 800 x 600 viewport.
+void ExpectFlarePerspective();

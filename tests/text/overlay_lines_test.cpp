@@ -113,13 +113,42 @@ TEST(OverlaySoftOcclusionLine, ShowsFractionAndIntensityWithThreeDecimalsAt140) 
   EXPECT_EQ(ComposeSoftOcclusionLine(0.0f, 0.0f).y, 140);
 }
 
-TEST(OverlayLensLine, ShowsNameStopAndGhostsCutToTheLine) {
-  EXPECT_STREQ(ComposeLensLine("Double-Gauss", "2.0", 31, 45, 120).text,
-               "LENS Double-Gauss F/2.0 GHOSTS 31 OF 45");
-  const std::string longName(80, 'n');
-  const InfoLine cut = ComposeLensLine(longName.c_str(), "22", 0, 465, 100);
-  EXPECT_EQ(std::string(cut.text), "LENS " + std::string(58, 'n'));
-  EXPECT_EQ(cut.y, 100);
+struct LensRowsCase {
+  const char* name;
+  LensRowsFigures figures;
+  const char* lens;
+  const char* exposure;
+};
+
+const std::string kLongName(80, 'n');
+const std::string kCutName(63 - 5 - 23, 'n');  // what " F/22 GHOSTS 465 OF 465" leaves
+
+// Both rows whole; a long name is cut so that the figures after it stay.
+const LensRowsCase kLensRowsCases[] = {
+    {"wide open, AUTO", {"Double-Gauss 50 mm f/2", "2.0", 31, 45, true, 0, 50.3621},
+     "LENS Double-Gauss 50 mm f/2 F/2.0 GHOSTS 31 OF 45", "EXPOSURE AUTO +0 EV EFL 50.36 MM"},
+    {"FIXED, darker", {"Triplet", "11", 1, 15, false, -3, 49.96},
+     "LENS Triplet F/11 GHOSTS 1 OF 15", "EXPOSURE FIXED -3 EV EFL 49.96 MM"},
+    {"brighter, long focal length", {"T", "5.6", 0, 1, true, 20, 1234.5},
+     "LENS T F/5.6 GHOSTS 0 OF 1", "EXPOSURE AUTO +20 EV EFL 1234.50 MM"},
+    {"a long name", {kLongName.c_str(), "22", 465, 465, false, -20, 100.0},
+     nullptr, "EXPOSURE FIXED -20 EV EFL 100.00 MM"},
+};
+
+TEST(OverlayLensRows, ShowNameStopGhostsExposureAndFocalLengthWithinTheLine) {
+  for (const LensRowsCase& c : kLensRowsCases) {
+    SCOPED_TRACE(c.name);
+    InfoLine rows[kLensRowCount];
+    ComposeLensRows(c.figures, 120, rows);
+    const std::string lens = c.lens != nullptr ? c.lens : "LENS " + kCutName + " F/22 GHOSTS 465 OF 465";
+    EXPECT_EQ(rows[0].text, lens);
+    EXPECT_EQ(rows[1].text, std::string(c.exposure));
+    EXPECT_EQ(rows[0].y, 120);
+    EXPECT_EQ(rows[1].y, 100);
+    for (const InfoLine& row : rows) {
+      EXPECT_LE(std::strlen(row.text), 63u);
+    }
+  }
 }
 
 struct MessageRowsCase {

@@ -1,0 +1,154 @@
+// Polynomial ghosts (after Hullin, Hanika and Heidrich 2012, "Polynomial
+// Optics"): per ghost and colour channel, least-squares fits in the monomials
+// of (x, y, t) - the entrance point on the plane of the first vertex and the
+// light's tan theta - to rays traced exactly by optics/trace3d.h, made when a
+// lens is read. Per frame t is fixed: a fit collapses to polynomials in (x, y)
+// (CollapseGhost), which the mesh evaluates at its vertices (EvaluateGhost).
+//
+// What is fitted, per ghost and channel, all in the meridional frame:
+//   the landing (X, Y) on the image plane, mm;
+//   each stop crossing's point (x, y), mm;
+//   at each meeting whose rim can clip, rho^2 = (x^2 + y^2) / (clear semi-diameter)^2;
+//   the path's transmission T (both reflectances, and 1 - R at every other face).
+// The plane of the light and the axis is a mirror plane: (x, y, t) -> (-x, y, t)
+// mirrors every point in x, and (x, y, t) -> (-x, -y, -t) is the half turn. So
+// Y and the stop's y are even in x and odd overall, X and the stop's x odd in
+// x and odd overall, rho^2 and T even in x and even overall; only the
+// monomials of that parity are fitted.
+#pragma once
+
+#include "optics/lens.h"
+#include "optics/paraxial.h"
+
+constexpr int kMaxFitGhosts = (kMaxLensSurfaces - 1) * (kMaxLensSurfaces - 2) / 2;  // 465
+constexpr int kMaxFitCrossings = 3;  // stop crossings a ghost's path makes at most
+constexpr int kMaxFitRims = 12;      // meetings whose rim can clip, fitted per ghost
+constexpr int kMaxFitDegree = 7;
+constexpr int kMaxFitTerms = 40;       // monomials of (x, y, t) of one parity up to degree 7
+constexpr int kMaxCollapsedTerms = 20;  // monomials of (x, y) of one x parity up to degree 7
+constexpr int kFitSlopeSamples = 16;   // the light's angles the fit's rays are traced at
+constexpr int kMaxFitPieces = 2;       // ranges of t fitted separately
+
+// One fitted quantity: the coefficients of its parity's monomials (see
+// FitMonomial) in the scaled variables x / scale, y / scale, t / tMax.
+struct FitPolynomial {
+  double coefficients[kMaxFitTerms];
+};
+
+// One range of t with its own fits.
+struct GhostFitPiece {
+  double tLow, tHigh;  // tan theta
+  int degree;          // total degree of the odd fits (T and rho^2 take degree - 1)
+  FitPolynomial landingX, landingY;
+  FitPolynomial stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];
+  FitPolynomial rim[kMaxFitRims];
+  FitPolynomial transmission;
+};
+
+// Where the fit's rays were found at each sampled t: the box of entrance
+// points that pass the full stop at every crossing and every rim (x is
+// symmetric: -xMax..xMax). Empty (xMax 0) where none passes.
+struct FitDomainSample {
+  double t;
+  double xMax, yLow, yHigh;
+};
+
+// How well a channel's fit matches its traced rays over 0..20 degrees, at
+// the rays that pass the full stop and every rim.
+struct FitAccuracy {
+  double landingMedianPx, landingP99Px;  // at f_px / EFL_green px per mm (724.26 / EFL)
+  double stopP99Share;                   // of the full stop's radius
+  int rays;
+};
+
+struct GhostFitChannel {
+  bool fitted;        // false: no ray of this ghost passes anywhere (never drawn)
+  bool restricted;    // the domain was cut back (grazing rays or total reflection near its edge)
+  int crossingCount;  // stop crossings on the path (0..kMaxFitCrossings)
+  int rimCount;
+  int rimSurface[kMaxFitRims];  // the surface of each fitted rim
+  double paraxialStop[kMaxFitCrossings][2];  // d(stop y)/dy and d(stop y)/dt near the axis
+  int pieceCount;
+  GhostFitPiece pieces[kMaxFitPieces];
+  FitDomainSample domain[kFitSlopeSamples];
+  FitAccuracy accuracy;
+};
+
+struct GhostFit {
+  int first, second;  // reflects at `second`, then at `first` (surface indices, the stop counted)
+  GhostFitChannel channels[kLensChannels];
+};
+
+struct GhostFitSystem {
+  int count;                   // N(N-1)/2 for N refracting surfaces
+  GhostFit ghosts[kMaxFitGhosts];
+  double efl[kLensChannels];   // mm, paraxial, per channel
+  double imageDistance;        // mm after the last vertex: the paraxial focus at 550 nm
+  int stop;                    // the stop's surface index
+  double fullStopRadius;       // mm: the stop's clear semi-diameter
+  double fullFNumber;          // the lens wide open
+  double pupilRadius;          // mm: EFL_green / (2 N_full), the full entrance pupil's radius
+  double frontRadius;          // mm: the first surface's clear semi-diameter
+  double scale;                // mm: x and y are fitted over x / scale, y / scale
+  double maxTan;               // tan 36 degrees: the fits' reach
+  double fadeTan;              // ghosts fade out from here to maxTan
+  double lightCoefficients[kLensChannels][4];  // the chief ray's landing Y: c0 t + c1 t^3 + ...
+  double fitSeconds;           // how long BuildGhostFits took
+};
+
+// Fits every ghost and channel of `lens` (about a second for a double-Gauss;
+// allocation-free, *system is large: keep it in static storage). The image
+// plane is the paraxial focus at 550 nm. False when the lens does not focus in
+// every channel or has no stop (then *system is not to be used).
+bool BuildGhostFits(const Lens& lens, GhostFitSystem* system);
+
+// The light's own image: where the chief ray of `channel` at tan theta = t
+// lands, Y in mm of the meridional frame (X is 0).
+double LightImageHeight(const GhostFitSystem& system, int channel, double t);
+
+// A channel's fits at one t, as polynomials in (x, y) (the scaled x / scale,
+// y / scale): coefficient i belongs to x^a y^b of CollapsedMonomial.
+struct CollapsedPolynomial {
+  double coefficients[kMaxCollapsedTerms];
+};
+
+struct CollapsedGhost {
+  int degree;
+  double scale;  // mm
+  int crossingCount, rimCount;
+  CollapsedPolynomial landingX, landingY;
+  CollapsedPolynomial stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];
+  CollapsedPolynomial rim[kMaxFitRims];
+  CollapsedPolynomial transmission;
+};
+
+// Collapses ghost `ghost`'s channel at tan theta = t (0 <= t <= maxTan). False
+// when the channel was not fitted, or t lies outside the fits' reach.
+bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
+                   CollapsedGhost* collapsed);
+
+// Every fitted quantity at one entrance point.
+struct GhostPoint {
+  double landingX, landingY;                 // mm
+  double dXdx, dXdy, dYdx, dYdy;             // the landing's Jacobian (mm per mm)
+  double stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];  // mm, meridional frame
+  double rim[kMaxFitRims];                   // rho^2 at each fitted rim (> 1: clipped)
+  double transmission;
+};
+
+// Evaluates a collapsed ghost at entrance point (x, y) mm: a few hundred
+// multiplications, no allocation.
+void EvaluateGhost(const CollapsedGhost& collapsed, double x, double y, GhostPoint* point);
+
+// The same with the stop crossings, rims and transmission only (no landing):
+// for finding the ghost's domain.
+void EvaluateGhostClips(const CollapsedGhost& collapsed, double x, double y, GhostPoint* point);
+
+// Monomial i of a parity's basis: the powers of x, y and t. `oddX` and
+// `oddTotal` choose the parity; the first FitTermCount(...) monomials are
+// those of total degree up to `degree`, in increasing degree.
+struct Monomial {
+  int x, y, t;
+};
+int FitTermCount(bool oddX, bool oddTotal, int degree);
+Monomial FitMonomial(bool oddX, bool oddTotal, int index);

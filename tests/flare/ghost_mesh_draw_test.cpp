@@ -1,0 +1,194 @@
+// A ghost's mesh on a real GL: where its vertices land on screen (turned
+// towards the light, not mirrored), its colour, the iris's picture at the
+// stop points with crisp blade edges, both faces of a fold, the faded edge
+// split along the rim, and the pass's state left as it was.
+#include "flare/ghost_mesh_draw.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "flare/flare_textures.h"
+#include "optics/aperture.h"
+#include "tests/flare/flare_gl.h"
+#include "tests/support/gl_readback.h"
+#include "tests/support/gl_window.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A side x side mesh over the image-plane rectangle x0..x1, y0..y1 mm; each
+// vertex's stop point and weight from its (x, y).
+using VertexRule = std::function<void(double x, double y, GhostMeshVertex* v)>;
+
+const GhostMesh& MakeMesh(int side, double x0, double x1, double y0, double y1,
+                          const VertexRule& rule) {
+  static GhostMesh mesh;  // large: kept off the stack
+  mesh = GhostMesh{};
+  mesh.side = side;
+  for (int j = 0; j < side; ++j) {
+    for (int i = 0; i < side; ++i) {
+      GhostMeshVertex& v = mesh.vertices[j * side + i];
+      const double x = x0 + (x1 - x0) * i / (side - 1), y = y0 + (y1 - y0) * j / (side - 1);
+      v = {static_cast<float>(x), static_cast<float>(y), 0.0f, 0.0f, 1.0f, 1.0f};
+      rule(x, y, &v);
+    }
+  }
+  mesh.empty = false;
+  mesh.flux = 1.0;
+  mesh.meanIrradiance = mesh.peakIrradiance = 1.0;
+  return mesh;
+}
+
+void Uniform(double, double, GhostMeshVertex*) {}
+
+// A round opening of radius 1 mm, wide open.
+const IrisOpening kRoundIris = {{0, 0.0, 0.0}, 1.0, 1.0};
+
+class GhostMeshDraw : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_Window.ok());
+    glViewport(0, 0, 800, 600);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  }
+
+  // Draws `mesh` in the pass, textured by `texture` (0: untextured).
+  int Draw(const GhostMesh& mesh, int channel, double brightness, const GhostScreen& screen,
+           const IrisOpening& iris = kRoundIris, GLuint texture = 0) {
+    if (texture != 0) {
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    BeginGhostMeshPass();
+    const int triangles = DrawGhostMesh(mesh, channel, brightness, screen, iris);
+    EndGhostMeshPass();
+    glDisable(GL_TEXTURE_2D);
+    return triangles;
+  }
+
+  TestGlWindow m_Window;
+};
+
+// The screen's mapping computed here by hand: the light straight to the right
+// (azimuth 0) takes the meridional +y to the screen's +x and +x to -y.
+TEST_F(GhostMeshDraw, VerticesLandTurnedTowardsTheLight) {
+  const GhostMesh& mesh = MakeMesh(17, 0.0, 1.0, 4.0, 6.0, Uniform);
+  const GhostScreen right = {400.0, 300.0, 10.0, 0.0};
+  EXPECT_GT(Draw(mesh, 1, 1.0, right), 0);
+  BackBuffer frame = ReadBackBuffer();
+  // x 0..1 mm -> screen y 300..290, y 4..6 mm -> screen x 440..460.
+  EXPECT_EQ(frame.at(450, 295)[1], 255);
+  EXPECT_EQ(frame.at(450, 295)[0] + frame.at(450, 295)[2], 0);  // green only
+  EXPECT_EQ(frame.at(450, 305)[1], 0);  // a mirror would put it here
+  EXPECT_EQ(frame.at(435, 295)[1], 0);
+  EXPECT_EQ(frame.at(465, 295)[1], 0);
+
+  // The light up and to the left, at 135 degrees: the ghost's centre (0.5, 5) mm turns with it.
+  glClear(GL_COLOR_BUFFER_BIT);
+  const GhostScreen upLeft = {400.0, 300.0, 10.0, 0.75 * kPi};
+  Draw(mesh, 0, 1.0, upLeft);
+  frame = ReadBackBuffer();
+  const double c = std::cos(0.75 * kPi), s = std::sin(0.75 * kPi);
+  const int x = static_cast<int>(std::lround(400 + 10 * (0.5 * s + 5 * c)));
+  const int y = static_cast<int>(std::lround(300 + 10 * (-0.5 * c + 5 * s)));
+  EXPECT_EQ(frame.at(x, y)[0], 255);
+  EXPECT_EQ(frame.at(800 - x, y)[0], 0);
+  double screenX = 0, screenY = 0;
+  GhostScreenPoint(upLeft, 0.0, 1.0, &screenX, &screenY);  // +y points at the light
+  EXPECT_NEAR(screenX, 400 + 10 * c, 1e-9);
+  EXPECT_NEAR(screenY, 300 + 10 * s, 1e-9);
+}
+
+// Irradiance x weight x brightness, clamped at full; weight 0 draws nothing.
+TEST_F(GhostMeshDraw, ColourIsTheChannelsTimesIrradianceWeightAndBrightness) {
+  const GhostScreen screen = {400.0, 300.0, 20.0, kPi / 2.0};
+  const GhostMesh& mesh = MakeMesh(17, -2.0, 2.0, -2.0, 2.0, [](double, double, GhostMeshVertex* v) {
+    v->irradiance = 0.8f;
+    v->weight = 0.5f;
+  });
+  Draw(mesh, 2, 1.0, screen);
+  const BackBuffer frame = ReadBackBuffer();
+  EXPECT_NEAR(frame.at(400, 300)[2], 0.4 * 255, 1.5);
+  EXPECT_EQ(frame.at(400, 300)[0] + frame.at(400, 300)[1], 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  Draw(mesh, 2, 10.0, screen);
+  EXPECT_EQ(ReadBackBuffer().at(400, 300)[2], 255);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const GhostMesh& dark = MakeMesh(9, -2.0, 2.0, -2.0, 2.0,
+                                   [](double, double, GhostMeshVertex* v) { v->weight = 0.0f; });
+  EXPECT_EQ(Draw(dark, 2, 1.0, screen), 0);
+  EXPECT_EQ(ReadBackBuffer().at(400, 300)[2], 0);
+}
+
+// The stop points of a mesh laid 1:1 over the opening show the aperture
+// texture's pentagon at the stop's corner radius, its flat edge sharp to a
+// pixel or two however coarse the grid.
+TEST_F(GhostMeshDraw, TheIrisPictureShowsAtTheStopPointsWithCrispBladeEdges) {
+  g_FlareAperture = {5, 0.0, 0.0};  // a corner up, a flat edge down
+  MakeFlareTextureWhenMissing(FlareTexture::Aperture);
+  const IrisOpening iris = {{5, 0.0, 0.0}, 3.0, 2.0};  // stopped down to a corner radius of 2 mm
+  const GhostMesh& mesh = MakeMesh(17, -2.5, 2.5, -2.5, 2.5, [](double x, double y, GhostMeshVertex* v) {
+    v->stopX = static_cast<float>(x);
+    v->stopY = static_cast<float>(y);
+  });
+  const GhostScreen screen = {400.0, 300.0, 40.0, kPi / 2.0};  // 40 px a mm, the light up
+  Draw(mesh, 1, 1.0, screen, iris, FlareTextureGlName(FlareTexture::Aperture));
+  const BackBuffer frame = ReadBackBuffer();
+  DumpBackBuffer("ghost_mesh_pentagon");
+  // The flat edge lies cos 36 degrees of the corner radius below the centre: 64.7 px.
+  const int edge = static_cast<int>(std::lround(300 - 40 * 2.0 * std::cos(kPi / 5)));
+  EXPECT_GT(frame.at(400, edge + 2)[1], 200);
+  EXPECT_LT(frame.at(400, edge - 2)[1], 30);
+  EXPECT_GT(frame.at(400, 300 + 75)[1], 200);  // towards the corner, 80 px up
+  EXPECT_LT(frame.at(400 + 70, 300 + 40)[1], 30);  // outside the edge beside the corner
+  EXPECT_LT(frame.at(400, 300 - 90)[1], 30);  // past the texture's edge the iris is closed
+}
+
+// A fold turns triangles over: with face culling on before the pass, a mesh
+// mirrored in x still draws, and the caller's culling comes back.
+TEST_F(GhostMeshDraw, BothFacesDrawAndThePassLeavesTheCallersState) {
+  glEnable(GL_CULL_FACE);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(1.0f, 2.0f, 3.0f);
+  float before[16], after[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, before);
+  const GhostScreen screen = {400.0, 300.0, 20.0, kPi / 2.0};
+  const GhostMesh& mirrored = MakeMesh(9, 2.0, -2.0, -2.0, 2.0, Uniform);
+  Draw(mirrored, 1, 1.0, screen);
+  EXPECT_EQ(ReadBackBuffer().at(400, 300)[1], 255);
+  EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+  EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+  EXPECT_EQ(GlInteger(GL_MATRIX_MODE), GL_MODELVIEW);
+  glGetFloatv(GL_MODELVIEW_MATRIX, after);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(after[i], before[i]) << i;
+  }
+  glDisable(GL_CULL_FACE);
+}
+
+// One cell with its upper-right vertex unlit: split along the diagonal of
+// the three lit ones, the cell's centre is fully lit (split the other way it
+// would be half), so a faded edge runs along the rim without steps.
+TEST_F(GhostMeshDraw, AnEdgeCellIsSplitAlongItsLitDiagonal) {
+  const GhostScreen screen = {400.0, 300.0, 100.0, kPi / 2.0};
+  const GhostMesh& cell = MakeMesh(2, -1.0, 1.0, -1.0, 1.0, [](double x, double y, GhostMeshVertex* v) {
+    v->weight = x > 0 && y > 0 ? 0.0f : 1.0f;
+  });
+  EXPECT_EQ(Draw(cell, 1, 1.0, screen), 2);
+  const BackBuffer frame = ReadBackBuffer();
+  EXPECT_GT(frame.at(399, 299)[1], 245);
+  EXPECT_LT(frame.at(470, 470)[1], 80);  // towards the unlit corner it fades
+}
+
+}  // namespace
