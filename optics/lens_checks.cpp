@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "optics/paraxial.h"
-#include "optics/toml_text.h"
+#include "optics/text_decoding.h"
 
 namespace {
 
@@ -140,37 +140,20 @@ bool CheckFocus(const Lens& lens, const char*, Problem* problem) {
 constexpr bool (*kLensChecks[])(const Lens&, const char*, Problem*) = {
     CheckSurfaceCount, CheckStop, CheckSurfaces, CheckImageInAir, CheckFocus};
 
-// The length of the UTF-8 character at text[i], or 0 when none is well formed there.
-size_t CharacterLength(std::string_view text, size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  const size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
-                                        : lead < 0xF5 ? 4 : 0;
-  if (length == 0 || i + length > text.size()) {
-    return 0;
-  }
-  for (size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-      return 0;
-    }
-  }
-  return length;
-}
-
-// `text` as a safe name: well-formed UTF-8 kept (what toml++ cannot take
-// made '?'), anything else a '?'; at most `limit` bytes, whole characters.
+// `text` as a safe name: well-formed UTF-8 kept, control characters and
+// anything else a '?'; at most `limit` bytes, whole characters. (Printed as
+// TOML, every character past ASCII is escaped: none reaches the parser raw.)
 std::string SafeName(std::string_view text, size_t limit) {
   std::string name;
-  for (size_t i = 0; i < text.size();) {
-    const size_t length = CharacterLength(text, i);
-    const bool control = length == 1 && (static_cast<unsigned char>(text[i]) < 0x20 ||
-                                         text[i] == 0x7F);
-    const std::string character =
-        length == 0 || control ? "?" : WithoutConfusingCharacters(std::string(text.substr(i, length)));
+  for (size_t at = 0; at < text.size();) {
+    const size_t from = at;
+    const uint32_t code = NextCodePoint(text, &at);
+    const bool shown = code != kBadCodePoint && code >= 0x20 && code != 0x7F;
+    const std::string character = shown ? std::string(text.substr(from, at - from)) : "?";
     if (name.size() + character.size() > limit) {
       break;
     }
     name += character;
-    i += length == 0 ? 1 : length;
   }
   return name;
 }

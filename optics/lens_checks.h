@@ -36,9 +36,9 @@ bool CheckLens(const Lens& lens, const char* stopHint, LensProblem* problem);
 void StartAtFullAperture(Lens* lens);
 
 // The lens's name from `name` when it is not empty, else from the file name
-// of `path` without its folders and extension: control characters and what
-// a TOML string cannot hold safely become '?', cut to fit Lens::name on a
-// character's boundary.
+// of `path` without its folders and extension: control characters and bytes
+// that are no UTF-8 become '?', cut to fit Lens::name on a character's
+// boundary.
 void NameLens(std::string_view name, const char* path, Lens* lens);
 
 // "FILE:LINE: what" into `message` (of `messageSize` bytes; nothing when 0).

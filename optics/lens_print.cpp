@@ -1,25 +1,32 @@
 #include "optics/lens_print.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
+#include "optics/text_decoding.h"
+
 namespace {
 
-// `text` as a TOML basic string: quotes, backslashes and control characters escaped.
+// `text` as a TOML basic string, ASCII only: quotes and backslashes escaped,
+// control characters and everything past ASCII as \uXXXX or \UXXXXXXXX (so
+// that no character reaches the parser raw, see optics/toml_text.h).
 std::string TomlString(std::string_view text) {
   std::string quoted = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+  for (size_t at = 0; at < text.size();) {
+    uint32_t code = NextCodePoint(text, &at);
+    code = code == kBadCodePoint ? '?' : code;
+    char escape[16];
+    if (code == '"' || code == '\\') {
       quoted += '\\';
-      quoted += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", byte);
-      quoted += escape;
+      quoted += static_cast<char>(code);
+    } else if (code >= 0x20 && code < 0x7F) {
+      quoted += static_cast<char>(code);
     } else {
-      quoted += c;
+      std::snprintf(escape, sizeof escape, code < 0x10000 ? "\\u%04X" : "\\U%08X",
+                    static_cast<unsigned>(code));
+      quoted += escape;
     }
   }
   return quoted + "\"";

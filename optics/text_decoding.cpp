@@ -50,6 +50,24 @@ std::string FromUtf16Le(const unsigned char* bytes, size_t size) {
 
 }  // namespace
 
+uint32_t NextCodePoint(std::string_view text, size_t* at) {
+  const auto lead = static_cast<unsigned char>(text[*at]);
+  const size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
+                        : lead < 0xF5 ? 4 : 0;
+  constexpr uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};  // below: overlong
+  uint32_t code = length <= 1 ? lead : lead & (0x7Fu >> length);
+  bool wellFormed = length != 0 && *at + length <= text.size();
+  for (size_t k = 1; wellFormed && k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[*at + k]);
+    wellFormed = (next & 0xC0) == 0x80;
+    code = (code << 6) | (next & 0x3Fu);
+  }
+  wellFormed = wellFormed && code >= kSmallest[length] && code <= 0x10FFFF &&
+               !(code >= 0xD800 && code < 0xE000);
+  *at += wellFormed ? length : 1;
+  return wellFormed ? code : kBadCodePoint;
+}
+
 bool DecodeText(const char* bytes, size_t size, std::string* utf8, std::string* problem,
                 int* line) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes);

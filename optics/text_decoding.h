@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 // `bytes` as UTF-8: after a UTF-16 LE byte-order mark (FF FE) every pair of
 // bytes is a code unit, a surrogate pair one character, a lone surrogate a
@@ -13,3 +15,10 @@
 // that ends in half a code unit; *line is then the line it is on.
 bool DecodeText(const char* bytes, size_t size, std::string* utf8, std::string* problem,
                 int* line);
+
+// The code point of the UTF-8 character at text[*at] (*at below its size),
+// moving *at past it; where no well-formed character starts (a stray byte, a
+// sequence cut short, an overlong form, a surrogate, past U+10FFFF) it is
+// kBadCodePoint and *at moves one byte.
+constexpr uint32_t kBadCodePoint = 0xFFFFFFFFu;
+uint32_t NextCodePoint(std::string_view text, size_t* at);

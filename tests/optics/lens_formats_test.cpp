@@ -246,6 +246,23 @@ TEST(ZemaxFile, ReadsTheSurfacesBetweenTheObjectAndTheImage) {
                                 "/a/b/AC254-050.ZMX");
   ASSERT_TRUE(unnamed.read) << unnamed.message;
   EXPECT_STREQ(unnamed.lens.name, "AC254-050");
+  // A name is kept to what a name may hold: control characters, bytes that
+  // are no UTF-8 (a surrogate, an overlong form, a stray byte) become '?',
+  // and it is cut to 63 bytes on a character's boundary.
+  struct NameCase {
+    std::string record, name;
+  };
+  const NameCase names[] = {
+      {"NAME  \t Lens \xC3\xA9 \t ", "Lens \xC3\xA9"},
+      {"NAME a\xED\xA0\x80" "b\xC0\xAF" "c\xFF", "a???b??c?"},
+      {"NAME " + std::string(62, 'x') + "\xC3\xA9", std::string(62, 'x')},
+  };
+  for (const NameCase& c : names) {
+    const Outcome named =
+        Parse(LensFormat::Zemax, Edited(kZemax, "NAME Test singlet", c.record), "n.zmx");
+    ASSERT_TRUE(named.read) << named.message;
+    EXPECT_EQ(std::string(named.lens.name), c.name);
+  }
 }
 
 // What the image and object surfaces say does not matter; records this
@@ -489,6 +506,13 @@ TEST(PrintLens, WhatItPrintsReadsBackToTheSameLens) {
   const Outcome back = Parse(LensFormat::Toml, FormatLensFile(odd), "printed.toml");
   ASSERT_TRUE(back.read) << back.message;
   ExpectSameLens(back.lens, odd);
+  // Names past ASCII are written as escapes, read back to the same bytes.
+  std::strcpy(odd.name, "Objektiv f\xC3\xBCr \xE2\x82\xAC \xF0\x9F\x98\x80");
+  const Outcome named = Parse(LensFormat::Toml, FormatLensFile(odd), "printed.toml");
+  ASSERT_TRUE(named.read) << named.message;
+  EXPECT_STREQ(named.lens.name, odd.name);
+  EXPECT_NE(FormatLensFile(odd).find("name = \"Objektiv f\\u00FCr \\u20AC \\U0001F600\""),
+            std::string::npos);
   EXPECT_EQ(ExactDecimal(29.475), "29.475");
   EXPECT_EQ(ExactDecimal(1.0), "1.0");
   EXPECT_EQ(ExactDecimal(-40.0), "-40.0");
