@@ -2,6 +2,8 @@
 // window with its rendering context.
 #pragma once
 
+#include <string>
+
 #include "app/command_line.h"
 #include "platform/platform.h"
 #include "state/state.h"
@@ -10,7 +12,23 @@
 // runs the loop and shuts down.
 // Returns the exit status: 0 when the user ended the demo (Escape, a close
 // request, SIGINT or SIGTERM), 1 when its window or scene could not be made.
-int WinMain(StartAnswer startAnswer = StartAnswer::Ask);
+// The camera's start, in degrees as the keys turn it (heading > 0 turned
+// right, pitch > 0 pitched down).
+struct StartView {
+  double heading = 0.0;
+  double pitch = 0.0;
+};
+int WinMain(StartAnswer startAnswer = StartAnswer::Ask, const StartView& view = StartView{});
+
+// --shot: on the frame clock (PlatformUseFrameClock, so every clock starts at
+// 0 and the maze's seed is fixed), the first window in windowed mode turned to
+// `view`, `frames` frames drawn as the main loop draws them, with the keys and
+// the mouse left unread, and the last saved as a PNG at `path` (replacing a
+// file there) from the back buffer before its swap, as F12 saves. Returns 0
+// when it is saved ("saved FILE" on standard error), 1 with the reason on
+// standard error when the window could not be made, the program was asked to
+// end first, or the file could not be written.
+int TakeShot(const std::string& path, int frames, const StartView& view);
 
 // The main loop's parts, which the benchmarks drive too.
 extern const char* const kStartQuestionCaption;
@@ -51,6 +69,11 @@ bool CreateMainWindow(const char* title, int width, int height, int colourBits, 
 void SetProgramIcon(PlatformWindow* window);
 // Releases whatever exists, reporting each failed release; safe to repeat.
 void DestroyMainWindow();
+// The end of a run: the scene's GL objects and the maze view while the
+// context is still current, then the window (DestroyMainWindow).
+void EndProgramWindow();
+// The camera turned to `view` (after a window's scene set-up, which resets it).
+void AimStartView(const StartView& view);
 // Forgets the last window request (title, size, colour bits), as at start.
 void ResetMainWindowState();
 // Viewport and 45-degree projection for a client size, a side of 0 counting

@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,6 +51,33 @@ int ParseBlades(const char* value) {
   return blades == std::floor(blades) && (blades == 0.0 || (blades >= 5.0 && blades <= 16.0))
              ? static_cast<int>(blades)
              : -1;
+}
+
+// The number in `text` within [low, high] into *value; else an error on
+// `line` naming the option and the range.
+void ReadNumber(CommandLine& line, const char* name, const char* text, double low, double high,
+                double* value) {
+  const double number = ParseNumber(text);
+  if (!(number >= low && number <= high)) {
+    char range[64];
+    std::snprintf(range, sizeof range, "%g to %g", low, high);
+    line.error = std::string("option '") + name + "' needs a number from " + range + ", not '" +
+                 text + "'";
+    return;
+  }
+  *value = number;
+}
+
+bool EndsInPng(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.size() - dot != 4) {
+    return false;
+  }
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return extension == "png";
 }
 
 const Option kOptions[] = {
@@ -109,6 +138,31 @@ const Option kOptions[] = {
      [](CommandLine& line, const char*) { line.startAnswer = StartAnswer::No; }},
     {"--fullscreen", nullptr, nullptr, "start fullscreen, without asking",
      [](CommandLine& line, const char*) { line.startAnswer = StartAnswer::Yes; }},
+    {"--heading", nullptr, "DEG", "start turned DEG degrees right (-360 to 360)",
+     [](CommandLine& line, const char* value) {
+       ReadNumber(line, "--heading", value, -360.0, 360.0, &line.heading);
+     }},
+    {"--pitch", nullptr, "DEG", "start pitched DEG degrees down (-360 to 360)",
+     [](CommandLine& line, const char* value) {
+       ReadNumber(line, "--pitch", value, -360.0, 360.0, &line.pitch);
+     }},
+    {"--shot", nullptr, "FILE.png", "draw --frames frames in a window, save the last, exit",
+     [](CommandLine& line, const char* file) {
+       line.shotFile = file;
+       if (!EndsInPng(line.shotFile)) {
+         line.error = "option '--shot' needs a file ending in .png, not '" + line.shotFile + "'";
+       }
+     }},
+    {"--frames", nullptr, "N", "with --shot: the frames to draw, 1 to 100000 (default 30)",
+     [](CommandLine& line, const char* value) {
+       double frames = 0.0;
+       ReadNumber(line, "--frames", value, 1.0, 100000.0, &frames);
+       if (frames != std::floor(frames)) {
+         line.error = std::string("option '--frames' needs a whole number, not '") + value + "'";
+       }
+       line.shotFrames = static_cast<int>(frames);
+       line.framesGiven = true;
+     }},
 };
 
 const Option* FindOption(const char* word) {
@@ -166,6 +220,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   if (line.action == CommandLine::Action::PrintLens && line.lensFile.empty()) {
     return Failed("--print-lens needs --lens FILE");
+  }
+  if (line.fnumber > 0.0 && line.lensFile.empty()) {
+    return Failed("--fnumber needs --lens");
+  }
+  if ((line.lensOverrides.blades >= 0 || line.lensOverrides.coatingSet) && line.lensFile.empty()) {
+    return Failed(line.lensOverrides.blades >= 0 ? "--blades needs --lens" : "--coating needs --lens");
+  }
+  if (line.framesGiven && line.shotFile.empty()) {
+    return Failed("--frames needs --shot");
+  }
+  if (!line.shotFile.empty()) {
+    line.startAnswer = StartAnswer::No;  // a shot is taken in a window
   }
   return line;
 }

@@ -15,24 +15,24 @@
 namespace {
 
 // --print-flare: the built-in chain, or the lens's for a light just off the
-// axis at the f-number it starts at. 1 when the lens file is bad or its chain
-// too long for a flare file.
+// axis at the f-number it starts at (--fnumber's, else its file's), with its iris as [aperture]; a lens's
+// numbers on standard error, as every good read says them. 1 when the lens
+// file is bad or its chain too long for a flare file.
 int PrintFlare(const std::string& lensFile) {
   if (lensFile.empty()) {
     std::fputs(FormatFlareChain(BuiltInFlareChain()).c_str(), stdout);
     return 0;
   }
-  std::string error;
-  if (!ReadLensIntoUse(lensFile, &error)) {
-    std::fprintf(stderr, "glarescope: %s\n", error.c_str());
+  std::string said;
+  const bool read = ReadLensIntoUse(lensFile, &said);
+  std::fprintf(stderr, "glarescope: %s\n", said.c_str());
+  if (!read) {
     return 1;
   }
-  static FlareChain chain;  // large: kept off the stack
-  FillLensChain(kPrintedLightTan, kLensLightDistance, &chain);
-  const std::string text = FormatFlareChain(chain);
+  const std::string text = PrintedLensFlare();
   if (text.size() > static_cast<size_t>(kMaxFlareFileBytes)) {
-    std::fprintf(stderr, "glarescope: %s: its chain of %d sprites is over 64 KiB as a flare file\n",
-                 lensFile.c_str(), chain.count);
+    std::fprintf(stderr, "glarescope: %s: its chain is over 64 KiB as a flare file\n",
+                 lensFile.c_str());
     return 1;
   }
   std::fputs(text.c_str(), stdout);
@@ -79,6 +79,7 @@ int PrintLens(const std::string& lensFile, double fnumber) {
 
 int main(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
+  WantLensFNumber(line.fnumber);  // the lens starts there (0: at its file's own)
   if (line.action == CommandLine::Action::Help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
@@ -107,8 +108,10 @@ int main(int argc, char** argv) {
   if (!line.lensFile.empty()) {
     WatchLensFile(line.lensFile);
   }
+  const StartView view = {line.heading, line.pitch};
   PlatformStartProgram();
-  const int status = WinMain(line.startAnswer);
+  const int status = line.shotFile.empty() ? WinMain(line.startAnswer, view)
+                                           : TakeShot(line.shotFile, line.shotFrames, view);
   PlatformEndProgram();
   return status;
 }

@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include "app/app.h"
+#include "camera/camera.h"
 #include "flare/flare_watch.h"
 #include "flare/lens_watch.h"
 #include "maze/maze.h"
@@ -68,10 +69,8 @@ bool IdleIteration(bool* done) {
   return !g_Keys[VK_F1] || SwitchMode();
 }
 
-namespace {
-
 // While the context is still current, so that its GL objects can go too.
-void Shutdown() {
+void EndProgramWindow() {
   gluDeleteQuadric(g_CylinderQuadric);
   g_CylinderQuadric = nullptr;
   glDeleteLists(g_CylinderList, 1);
@@ -79,20 +78,24 @@ void Shutdown() {
   DestroyMainWindow();
 }
 
-}  // namespace
+void AimStartView(const StartView& view) {
+  g_Camera.m_Heading = static_cast<float>(view.heading);
+  g_Camera.m_Pitch = static_cast<float>(view.pitch);
+}
 
-int WinMain(StartAnswer startAnswer) {
+int WinMain(StartAnswer startAnswer, const StartView& view) {
   g_Fullscreen =
       startAnswer == StartAnswer::Ask ? AskFullscreen() : startAnswer == StartAnswer::Yes;
   if (!OpenFirstWindow(g_Fullscreen)) {
     return kExitFailed;
   }
+  AimStartView(view);
   bool done = false;
   while (!done) {
     if (!HandlePendingEvent(&done) && !IdleIteration(&done)) {
       return kExitFailed;
     }
   }
-  Shutdown();
+  EndProgramWindow();
   return kExitEnded;
 }

@@ -107,11 +107,64 @@ bool ReadElement(const toml::table& table, FlareElement* element, Problem* probl
   return true;
 }
 
-bool ReadChain(const toml::table& root, FlareChain* chain, Problem* problem) {
+constexpr Range kRoundnessRange = {0.0, 1.0, true};
+constexpr Range kRotationRange = {-360.0, 360.0, true};
+constexpr Range kOpeningRange = {0.0, 1.0, false};
+
+// 0 or 5 to 16, written as an integer or as a whole-number float ("6.0").
+bool ReadBlades(const toml::node& node, ApertureShape* shape, Problem* problem) {
+  const std::optional<double> number = node.value<double>();
+  const bool whole = number && std::isfinite(*number) && *number == std::floor(*number);
+  const double blades = whole ? *number : -1.0;
+  if (!(node.is_integer() || node.is_floating_point()) || blades < 0.0 ||
+      (blades != 0.0 && (blades < kMinApertureBlades || blades > kMaxApertureBlades))) {
+    *problem = {LineOf(node), "blades must be 0 (round) or a whole number from 5 to 16"};
+    return false;
+  }
+  shape->blades = static_cast<int>(blades);
+  return true;
+}
+
+bool ReadIris(const toml::node& node, FlareIris* iris, Problem* problem) {
+  const toml::table* table = node.as_table();
+  if (table == nullptr) {
+    *problem = {LineOf(node), "aperture must be a table, [aperture]"};
+    return false;
+  }
+  FlareIris read;
+  for (const auto& [key, value] : *table) {
+    const std::string_view field = key.str();
+    bool ok = false;
+    if (field == "blades") {
+      ok = ReadBlades(value, &read.shape, problem);
+    } else if (field == "roundness") {
+      ok = ReadTomlNumber(value, "roundness", kRoundnessRange, &read.shape.roundness, problem);
+    } else if (field == "rotation") {
+      ok = ReadTomlNumber(value, "rotation", kRotationRange, &read.shape.rotation, problem);
+    } else if (field == "opening") {
+      ok = ReadTomlNumber(value, "opening", kOpeningRange, &read.opening, problem);
+    } else {
+      *problem = {LineOf(value), "unknown field \"" + std::string(field) +
+                                     "\" in [aperture] (blades, roundness, rotation or opening)"};
+    }
+    if (!ok) {
+      return false;
+    }
+  }
+  *iris = read;
+  return true;
+}
+
+bool ReadChain(const toml::table& root, FlareChain* chain, FlareIris* iris, Problem* problem) {
+  FlareIris readIris;
   for (const auto& [key, node] : root) {
-    if (key.str() != "element") {
+    if (key.str() == "aperture") {
+      if (!ReadIris(node, &readIris, problem)) {
+        return false;
+      }
+    } else if (key.str() != "element") {
       *problem = {LineOf(node), "unknown key \"" + std::string(key.str()) +
-                                    "\" (the file holds [[element]] tables)"};
+                                    "\" (the file holds [[element]] tables and an [aperture])"};
       return false;
     }
   }
@@ -137,6 +190,9 @@ bool ReadChain(const toml::table& root, FlareChain* chain, Problem* problem) {
     ++read.count;
   }
   *chain = read;
+  if (iris != nullptr) {
+    *iris = readIris;
+  }
   return true;
 }
 
@@ -163,11 +219,11 @@ std::string Number(float value) {
 }  // namespace
 
 bool ParseFlareText(const std::string& text, const std::string& name, FlareChain* chain,
-                    std::string* error) {
+                    std::string* error, FlareIris* iris) {
   Problem problem;
   try {
     const toml::table root = toml::parse(WithoutConfusingCharacters(text), std::string_view(name));
-    if (ReadChain(root, chain, &problem)) {
+    if (ReadChain(root, chain, iris, &problem)) {
       return true;
     }
   } catch (const toml::parse_error& failure) {
@@ -178,7 +234,8 @@ bool ParseFlareText(const std::string& text, const std::string& name, FlareChain
   return false;
 }
 
-bool ReadFlareFile(const std::string& path, FlareChain* chain, std::string* error) {
+bool ReadFlareFile(const std::string& path, FlareChain* chain, std::string* error,
+                   FlareIris* iris) {
   std::error_code failure;
   const std::uintmax_t size = std::filesystem::file_size(path, failure);
   if (failure) {
@@ -201,10 +258,40 @@ bool ReadFlareFile(const std::string& path, FlareChain* chain, std::string* erro
     *error = Message(path, {0, "cannot be read"});
     return false;
   }
-  return ParseFlareText(text.str(), path, chain, error);
+  return ParseFlareText(text.str(), path, chain, error, iris);
 }
 
-std::string FormatFlareChain(const FlareChain& chain) {
+namespace {
+
+// The shortest text that reads back to the same double.
+std::string Number(double value) {
+  char text[32];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) {
+      break;
+    }
+  }
+  std::string number = text;
+  if (number.find_first_of(".e") == std::string::npos) {
+    number += ".0";
+  }
+  return number;
+}
+
+std::string FormatIris(const FlareIris& iris) {
+  std::string text = "\n[aperture]\nblades = " + std::to_string(iris.shape.blades) + "\n";
+  text += "roundness = " + Number(iris.shape.roundness) + "\n";
+  text += "rotation = " + Number(iris.shape.rotation) + "\n";
+  if (iris.opening != 1.0) {
+    text += "opening = " + Number(iris.opening) + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string FormatFlareChain(const FlareChain& chain, const FlareIris* iris) {
   std::string text =
       "# A Glarescope flare: one [[element]] per sprite, drawn in this order.\n"
       "#   texture   " + std::string(FlareTextureNameList()) + "\n"
@@ -214,7 +301,16 @@ std::string FormatFlareChain(const FlareChain& chain) {
       "#             default [1.0, 1.0, 1.0, 1.0]; alpha dims the sprite\n"
       "#   scale     the sprite's half-width in world units, above 0 up to 64; default 1\n"
       "#   turned    true: the sprite turned half a turn about its centre; default false\n"
+      "# [aperture], optional: the iris that the aperture and starburst textures show,\n"
+      "#   blades    0 (round) or 5 to 16; default 6\n"
+      "#   roundness 0 (straight blades) to 1 (bowed out to the circle); default 0\n"
+      "#   rotation  degrees anticlockwise, -360 to 360; default 0 (a corner up)\n"
+      "#   opening   the opening's ratio to the full aperture (N_full / N), above 0\n"
+      "#             up to 1; default 1, wide open\n"
       "# At most " + std::to_string(kMaxFlareElements) + " elements; a file over 64 KiB is not read.\n";
+  if (iris != nullptr) {
+    text += FormatIris(*iris);
+  }
   for (int i = 0; i < chain.count; ++i) {
     const FlareElement& e = chain.elements[i];
     text += "\n[[element]]\ntexture = \"" + std::string(FlareTextureName(e.texture)) + "\"\n";

@@ -3,6 +3,7 @@
 #include "flare/file_watch.h"
 #include "flare/flare_chain.h"
 #include "flare/flare_file.h"
+#include "flare/flare_textures.h"
 #include "state/file_messages.h"
 #include "state/state.h"
 
@@ -10,10 +11,12 @@ namespace {
 
 bool TakeFlareFile(const std::string& path, std::string* message) {
   static FlareChain chain;  // large: kept off the stack
-  if (!ReadFlareFile(path, &chain, message)) {
+  FlareIris iris;
+  if (!ReadFlareFile(path, &chain, message, &iris)) {
     return false;
   }
   g_FlareChain = chain;
+  SetFlareAperture(iris.shape, iris.opening);
   *message = LoadedFileMessage(path, chain.count);
   return true;
 }

@@ -41,7 +41,8 @@ struct LensInUse {
   GhostImage images[kMaxGhosts];
   double fullAperture = 0.0;  // the lens's own f-number wide open
   int widestStop = 1;         // 1 to kFullStopCount: the step that is the full aperture
-  int stop = 1;               // the step in use
+  int stop = 1;               // the marked step in use, or the one nearest a given f-number
+  double fnumber = 0.0;       // the f-number in use: a step's, or one given (--fnumber)
   int drawn = 0;
   double discToQuad = 1.0;
   double baseGain = 1.0;      // the ghosts' gain wide open, before the exposure's steps
@@ -52,6 +53,8 @@ struct LensInUse {
 };
 
 LensInUse g_Lens;
+// The f-number the next lens put in use starts at (0: its file's own).
+double g_WantedFNumber = 0.0;
 
 // Two fit systems, each some megabytes: a new lens is fitted into the one not
 // in use, so that a lens that cannot be fitted leaves the one in use as it was.
@@ -82,21 +85,43 @@ int NearestStop(double fnumber) {
   return std::clamp(stop, 1, kFullStopCount);
 }
 
-void SetStop(int stop) {
-  g_Lens.stop = std::clamp(stop, g_Lens.widestStop, kFullStopCount);
-  const double fnumber = StopFNumber(g_Lens.stop);
+// The f-number in use: a marked step's is labelled as marked, the full
+// aperture's and any other with one decimal.
+void UseFNumber(double fnumber) {
+  g_Lens.fnumber = fnumber;
   SetGhostFNumber(g_Lens.lens, fnumber, &g_Lens.system);
   if (g_Lens.fits != nullptr) {
     const double open = g_Lens.fits->fullFNumber / fnumber;
     g_Lens.iris = OpenIris(LensApertureShape(), g_Lens.fits->fullStopRadius, open * open);
   }
-  if (g_Lens.stop == g_Lens.widestStop) {
-    std::snprintf(g_Lens.label, sizeof g_Lens.label, "%.1f", fnumber);
-  } else {
+  if (g_Lens.stop != g_Lens.widestStop && fnumber == StopFNumber(g_Lens.stop)) {
     std::snprintf(g_Lens.label, sizeof g_Lens.label, "%s", kMarkedStops[g_Lens.stop - 1]);
+  } else {
+    std::snprintf(g_Lens.label, sizeof g_Lens.label, "%.1f", fnumber);
   }
   // The aperture's picture follows the blades, the star also the stop.
   SetFlareAperture(LensApertureShape(), g_Lens.fullAperture / fnumber);
+}
+
+void SetStop(int stop) {
+  g_Lens.stop = std::clamp(stop, g_Lens.widestStop, kFullStopCount);
+  UseFNumber(StopFNumber(g_Lens.stop));
+}
+
+// The step one full stop from the f-number in use, slower (+1) or faster
+// (-1): from a marked step its neighbour, from a given f-number the nearest
+// step past it that way; 0 when there is none.
+int NextStop(int direction) {
+  // A step's own f-number is not "past" itself, whatever its rounding.
+  const double margin = 1e-9 * g_Lens.fnumber;
+  for (int stop = direction > 0 ? g_Lens.widestStop : kFullStopCount;
+       stop >= g_Lens.widestStop && stop <= kFullStopCount; stop += direction) {
+    const double step = StopFNumber(stop);
+    if (direction > 0 ? step > g_Lens.fnumber + margin : step < g_Lens.fnumber - margin) {
+      return stop;
+    }
+  }
+  return 0;
 }
 
 // One colour of a ghost as a sprite; false when it would add less than one
@@ -142,9 +167,25 @@ bool UseLens(const Lens& lens) {
   g_Lens.discToQuad = 1.0 / (kApertureCornerShare * std::sqrt(ApertureArea(lens) / kPi));
   g_Lens.baseGain = lens.exposure;
   g_Lens.efl = FocusOf(lens, kDLineNm).efl;
-  SetStop(NearestStop(lens.fnumber));
+  if (g_WantedFNumber > 0.0) {
+    SetLensFNumber(g_WantedFNumber);
+    g_WantedFNumber = 0.0;
+  } else {
+    SetStop(NearestStop(lens.fnumber));
+  }
   return true;
 }
+
+void SetLensFNumber(double fnumber) {
+  if (!g_Lens.inUse || !(fnumber > 0.0)) {
+    return;
+  }
+  const double used = std::max(fnumber, g_Lens.fullAperture);
+  g_Lens.stop = std::clamp(NearestStop(used), g_Lens.widestStop, kFullStopCount);
+  UseFNumber(used);
+}
+
+void WantLensFNumber(double fnumber) { g_WantedFNumber = fnumber; }
 
 void StopUsingLens() { g_Lens.inUse = false; }
 
@@ -153,6 +194,8 @@ void ResetLensState() {
   g_Lens.fullAperture = 0.0;
   g_Lens.widestStop = 1;
   g_Lens.stop = 1;
+  g_Lens.fnumber = 0.0;
+  g_WantedFNumber = 0.0;
   g_Lens.drawn = 0;
   g_Lens.discToQuad = 1.0;
   g_Lens.baseGain = 1.0;
@@ -220,14 +263,18 @@ void RefreshLensChain(const Camera& camera) {
 }
 
 void StopDownLens() {
-  if (g_Lens.inUse && g_Lens.stop < kFullStopCount) {
-    SetStop(g_Lens.stop + 1);
+  if (g_Lens.inUse) {
+    if (const int stop = NextStop(+1)) {
+      SetStop(stop);
+    }
   }
 }
 
 void OpenUpLens() {
-  if (g_Lens.inUse && g_Lens.stop > g_Lens.widestStop) {
-    SetStop(g_Lens.stop - 1);
+  if (g_Lens.inUse) {
+    if (const int stop = NextStop(-1)) {
+      SetStop(stop);
+    }
   }
 }
 
@@ -239,7 +286,7 @@ double LensEfl() { return g_Lens.efl; }
 
 double LensGhostDiscToQuad() { return g_Lens.discToQuad; }
 
-double LensFNumber() { return StopFNumber(g_Lens.stop); }
+double LensFNumber() { return g_Lens.fnumber; }
 
 const char* LensFNumberLabel() { return g_Lens.label; }
 

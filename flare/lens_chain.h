@@ -24,7 +24,8 @@ constexpr double kPrintedLightTan = 0.017455064928217585;
 // The light's distance in the demo, in world units.
 constexpr float kLensLightDistance = 50.0f;
 
-// Puts `lens` in use, at the full stop nearest its f-number: its ghosts are
+// Puts `lens` in use, at the full stop nearest its f-number (or at the one
+// WantLensFNumber asked for): its ghosts are
 // built and from the next refresh on they make g_FlareChain; the aperture and
 // star textures take its blades and stop (SetFlareAperture). False, with
 // nothing changed, when its ghosts cannot be built (it does not focus).
@@ -53,11 +54,20 @@ int FillLensChain(double tanTheta, float lightDistance, FlareChain* chain);
 // is applied). Nothing without a lens; no allocation.
 void RefreshLensChain(const Camera& camera);
 
-// Keys [ and ]: one full stop slower or faster, never past f/22 or the lens's
-// full aperture; the ghosts follow (SetGhostFNumber), and so does the
+// Keys [ and ]: one full stop slower or faster (from an f-number between
+// the marked ones, the next marked one that way), never past f/22 or the
+// lens's full aperture; the ghosts follow (SetGhostFNumber), and so does the
 // aperture's starburst (SetFlareAperture). Nothing without a lens.
 void StopDownLens();
 void OpenUpLens();
+
+// With a lens in use: `fnumber` as given (not snapped to a step), but never
+// wider than the lens's full aperture. [ and ] then step to the marked stop
+// past it. Nothing without a lens or for a number that is not above 0.
+void SetLensFNumber(double fnumber);
+// The next lens put in use (UseLens) starts at `fnumber` as SetLensFNumber
+// takes it, instead of at its file's; once. 0 takes the wish back.
+void WantLensFNumber(double fnumber);
 
 // The f-number in use (the widest step is the lens's own full aperture).
 double LensFNumber();

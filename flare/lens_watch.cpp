@@ -3,6 +3,8 @@
 #include <string>
 
 #include "flare/file_watch.h"
+#include "flare/flare_file.h"
+#include "flare/flare_textures.h"
 #include "flare/lens_chain.h"
 #include "optics/lens_file.h"
 #include "optics/lens_numbers.h"
@@ -40,6 +42,13 @@ bool ReadLensIntoUse(const std::string& path, std::string* error) {
   *error = "loaded " + path + ": " + LensNumbersText(lens) + ", " +
            GhostCountText(LensGhostCount());
   return true;
+}
+
+std::string PrintedLensFlare() {
+  static FlareChain chain;  // large: kept off the stack
+  FillLensChain(kPrintedLightTan, kLensLightDistance, &chain);
+  const FlareIris iris = {g_FlareAperture, g_FlareApertureOpening};
+  return FormatFlareChain(chain, &iris);
 }
 
 namespace {

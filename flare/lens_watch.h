@@ -23,6 +23,11 @@ bool ReadLensWithOverrides(const std::string& path, Lens* lens, std::string* err
 // any) kept.
 bool ReadLensIntoUse(const std::string& path, std::string* error);
 
+// The lens in use's chain for a light kPrintedLightTan off the axis as a flare
+// file, its iris at the stop in use (the aperture and star textures' inputs)
+// as [aperture]: what --print-flare prints. Needs a lens in use.
+std::string PrintedLensFlare();
+
 // Watches `path` from now on; the next PollLensFile reads it.
 void WatchLensFile(const std::string& path);
 // No lens file is watched any more (a lens in use stays in use).

@@ -42,8 +42,8 @@ void PlatformStartProgram();
 void PlatformEndProgram();
 
 // The platform layer's own state back to where it starts: the script at its
-// defaults, no fullscreen mode found, no event pending and no termination
-// signal taken. Forgets windows rather than closing them: called while none is up.
+// defaults, no fullscreen mode found, no event pending, the system's clocks
+// (not the frame clock) and no termination signal taken. Forgets windows rather than closing them: called while none is up.
 void ResetPlatformState();
 
 // ---- Message boxes ------------------------------------------------------
@@ -162,6 +162,14 @@ enum VirtualKey : int {
 uint32_t PlatformMilliseconds();  // the millisecond clock; wraps after 2^32 ms
 uint32_t PlatformTickCount();     // milliseconds since the system started
 void PlatformSleep(uint32_t milliseconds);
+
+// Repeatable time: from this call on, the millisecond clock and the tick count
+// both read the frames counted by PlatformAdvanceFrameClock at 60 a second
+// (frame n at floor(n * 1000 / 60) ms), starting at 0, whatever the machine's
+// uptime or speed. A PlatformScript's clocks still come first.
+void PlatformUseFrameClock();
+// One frame more on the frame clock (nothing while it is not in use).
+void PlatformAdvanceFrameClock();
 
 // ---- Files -------------------------------------------------------------------
 

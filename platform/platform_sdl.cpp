@@ -26,6 +26,10 @@ SDL_Window* g_FullscreenWindow = nullptr;
 // here for the next poll.
 PlatformEvent g_PendingEvent;
 
+// The frame clock (PlatformUseFrameClock) and the frames it has counted.
+bool g_FrameClock = false;
+uint64_t g_FrameClockFrames = 0;
+
 bool Fails(PlatformStep step) { return g_Script.failingStep == step; }
 
 SDL_Window* ToSdl(PlatformWindow* window) { return reinterpret_cast<SDL_Window*>(window); }
@@ -61,6 +65,8 @@ void ResetPlatformState() {
   g_FullscreenMode = SDL_DisplayMode{};
   g_FullscreenWindow = nullptr;
   g_PendingEvent = PlatformEvent{};
+  g_FrameClock = false;
+  g_FrameClockFrames = 0;
   ResetLifetimeState();
 }
 
@@ -411,8 +417,12 @@ const char* PlatformExecutableDirectory() {
 
 namespace {
 
-// Milliseconds since the system started (steady_clock's epoch on Linux).
+// Milliseconds since the system started (steady_clock's epoch on Linux), or
+// the frame clock's reading while it is in use.
 uint32_t SystemMilliseconds() {
+  if (g_FrameClock) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(g_FrameClockFrames) * 1000u / 60u);
+  }
   const auto since = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
@@ -424,6 +434,17 @@ uint32_t PlatformMilliseconds() {
 }
 
 uint32_t PlatformTickCount() { return g_Script.tickCount ? g_Script.tickCount() : SystemMilliseconds(); }
+
+void PlatformUseFrameClock() {
+  g_FrameClock = true;
+  g_FrameClockFrames = 0;
+}
+
+void PlatformAdvanceFrameClock() {
+  if (g_FrameClock) {
+    ++g_FrameClockFrames;
+  }
+}
 
 void PlatformSleep(uint32_t milliseconds) {
   if (g_Script.sleep) {

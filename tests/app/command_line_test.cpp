@@ -87,6 +87,8 @@ const LineCase kCases[] = {
     {{"--coating", "thick"}, Action::Error, StartAnswer::Ask,
      "--coating must be quarter-wave or none, not 'thick'"},
     {{"--coating"}, Action::Error, StartAnswer::Ask, "option '--coating' needs KIND"},
+    {{"--blades", "6"}, Action::Error, StartAnswer::Ask, "--blades needs --lens"},
+    {{"--coating", "none", "--windowed"}, Action::Error, StartAnswer::Ask, "--coating needs --lens"},
     {{"--lens", "l.dat", "--print-lens", "--print-ghosts"}, Action::Error, StartAnswer::Ask,
      "--print-ghosts and --print-lens cannot be used together"},
 };
@@ -101,16 +103,17 @@ TEST(CommandLine, BladesAndCoatingSetTheLensOverrides) {
   };
   const Case cases[] = {
       {{"--lens", "l.dat"}, -1, false, CoatingKind::None},
-      {{"--blades", "6"}, 6, false, CoatingKind::None},
-      {{"--blades=6.0", "--blades", "0"}, 0, false, CoatingKind::None},
-      {{"--blades", "16", "--coating", "quarter-wave"}, 16, true, CoatingKind::QuarterWave},
-      {{"--coating=none"}, -1, true, CoatingKind::None},
+      {{"--lens", "l.dat", "--blades", "6"}, 6, false, CoatingKind::None},
+      {{"--lens", "l.dat", "--blades=6.0", "--blades", "0"}, 0, false, CoatingKind::None},
+      {{"--lens", "l.zmx", "--blades", "16", "--coating", "quarter-wave"}, 16, true,
+       CoatingKind::QuarterWave},
+      {{"--coating=none", "--lens", "l.toml"}, -1, true, CoatingKind::None},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"glarescope"};
     argv.insert(argv.end(), c.words.begin(), c.words.end());
     const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-    SCOPED_TRACE(c.words[1]);
+    SCOPED_TRACE(c.words.back());
     EXPECT_EQ(line.error, "");
     EXPECT_EQ(line.lensOverrides.blades, c.blades);
     EXPECT_EQ(line.lensOverrides.coatingSet, c.coatingSet);
@@ -146,11 +149,71 @@ TEST(CommandLine, EachArgumentListAsksForItsAction) {
   EXPECT_EQ(asked.fnumber, 5.6);
 }
 
+// The options of a repeatable view: the angles, the stop and the shot, each
+// read as a number in its range; --shot implies a window.
+struct ViewLineCase {
+  std::vector<const char*> words;
+  const char* error;  // "" when none
+  double heading = 0.0, pitch = 0.0, fnumber = 0.0;
+  const char* shot = "";
+  int frames = 30;
+  StartAnswer answer = StartAnswer::Ask;
+};
+
+const ViewLineCase kViewCases[] = {
+    {{"--heading", "12.5", "--pitch=-8"}, "", 12.5, -8.0},
+    {{"--heading", "-360", "--pitch", "360"}, "", -360.0, 360.0},
+    {{"--lens", "l.toml", "--fnumber", "3.2"}, "", 0.0, 0.0, 3.2},
+    {{"--fnumber", "1e1", "--lens", "l.toml"}, "", 0.0, 0.0, 10.0},
+    {{"--fnumber", "4"}, "--fnumber needs --lens"},
+    {{"--shot", "a.png"}, "", 0.0, 0.0, 0.0, "a.png", 30, StartAnswer::No},
+    {{"--fullscreen", "--shot=out/A.PNG", "--frames", "5"}, "", 0.0, 0.0, 0.0, "out/A.PNG", 5,
+     StartAnswer::No},
+    {{"--heading", "ten"}, "option '--heading' needs a number from -360 to 360, not 'ten'"},
+    {{"--heading", "12deg"}, "option '--heading' needs a number from -360 to 360, not '12deg'"},
+    {{"--pitch", "400"}, "option '--pitch' needs a number from -360 to 360, not '400'"},
+    {{"--pitch", "nan"}, "option '--pitch' needs a number from -360 to 360, not 'nan'"},
+    {{"--lens", "l.toml", "--fnumber", "inf"}, "--fnumber takes a number above 0, not 'inf'"},
+    {{"--shot", "a.bmp"}, "option '--shot' needs a file ending in .png, not 'a.bmp'"},
+    {{"--shot", ".png"}, "", 0.0, 0.0, 0.0, ".png", 30, StartAnswer::No},
+    {{"--shot", "a.png", "--frames", "0"},
+     "option '--frames' needs a number from 1 to 100000, not '0'"},
+    {{"--shot", "a.png", "--frames", "2.5"}, "option '--frames' needs a whole number, not '2.5'"},
+    {{"--frames", "5"}, "--frames needs --shot"},
+    {{"--heading"}, "option '--heading' needs DEG"},
+};
+
+TEST(CommandLine, TheViewTheStopAndTheShotAreReadAsNumbers) {
+  for (const ViewLineCase& c : kViewCases) {
+    std::vector<const char*> argv = {"glarescope"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    std::string shown;
+    for (const char* word : c.words) {
+      shown += std::string(word) + " ";
+    }
+    SCOPED_TRACE(shown);
+    const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(line.error, c.error);
+    if (c.error[0] != '\0') {
+      EXPECT_EQ(line.action, Action::Error);
+      continue;
+    }
+    EXPECT_EQ(line.action, Action::Run);
+    EXPECT_EQ(line.heading, c.heading);
+    EXPECT_EQ(line.pitch, c.pitch);
+    EXPECT_EQ(line.fnumber, c.fnumber);
+    EXPECT_EQ(line.shotFile, c.shot);
+    EXPECT_EQ(line.shotFrames, c.frames);
+    EXPECT_EQ(line.startAnswer, c.answer);
+  }
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = UsageText();
   for (const char* option : {"-h, --help", "--version", "--windowed", "--fullscreen",
                              "--flare FILE", "--lens FILE", "--print-flare", "--print-ghosts",
-                             "--angle DEG", "--fnumber N", "--print-lens", "--blades N",
+                             "--angle DEG", "--fnumber N", "--heading DEG", "--pitch DEG",
+                             "--shot FILE.png", "--frames N", "--print-lens", "--blades N",
                              "--coating KIND"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }

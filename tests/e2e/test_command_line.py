@@ -22,7 +22,8 @@ AT_ONCE = [
     (["--version"], 0, "glarescope 1.0.0\n", ""),
     (["--bogus"], 2, "", "glarescope: unknown option '--bogus'\nUsage: glarescope"),
     (["extra"], 2, "", "glarescope: unexpected argument 'extra'\nUsage: glarescope"),
-    (["--lens", LENS, "--print-flare"], 0, "# A Glarescope flare", ""),
+    (["--lens", LENS, "--print-flare"], 0, "# A Glarescope flare",
+     "glarescope: loaded %s: EFL 49.96 mm, BFD 42.38 mm, f/5.00, 15 ghosts\n" % LENS),
     (["--lens", "/nowhere.toml", "--print-flare"], 1, "", "glarescope: /nowhere.toml:0: "),
     (["--flare", "f.toml", "--lens", LENS], 2, "",
      "glarescope: --flare and --lens cannot be used together\nUsage: glarescope"),
@@ -32,7 +33,7 @@ AT_ONCE = [
      "# double-gauss-50: EFL 50.36 mm, BFD 36.11 mm, f/2.03", ""),
     (["--lens", "/nowhere.zmx", "--print-lens"], 1, "", "glarescope: /nowhere.zmx:0: "),
     (["--print-lens"], 2, "", "glarescope: --print-lens needs --lens FILE\nUsage: glarescope"),
-    (["--blades", "4"], 2, "", "glarescope: --blades must be 0 (round) or a whole number"),
+    (["--lens", LENS, "--blades", "4"], 2, "", "glarescope: --blades must be 0 (round) or a whole number"),
 ]
 
 # No X server will ever answer there (and no TCP port is that high).

@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -142,6 +143,21 @@ const BadFile kBadFiles[] = {
      "more than 1397 elements"},
     {"a letter outside ASCII between values", "[[element]]\ntexture = \"halo\" \xC3\xA9\n", 2,
      ""},
+    {"four blades", "[aperture]\nblades = 4\n" + Elements(1), 2,
+     "blades must be 0 (round) or a whole number from 5 to 16"},
+    {"blades not whole", "[aperture]\nblades = 6.5\n" + Elements(1), 2, "blades must be 0"},
+    {"blades a string", "[aperture]\nblades = \"six\"\n" + Elements(1), 2, "blades must be 0"},
+    {"roundness above 1", Elements(1) + "[aperture]\nroundness = 1.5\n", 4,
+     "roundness must be from 0 to 1"},
+    {"rotation out of range", "[aperture]\nrotation = -400\n" + Elements(1), 2,
+     "rotation must be from -360 to 360"},
+    {"opening of 0", "[aperture]\nblades = 5\nopening = 0.0\n" + Elements(1), 3,
+     "opening must be above 0 to 1"},
+    {"opening above 1", "[aperture]\nopening = 2\n" + Elements(1), 2, "opening must be"},
+    {"unknown field in the aperture", "[aperture]\ndiam = 2\n" + Elements(1), 2,
+     "unknown field \"diam\" in [aperture] (blades, roundness, rotation or opening)"},
+    {"aperture not a table", "aperture = 5\n" + Elements(1), 1,
+     "aperture must be a table, [aperture]"},
 };
 
 TEST(FlareFile, EveryKindOfBadFileNamesItsLineAndKeepsTheChain) {
@@ -160,6 +176,71 @@ TEST(FlareFile, EveryKindOfBadFileNamesItsLineAndKeepsTheChain) {
   EXPECT_TRUE(ParseFlareText(Elements(kMaxFlareElements), "f", &chain, &error)) << error;
   EXPECT_EQ(chain.count, 1397);
   EXPECT_LT(Elements(kMaxFlareElements).size(), static_cast<size_t>(kMaxFlareFileBytes));
+}
+
+struct IrisCase {
+  const char* what;
+  std::string table;  // "" for none
+  FlareIris iris;
+};
+
+const IrisCase kIrisCases[] = {
+    {"no table: six straight blades wide open", "", {{6, 0.0, 0.0}, 1.0}},
+    {"an empty table: the same", "[aperture]\n", {{6, 0.0, 0.0}, 1.0}},
+    {"every field", "[aperture]\nblades = 5\nroundness = 0.25\nrotation = -30\nopening = 0.125\n",
+     {{5, 0.25, -30.0}, 0.125}},
+    {"round, a whole-number float", "[aperture]\nblades = 0.0\n", {{0, 0.0, 0.0}, 1.0}},
+    {"sixteen blades at the limits", "[aperture]\nblades = 16\nroundness = 1\nrotation = 360\n",
+     {{16, 1.0, 360.0}, 1.0}},
+};
+
+// [aperture] is read into the iris whichever place it has among the elements,
+// and prints back to the same numbers.
+TEST(FlareFile, TheApertureTableGivesTheIrisAndPrintsBack) {
+  for (const IrisCase& c : kIrisCases) {
+    SCOPED_TRACE(c.what);
+    for (const bool first : {true, false}) {
+      FlareChain chain;
+      FlareIris iris{{9, 0.5, 1.0}, 0.5};
+      std::string error;
+      const std::string text = first ? c.table + Elements(2) : Elements(2) + c.table;
+      ASSERT_TRUE(ParseFlareText(text, "f", &chain, &error, &iris)) << error;
+      EXPECT_EQ(chain.count, 2);
+      EXPECT_EQ(iris.shape.blades, c.iris.shape.blades);
+      EXPECT_EQ(iris.shape.roundness, c.iris.shape.roundness);
+      EXPECT_EQ(iris.shape.rotation, c.iris.shape.rotation);
+      EXPECT_EQ(iris.opening, c.iris.opening);
+    }
+    const std::string printed = FormatFlareChain(OneElementChain(), &c.iris);
+    EXPECT_EQ(printed.find("opening ="), c.iris.opening == 1.0 ? std::string::npos
+                                                              : printed.find("opening = 0.125"));
+    FlareChain chain;
+    FlareIris back;
+    std::string error;
+    ASSERT_TRUE(ParseFlareText(printed, "printed", &chain, &error, &back)) << error;
+    EXPECT_EQ(back.shape.blades, c.iris.shape.blades);
+    EXPECT_EQ(back.shape.roundness, c.iris.shape.roundness);
+    EXPECT_EQ(back.shape.rotation, c.iris.shape.rotation);
+    EXPECT_EQ(back.opening, c.iris.opening);
+  }
+  // An opening of no short decimal, as a lens's full aperture over a marked stop gives.
+  const FlareIris odd = {{7, 0.1, 12.5}, 2.0306 / std::pow(2.0, 3.5)};
+  FlareChain chain;
+  FlareIris back;
+  std::string error;
+  ASSERT_TRUE(ParseFlareText(FormatFlareChain(OneElementChain(), &odd), "p", &chain, &error, &back));
+  EXPECT_EQ(back.opening, odd.opening);
+  EXPECT_EQ(FormatFlareChain(OneElementChain()).find("\n[aperture]\n"), std::string::npos);
+}
+
+TEST(FlareFile, ABadApertureLeavesTheIrisAsItWas) {
+  FlareChain chain;
+  FlareIris iris{{9, 0.5, 1.0}, 0.5};
+  std::string error;
+  EXPECT_FALSE(ParseFlareText("[aperture]\nblades = 5\nopening = 3\n" + Elements(1), "f", &chain,
+                              &error, &iris));
+  EXPECT_EQ(iris.shape.blades, 9);
+  EXPECT_EQ(iris.opening, 0.5);
 }
 
 TEST(FlareFile, AFileOverTheLimitOrMissingIsRefused) {

@@ -190,6 +190,45 @@ TEST_F(LensChainTest, TheStopFollowsTheFileAndTheApertureTexturesFollowEachChang
   EXPECT_DOUBLE_EQ(g_FlareApertureOpening, FullApertureFNumber(lens) / 16.0);
 }
 
+// An f-number given (--fnumber) is used as given, never wider than the full
+// aperture (f/2.03); the keys then go to the marked stop past it either way.
+TEST_F(LensChainTest, AGivenFNumberIsUsedAsGivenAndTheKeysStepToTheMarkedStopsPastIt) {
+  const Lens lens = ReadPreset("double-gauss-50");
+  ASSERT_TRUE(UseLens(lens));
+  const double full = FullApertureFNumber(lens);
+  struct Case {
+    double given;
+    double used;
+    const char* label;
+    const char* slower;  // after [ from there
+    const char* faster;  // after ] from there
+  };
+  const Case cases[] = {
+      {3.2, 3.2, "3.2", "4", "2.8"},
+      {1.0, full, "2.0", "2.8", "2.0"},
+      {2.5, 2.5, "2.5", "2.8", "2.0"},
+      {30.0, 30.0, "30.0", "30.0", "22"},
+      {5.0, 5.0, "5.0", "5.6", "4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    SetLensFNumber(c.given);
+    EXPECT_DOUBLE_EQ(LensFNumber(), c.used);
+    EXPECT_STREQ(LensFNumberLabel(), c.label);
+    StopDownLens();
+    EXPECT_STREQ(LensFNumberLabel(), c.slower);
+    SetLensFNumber(c.given);
+    OpenUpLens();
+    EXPECT_STREQ(LensFNumberLabel(), c.faster);
+  }
+  // Asked for before the lens is put in use, once: the next lens starts there.
+  WantLensFNumber(6.3);
+  ASSERT_TRUE(UseLens(lens));
+  EXPECT_DOUBLE_EQ(LensFNumber(), 6.3);
+  ASSERT_TRUE(UseLens(lens));
+  EXPECT_STREQ(LensFNumberLabel(), "2.0");  // the file's own again
+}
+
 TEST_F(LensChainTest, WithoutALensKeysAndRefreshChangeNothing) {
   EXPECT_FALSE(LensInUse());
   StopDownLens();
