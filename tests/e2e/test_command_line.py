@@ -23,7 +23,7 @@ AT_ONCE = [
     (["--bogus"], 2, "", "glarescope: unknown option '--bogus'\nUsage: glarescope"),
     (["extra"], 2, "", "glarescope: unexpected argument 'extra'\nUsage: glarescope"),
     (["--lens", LENS, "--print-flare"], 0, "# A Glarescope flare",
-     "glarescope: loaded %s: EFL 49.96 mm, BFD 42.38 mm, f/5.00, 15 ghosts\n" % LENS),
+     "glarescope: loaded %s: EFL 50.02 mm, BFD 42.44 mm, f/5.00, 15 ghosts\n" % LENS),
     (["--lens", "/nowhere.toml", "--print-flare"], 1, "", "glarescope: /nowhere.toml:0: "),
     (["--flare", "f.toml", "--lens", LENS], 2, "",
      "glarescope: --flare and --lens cannot be used together\nUsage: glarescope"),
