@@ -28,6 +28,8 @@ class FileWatch {
   // No file is watched any more; what is in use stays.
   void Stop();
   bool Watching() const { return m_Watching; }
+  // The file watched, as Watch was given it; "" while none is.
+  std::string Path() const { return m_Watching ? m_Path : std::string(); }
 
   // Once a frame. Nothing while no file is watched, or within
   // kFileWatchIntervalMs of the last look; else it looks at the file's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "camera/camera.h"
 #include "flare/flare_textures.h"
@@ -94,7 +95,11 @@ void UseFNumber(double fnumber) {
     const double open = g_Lens.fits->fullFNumber / fnumber;
     g_Lens.iris = OpenIris(LensApertureShape(), g_Lens.fits->fullStopRadius, open * open);
   }
-  if (g_Lens.stop != g_Lens.widestStop && fnumber == StopFNumber(g_Lens.stop)) {
+  // A marked step, or a given f-number that is the number marked ("8", "5.6").
+  const bool marked = g_Lens.stop != g_Lens.widestStop &&
+                      (fnumber == StopFNumber(g_Lens.stop) ||
+                       fnumber == std::atof(kMarkedStops[g_Lens.stop - 1]));
+  if (marked) {
     std::snprintf(g_Lens.label, sizeof g_Lens.label, "%s", kMarkedStops[g_Lens.stop - 1]);
   } else {
     std::snprintf(g_Lens.label, sizeof g_Lens.label, "%.1f", fnumber);
@@ -112,8 +117,9 @@ void SetStop(int stop) {
 // (-1): from a marked step its neighbour, from a given f-number the nearest
 // step past it that way; 0 when there is none.
 int NextStop(int direction) {
-  // A step's own f-number is not "past" itself, whatever its rounding.
-  const double margin = 1e-9 * g_Lens.fnumber;
+  // Within 3 % is at the step, not past it: the marked numbers are up to
+  // 2.8 % off the steps' own (f/11 for 11.31), and steps are 41 % apart.
+  const double margin = 0.03 * g_Lens.fnumber;
   for (int stop = direction > 0 ? g_Lens.widestStop : kFullStopCount;
        stop >= g_Lens.widestStop && stop <= kFullStopCount; stop += direction) {
     const double step = StopFNumber(stop);

@@ -62,7 +62,8 @@ void StopDownLens();
 void OpenUpLens();
 
 // With a lens in use: `fnumber` as given (not snapped to a step), but never
-// wider than the lens's full aperture. [ and ] then step to the marked stop
+// wider than the lens's full aperture; labelled as marked where it is the
+// number a step is marked with ("8", "5.6"), else with one decimal. [ and ] then step to the marked stop
 // past it. Nothing without a lens or for a number that is not above 0.
 void SetLensFNumber(double fnumber);
 // The next lens put in use (UseLens) starts at `fnumber` as SetLensFNumber

@@ -1,6 +1,12 @@
 #include "flare/lens_watch.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <iterator>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "flare/file_watch.h"
 #include "flare/flare_file.h"
@@ -60,6 +66,76 @@ FileWatch g_LensWatch(ReadLensIntoUse, "the flare", g_LensFileMessage, sizeof g_
 }  // namespace
 
 void WatchLensFile(const std::string& path) { g_LensWatch.Watch(path); }
+
+std::string WatchedLensFile() { return g_LensWatch.Path(); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kLensFileExtensions[] = {".toml", ".dat", ".zmx"};
+
+bool IsLensFileName(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) {
+    return false;
+  }
+  std::string extension = name.substr(dot);
+  for (char& c : extension) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return std::find(std::begin(kLensFileExtensions), std::end(kLensFileExtensions), extension) !=
+         std::end(kLensFileExtensions);
+}
+
+// The names of the lens files in `folder`, sorted; empty when it cannot be read.
+std::vector<std::string> LensFileNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code kind;
+    const std::string name = entry->path().filename().string();
+    if (entry->is_regular_file(kind) && IsLensFileName(name)) {
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+std::string NeighbourLensFile(const std::string& path, int step) {
+  std::error_code error;
+  const bool isFolder = fs::is_directory(path, error);
+  const fs::path folder = isFolder ? fs::path(path) : fs::path(path).parent_path();
+  const std::vector<std::string> names = LensFileNames(folder.empty() ? fs::path(".") : folder);
+  if (names.empty() || step == 0) {
+    return names.empty() ? std::string() : path;
+  }
+  const long count = static_cast<long>(names.size());
+  long index = 0;
+  if (isFolder) {
+    index = step > 0 ? 0 : count - 1;
+  } else {
+    const std::string name = fs::path(path).filename().string();
+    const auto at = std::lower_bound(names.begin(), names.end(), name);
+    const long position = at - names.begin();
+    const bool listed = at != names.end() && *at == name;
+    // Unlisted, the name sits between two: one step either way lands on them.
+    const long from = listed || step < 0 ? position : position - 1;
+    index = ((from + step) % count + count) % count;
+  }
+  return (folder / names[static_cast<size_t>(index)]).string();
+}
+
+void SwitchLensFile(const std::string& path) {
+  if (LensInUse()) {
+    WantLensFNumber(LensFNumber());
+  }
+  g_LensWatch.Watch(path);
+}
 
 void StopWatchingLensFile() { g_LensWatch.Stop(); }
 

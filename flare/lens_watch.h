@@ -30,6 +30,23 @@ std::string PrintedLensFlare();
 
 // Watches `path` from now on; the next PollLensFile reads it.
 void WatchLensFile(const std::string& path);
+// The watched lens file's path as given to WatchLensFile; "" when none.
+std::string WatchedLensFile();
+
+// The lens files of a folder: its plain files whose extension is one of the
+// lens formats read (.toml, .dat, .zmx, in any case), sorted by name.
+// The one `step` places after `path` (before it for a negative step) among
+// the lens files of its folder, round from the last to the first: `path`
+// itself when it is the only one, and from a name that is not among them,
+// the first that sorts after it (or the last before it). For a folder,
+// its first (or last) lens file. "" when there is none or the folder
+// cannot be read. The result is in `path`'s folder as `path` names it.
+std::string NeighbourLensFile(const std::string& path, int step);
+
+// Keys L and Shift+L: `path` is watched (and read at the next PollLensFile)
+// instead of the file watched now, and the f-number in use carries over to
+// the new lens as far as its full aperture allows (WantLensFNumber).
+void SwitchLensFile(const std::string& path);
 // No lens file is watched any more (a lens in use stays in use).
 void StopWatchingLensFile();
 

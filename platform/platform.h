@@ -146,6 +146,7 @@ void PlatformPostQuit();
 
 // Virtual-key codes the program reads.
 enum VirtualKey : int {
+  VK_SHIFT = 16,  // either Shift key
   VK_SPACE = 32,
   VK_ESCAPE = 27,
   VK_F1 = 112,

@@ -29,6 +29,7 @@ void ToggleSoftOcclusion() {
 
 void TogglePause() { SetPaused(!g_Paused, PlatformMilliseconds()); }
 void RequestScreenshot() { g_ScreenshotRequested = true; }
+void NextLensFile() { StepLensFile(g_Keys[VK_SHIFT] ? -1 : 1); }
 
 using Trigger = KeyBinding::Trigger;
 
@@ -62,6 +63,8 @@ const KeyBinding kKeyBindings[] = {
      "with --lens: one EV less exposure (on release; the key right of 0)"},
     {VK_OEM_PLUS, "=", Trigger::Release, BrightenExposure, &g_BrightenLatch,
      "with --lens: one EV more exposure (on release; the key after -)"},
+    {'L', "L", Trigger::Press, NextLensFile, &g_LensStepLatch,
+     "the next lens file in the current one's folder (Shift+L: the one before)"},
     {'5', "5", Trigger::Elsewhere, nullptr, nullptr, "maze viewports on / off (on release)"},
     {VK_SPACE, "Space", Trigger::Elsewhere, nullptr, nullptr, "start a new maze"},
     {VK_F1, "F1", Trigger::Elsewhere, nullptr, nullptr, "switch between windowed and fullscreen"},
@@ -95,6 +98,7 @@ const KeyBinding* KeyBindings(int* count) {
 void ResetKeyLatches() {
   g_SoftOcclusionLatch = false;
   g_PauseLatch = false;
+  g_LensStepLatch = false;
   g_ScreenshotLatch = false;
   g_StopDownLatch = false;
   g_OpenUpLatch = false;

@@ -19,6 +19,7 @@ extern bool g_ExposureModeLatch;         // and for E (AUTO / FIXED)
 extern bool g_DarkenLatch;               // and for - (one EV less)
 extern bool g_BrightenLatch;             // and for = (one EV more)
 extern bool g_PauseLatch;                // key P is down and has acted
+extern bool g_LensStepLatch;             // and the same for L (the next lens file)
 extern bool g_ScreenshotLatch;           // key F12 is down and has acted
 extern bool g_Dragging;                  // the left button was held at the last frame
 extern int g_DragX, g_DragY;             // where the pointer was then (g_Pointer's units)
@@ -44,6 +45,14 @@ struct KeyBinding {
 const KeyBinding* KeyBindings(int* count);
 // The latches of the key table's press and release rows back to up.
 void ResetKeyLatches();
+
+// Keys L and Shift+L (`step` 1 and -1): the lens file after (before) the
+// watched one in its folder, sorted by name and round from the last to the
+// first, is watched instead, and read with the next look; the f-number in
+// use carries over where the new lens allows it. Without a lens file, the
+// presets folder ("lenses", found as the art is) gives the first (last) one,
+// in place of a watched flare file. Nothing where there is no lens file.
+void StepLensFile(int step);
 
 // The globals above, g_Font and g_Camera back to their start values: no
 // cylinder list or quadric (the quadric is freed), the overlay hidden, a new

@@ -16,6 +16,7 @@ GLUquadric* g_CylinderQuadric = nullptr;
 bool g_ShowInfo = false;
 bool g_SoftOcclusionLatch = false;
 bool g_PauseLatch = false;
+bool g_LensStepLatch = false;
 bool g_ScreenshotLatch = false;
 bool g_StopDownLatch = false;
 bool g_OpenUpLatch = false;

@@ -209,6 +209,8 @@ TEST_F(LensChainTest, AGivenFNumberIsUsedAsGivenAndTheKeysStepToTheMarkedStopsPa
       {2.5, 2.5, "2.5", "2.8", "2.0"},
       {30.0, 30.0, "30.0", "30.0", "22"},
       {5.0, 5.0, "5.0", "5.6", "4"},
+      {5.6, 5.6, "5.6", "8", "4"},  // the number marked, not the step's 5.657
+      {8.0, 8.0, "8", "11", "5.6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);

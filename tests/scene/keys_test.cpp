@@ -3,17 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "camera/camera.h"
 #include "flare/lens_chain.h"
 #include "flare/lens_exposure.h"
+#include "flare/lens_watch.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
 #include "optics/lens_file.h"
 #include "platform/platform_script.h"
 #include "scene/scene.h"
 #include "state/state.h"
+#include "tests/support/lens_presets.h"
 
 namespace {
 
@@ -191,6 +194,37 @@ TEST_F(Keys, BracketsStepALensOnRelease) {
   g_Keys[VK_OEM_4] = false;
   ProcessKeys();
   EXPECT_STREQ(LensFNumberLabel(), "2.8");  // no lens: the keys do nothing
+  ResetKeyLatches();
+}
+
+// L watches the next lens file of the watched one's folder, once a press;
+// Shift+L the one before. Without a lens file the presets' folder gives the
+// first (and, with Shift, the last).
+TEST_F(Keys, LStepsThroughTheLensFilesOfTheFolderOncePerPress) {
+  const std::vector<std::string> names = LensPresetNames();
+  ASSERT_GE(names.size(), 2u);
+  struct Step {
+    bool l, shift;
+    std::string watched;
+  };
+  const Step steps[] = {
+      {true, false, "lenses/" + names[0] + ".toml"},  // from none: the first preset
+      {true, false, "lenses/" + names[0] + ".toml"},  // still held: once a press
+      {false, false, "lenses/" + names[0] + ".toml"},
+      {true, false, "lenses/" + names[1] + ".toml"},
+      {false, false, "lenses/" + names[1] + ".toml"},
+      {true, true, "lenses/" + names[0] + ".toml"},
+      {false, true, "lenses/" + names[0] + ".toml"},
+      {true, true, "lenses/" + names.back() + ".toml"},  // round the first to the last
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    g_Keys['L'] = steps[i].l;
+    g_Keys[VK_SHIFT] = steps[i].shift;
+    ProcessKeys();
+    EXPECT_EQ(WatchedLensFile(), steps[i].watched);
+  }
+  StopWatchingLensFile();
   ResetKeyLatches();
 }
 
