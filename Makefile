@@ -3,7 +3,7 @@
 #   make test   installs what is missing, builds, and runs every test
 # (make bench measures frame costs, make soak runs a minute of random input,
 # make stress runs the end-to-end tests on a loaded machine and make fuzz
-# fuzzes the bitmap, flare-file and lens-file readers; none of them is part
+# fuzzes the bitmap, flare-file and lens-file readers (TOML, tables, Zemax); none of them is part
 # of make test.)
 
 # xfonts-base: SDL's X11 message boxes need a core X font, and the list is
@@ -31,6 +31,8 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS := 600
 FLARE_FUZZ_SECONDS := 300
 LENS_FUZZ_SECONDS := 300
+TABLE_FUZZ_SECONDS := 120
+ZEMAX_FUZZ_SECONDS := 120
 JOBS := $(shell nproc)
 
 .PHONY: run test deps build sanitize-build deb soak stress bench fuzz
@@ -99,13 +101,16 @@ bench: deps
 
 # Fuzzes the bitmap reader for FUZZ_SECONDS (ten minutes by default), then the
 # flare-file reader for FLARE_FUZZ_SECONDS (five), then the lens-file reader
-# and the ghosts of what it reads for LENS_FUZZ_SECONDS (five), in a clang
-# build of its own with ASan and UBSan. New inputs go to build-fuzz/corpus,
-# build-fuzz/flare-corpus and build-fuzz/lens-corpus, seeded from
-# tests/fuzz/seeds (bitmaps), flares/ (flare files) and lenses/ (lens files)
-# and the crash files so far; a new crash file lands in tests/fuzz/crashes,
-# tests/fuzz/flare_crashes or tests/fuzz/lens_crashes, where make test replays
-# it from then on. Bitmap inputs are at most 4 KiB, which decode to at most
+# and the ghosts of what it reads for LENS_FUZZ_SECONDS (five), then the
+# lens-table and Zemax-file readers for TABLE_FUZZ_SECONDS and
+# ZEMAX_FUZZ_SECONDS (two each), in a clang build of its own with ASan and
+# UBSan. New inputs go to build-fuzz/corpus, build-fuzz/flare-corpus,
+# build-fuzz/lens-corpus, build-fuzz/table-corpus and build-fuzz/zemax-corpus,
+# seeded from tests/fuzz/seeds (bitmaps), flares/ (flare files), lenses/ (lens
+# files), tests/fuzz/table_seeds and tests/fuzz/zemax_seeds and the crash files
+# so far; a new crash file lands in tests/fuzz/crashes, tests/fuzz/flare_crashes,
+# tests/fuzz/lens_crashes, tests/fuzz/table_crashes or tests/fuzz/zemax_crashes,
+# where make test replays it from then on. Bitmap inputs are at most 4 KiB, which decode to at most
 # about 2 MiB, so a single allocation above 64 MiB counts as a fault too; flare
 # and lens inputs at most 64 KiB, as the program reads. Stops at the first fault.
 FUZZ_ENV := ASAN_OPTIONS=symbolize=1 ASAN_SYMBOLIZER_PATH=$$(command -v llvm-symbolizer-14) \
@@ -114,8 +119,10 @@ fuzz: PACKAGES += $(FUZZ_PACKAGES)
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLARESCOPE_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target bitmap_fuzzer flare_fuzzer lens_fuzzer
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/flare-corpus $(FUZZ_BUILD)/lens-corpus
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target bitmap_fuzzer flare_fuzzer lens_fuzzer \
+	  lens_table_fuzzer lens_zmx_fuzzer
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/flare-corpus $(FUZZ_BUILD)/lens-corpus \
+	  $(FUZZ_BUILD)/table-corpus $(FUZZ_BUILD)/zemax-corpus
 	$(FUZZ_ENV) ./$(FUZZ_BUILD)/tests/fuzz/bitmap_fuzzer -max_total_time=$(FUZZ_SECONDS) \
 	  -max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=64 -timeout=30 -print_final_stats=1 \
 	  -artifact_prefix=tests/fuzz/crashes/ $(FUZZ_BUILD)/corpus tests/fuzz/seeds tests/fuzz/crashes
@@ -127,3 +134,11 @@ fuzz: deps
 	  -max_len=65536 -rss_limit_mb=1024 -timeout=30 -print_final_stats=1 \
 	  -artifact_prefix=tests/fuzz/lens_crashes/ $(FUZZ_BUILD)/lens-corpus lenses \
 	  tests/fuzz/lens_crashes
+	$(FUZZ_ENV) ./$(FUZZ_BUILD)/tests/fuzz/lens_table_fuzzer -max_total_time=$(TABLE_FUZZ_SECONDS) \
+	  -max_len=65536 -rss_limit_mb=1024 -timeout=30 -print_final_stats=1 \
+	  -artifact_prefix=tests/fuzz/table_crashes/ $(FUZZ_BUILD)/table-corpus \
+	  tests/fuzz/table_seeds tests/fuzz/table_crashes
+	$(FUZZ_ENV) ./$(FUZZ_BUILD)/tests/fuzz/lens_zmx_fuzzer -max_total_time=$(ZEMAX_FUZZ_SECONDS) \
+	  -max_len=65536 -rss_limit_mb=1024 -timeout=30 -print_final_stats=1 \
+	  -artifact_prefix=tests/fuzz/zemax_crashes/ $(FUZZ_BUILD)/zemax-corpus \
+	  tests/fuzz/zemax_seeds tests/fuzz/zemax_crashes

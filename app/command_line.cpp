@@ -18,15 +18,23 @@ struct Option {
   void (*apply)(CommandLine& line, const char* value);
 };
 
-// --print-flare or --print-ghosts: after --help or --version it changes
-// nothing; the two together are an error.
+// --print-flare, --print-ghosts or --print-lens: after --help or --version it
+// changes nothing; two of them together are an error.
 void Print(CommandLine& line, CommandLine::Action print) {
-  const bool printing = line.action == CommandLine::Action::PrintFlare ||
-                        line.action == CommandLine::Action::PrintGhosts;
-  if (line.action == CommandLine::Action::Run) {
+  using Action = CommandLine::Action;
+  const auto name = [](Action action) {
+    return action == Action::PrintFlare    ? "--print-flare"
+           : action == Action::PrintGhosts ? "--print-ghosts"
+                                           : "--print-lens";
+  };
+  const bool printing = line.action == Action::PrintFlare ||
+                        line.action == Action::PrintGhosts || line.action == Action::PrintLens;
+  if (line.action == Action::Run) {
     line.action = print;
   } else if (printing && line.action != print) {
-    line.error = "--print-flare and --print-ghosts cannot be used together";
+    const Action first = std::min(line.action, print);
+    const Action second = std::max(line.action, print);
+    line.error = std::string(name(first)) + " and " + name(second) + " cannot be used together";
   }
 }
 
@@ -35,6 +43,14 @@ double ParseNumber(const char* value) {
   char* end = nullptr;
   const double number = std::strtod(value, &end);
   return end != value && *end == '\0' && std::isfinite(number) ? number : NAN;
+}
+
+// "0" or "5" to "16" (a whole number, "6.0" too), else -1.
+int ParseBlades(const char* value) {
+  const double blades = ParseNumber(value);
+  return blades == std::floor(blades) && (blades == 0.0 || (blades >= 5.0 && blades <= 16.0))
+             ? static_cast<int>(blades)
+             : -1;
 }
 
 // The number in `text` within [low, high] into *value; else an error on
@@ -75,7 +91,7 @@ const Option kOptions[] = {
      }},
     {"--flare", nullptr, "FILE", "draw the flare chain of FILE, read again when it changes",
      [](CommandLine& line, const char* file) { line.flareFile = file; }},
-    {"--lens", nullptr, "FILE", "draw the ghosts of the lens in FILE, read again when it changes",
+    {"--lens", nullptr, "FILE", "draw the ghosts of the lens in FILE (TOML, .dat or .zmx), read again when it changes",
      [](CommandLine& line, const char* file) { line.lensFile = file; }},
     {"--print-flare", nullptr, nullptr,
      "print the built-in chain (or the lens's) as a flare file and exit",
@@ -95,6 +111,27 @@ const Option kOptions[] = {
        line.fnumber = ParseNumber(value);
        if (!(line.fnumber > 0.0)) {
          line.error = "--fnumber takes a number above 0, not '" + std::string(value) + "'";
+       }
+     }},
+    {"--print-lens", nullptr, nullptr,
+     "print the lens (any format) as a TOML lens file and exit",
+     [](CommandLine& line, const char*) { Print(line, CommandLine::Action::PrintLens); }},
+    {"--blades", nullptr, "N", "the lens's iris: 0 (round) or 5 to 16 blades, over the file's",
+     [](CommandLine& line, const char* value) {
+       line.lensOverrides.blades = ParseBlades(value);
+       if (line.lensOverrides.blades < 0) {
+         line.error = "--blades must be 0 (round) or a whole number from 5 to 16, not '" +
+                      std::string(value) + "'";
+       }
+     }},
+    {"--coating", nullptr, "KIND", "the lens's coating, quarter-wave or none, over the file's",
+     [](CommandLine& line, const char* value) {
+       line.lensOverrides.coatingSet = true;
+       if (std::strcmp(value, "quarter-wave") == 0 || std::strcmp(value, "none") == 0) {
+         line.lensOverrides.coating =
+             value[0] == 'q' ? CoatingKind::QuarterWave : CoatingKind::None;
+       } else {
+         line.error = "--coating must be quarter-wave or none, not '" + std::string(value) + "'";
        }
      }},
     {"--windowed", nullptr, nullptr, "start in a window, without asking",
@@ -181,8 +218,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (!line.flareFile.empty() && !line.lensFile.empty()) {
     return Failed("--flare and --lens cannot be used together");
   }
+  if (line.action == CommandLine::Action::PrintLens && line.lensFile.empty()) {
+    return Failed("--print-lens needs --lens FILE");
+  }
   if (line.fnumber > 0.0 && line.lensFile.empty()) {
     return Failed("--fnumber needs --lens");
+  }
+  if ((line.lensOverrides.blades >= 0 || line.lensOverrides.coatingSet) && line.lensFile.empty()) {
+    return Failed(line.lensOverrides.blades >= 0 ? "--blades needs --lens" : "--coating needs --lens");
   }
   if (line.framesGiven && line.shotFile.empty()) {
     return Failed("--frames needs --shot");

@@ -1,4 +1,5 @@
 // The entry point: the command line, then everything happens in WinMain.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/app.h"
@@ -8,6 +9,8 @@
 #include "flare/ghost_report.h"
 #include "flare/lens_chain.h"
 #include "flare/lens_watch.h"
+#include "optics/lens_numbers.h"
+#include "optics/lens_print.h"
 
 namespace {
 
@@ -53,6 +56,25 @@ int PrintGhosts(const std::string& lensFile, double angle, double fnumber) {
   return 0;
 }
 
+// --print-lens: the lens of `lensFile`, with the command line's settings
+// over it (`fnumber` above 0 the one to start at, kept within a lens file's
+// 0.5 to 128), as a TOML lens file, after a comment with its numbers as the
+// "loaded" message gives them. 1 when the lens file is bad.
+int PrintLens(const std::string& lensFile, double fnumber) {
+  std::string error;
+  if (!ReadLensIntoUse(lensFile, &error)) {
+    std::fprintf(stderr, "glarescope: %s\n", error.c_str());
+    return 1;
+  }
+  static Lens lens;  // large: kept off the stack
+  lens = LensInUseLens();
+  lens.fnumber = fnumber > 0.0 ? std::clamp(fnumber, 0.5, 128.0) : lens.fnumber;
+  std::printf("# %s: %s, %s\n", lens.name, LensNumbersText(lens).c_str(),
+              GhostCountText(LensGhostCount()).c_str());
+  std::fputs(FormatLensFile(lens).c_str(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +87,10 @@ int main(int argc, char** argv) {
   if (line.action == CommandLine::Action::Version) {
     std::printf("glarescope %s\n", GLARESCOPE_VERSION);
     return 0;
+  }
+  SetLensOverrides(line.lensOverrides);
+  if (line.action == CommandLine::Action::PrintLens) {
+    return PrintLens(line.lensFile, line.fnumber);
   }
   if (line.action == CommandLine::Action::PrintFlare) {
     return PrintFlare(line.lensFile);

@@ -16,11 +16,29 @@
 #include "optics/lens_numbers.h"
 #include "state/state.h"
 
+namespace {
+
+LensOverrides g_LensOverrides;
+
+}  // namespace
+
+void SetLensOverrides(const LensOverrides& overrides) { g_LensOverrides = overrides; }
+
+void ResetLensOverrides() { g_LensOverrides = LensOverrides{}; }
+
+bool ReadLensWithOverrides(const std::string& path, Lens* lens, std::string* error) {
+  char message[kLensFileMessageSize];
+  if (!ReadLensFile(path.c_str(), lens, message, sizeof message)) {
+    *error = message;
+    return false;
+  }
+  ApplyLensOverrides(g_LensOverrides, lens);
+  return true;
+}
+
 bool ReadLensIntoUse(const std::string& path, std::string* error) {
   static Lens lens;  // large: kept off the stack
-  char message[kLensFileMessageSize];
-  if (!ReadLensFile(path.c_str(), &lens, message, sizeof message)) {
-    *error = message;
+  if (!ReadLensWithOverrides(path, &lens, error)) {
     return false;
   }
   if (!UseLens(lens)) {

@@ -5,6 +5,18 @@
 
 #include <string>
 
+#include "optics/lens_file.h"
+
+// The command line's settings over every lens file read from now on (the
+// file watched included); ResetLensOverrides forgets them.
+void SetLensOverrides(const LensOverrides& overrides);
+void ResetLensOverrides();
+
+// Reads the lens file at `path` (in the format its name gives) into *lens,
+// with the command line's settings over it: true, or false with "FILE:LINE:
+// what is wrong" in *error.
+bool ReadLensWithOverrides(const std::string& path, Lens* lens, std::string* error);
+
 // Reads the lens file at `path` and puts the lens in use (UseLens): true with
 // "loaded FILE: EFL 50.36 mm, BFD 36.11 mm, f/2.03, 45 ghosts" in *error,
 // else false with "FILE:LINE: what is wrong" there and the lens in use (if

@@ -3,8 +3,8 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,7 +14,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "optics/paraxial.h"
+#include "optics/lens_checks.h"
+#include "optics/lens_dat.h"
+#include "optics/lens_zmx.h"
 #include "optics/toml_fields.h"
 #include "optics/toml_text.h"
 
@@ -26,16 +28,6 @@ using Range = TomlRange;
 // The line a node starts on; the file's root table counts as line 1.
 int LineOf(const toml::node& node) {
   return std::max(1, static_cast<int>(node.source().begin.line));
-}
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
 }
 
 // One key of a table: a number in a range stored in `number`, or read by `read`.
@@ -57,14 +49,37 @@ std::string KeyList(const Field<T> (&fields)[N]) {
   return list;
 }
 
-// Reads every key of `table` (named `what` in messages) by `fields`: unknown
-// keys and missing required ones are problems.
+// "unknown key "KEY" in WHAT; did you mean NEAREST?", or with the keys it
+// takes when none is near.
+template <typename T, size_t N>
+std::string UnknownKey(std::string_view name, const char* what, const Field<T> (&fields)[N]) {
+  const char* keys[N];
+  for (size_t i = 0; i < N; ++i) {
+    keys[i] = fields[i].key;
+  }
+  const char* nearest = NearestKey(name, keys, N);
+  const std::string start = "unknown key " + QuotedWord(name) + " in " + what;
+  return nearest != nullptr ? start + "; did you mean " + nearest + "?"
+                            : start + " (" + KeyList(fields) + ")";
+}
+
+// Reads every key of `table` (named `what` in messages) by `fields`: an
+// unknown key is a problem (first, so that a misspelt key is named as such),
+// and so is a missing required one.
 template <typename T, size_t N>
 bool ReadFields(const toml::table& table, const char* what, const Field<T> (&fields)[N],
                 T* target, Problem* problem) {
+  for (const auto& [key, node] : table) {
+    const std::string_view name = key.str();
+    if (std::none_of(std::begin(fields), std::end(fields),
+                     [name](const Field<T>& f) { return name == f.key; })) {
+      *problem = {LineOf(node), UnknownKey(name, what, fields)};
+      return false;
+    }
+  }
   for (const Field<T>& field : fields) {
     if (field.required && !table.contains(field.key)) {
-      *problem = {LineOf(table), Printf("%s has no %s", what, field.key)};
+      *problem = {LineOf(table), LensPrintf("%s has no %s", what, field.key)};
       return false;
     }
   }
@@ -72,11 +87,6 @@ bool ReadFields(const toml::table& table, const char* what, const Field<T> (&fie
     const std::string_view name = key.str();
     const Field<T>* field = std::find_if(std::begin(fields), std::end(fields),
                                          [name](const Field<T>& f) { return name == f.key; });
-    if (field == std::end(fields)) {
-      *problem = {LineOf(node), "unknown key \"" + std::string(name) + "\" in " + what +
-                                    " (" + KeyList(fields) + ")"};
-      return false;
-    }
     const bool read = field->number != nullptr
                           ? ReadTomlNumber(node, field->key, field->range, &(target->*field->number),
                                        problem)
@@ -108,12 +118,12 @@ constexpr Field<LensSurface> kSurfaceFields[] = {
 };
 
 bool ReadBlades(const toml::node& node, Lens* lens, Problem* problem) {
-  const std::optional<int64_t> blades = node.value_exact<int64_t>();
-  if (!node.is_integer() || !blades || (*blades != 0 && (*blades < 5 || *blades > 16))) {
+  long long blades = 0;
+  if (!ReadTomlWholeNumber(node, 0, 16, &blades) || (blades != 0 && blades < 5)) {
     *problem = {LineOf(node), "blades must be 0 (round) or a whole number from 5 to 16"};
     return false;
   }
-  lens->blades = static_cast<int>(*blades);
+  lens->blades = static_cast<int>(blades);
   return true;
 }
 
@@ -154,7 +164,7 @@ bool ReadTable(const toml::node& node, const char* what, const Field<T> (&fields
 bool ReadName(const toml::node& node, Lens* lens, Problem* problem) {
   const std::optional<std::string_view> name = node.value<std::string_view>();
   if (!node.is_string() || !name || name->empty() || name->size() >= sizeof lens->name) {
-    *problem = {LineOf(node), Printf("name must be a string of 1 to %zu bytes",
+    *problem = {LineOf(node), LensPrintf("name must be a string of 1 to %zu bytes",
                                      sizeof lens->name - 1)};
     return false;
   }
@@ -171,7 +181,7 @@ bool ReadSurfaces(const toml::node& node, Lens* lens, Problem* problem) {
   }
   for (const toml::node& entry : *surfaces) {
     if (lens->count == kMaxLensSurfaces) {
-      *problem = {LineOf(entry), Printf("more than %d surfaces", kMaxLensSurfaces)};
+      *problem = {LineOf(entry), LensPrintf("more than %d surfaces", kMaxLensSurfaces)};
       return false;
     }
     LensSurface& surface = lens->surfaces[lens->count];
@@ -200,138 +210,36 @@ constexpr Field<Lens> kLensFields[] = {
     {"exposure", false, {0.0, 1e6, false}, &Lens::exposure, nullptr},
 };
 
-// The sag of a sphere of radius R (0 = flat) at height h: how far the surface
-// there lies behind its vertex. Beyond the sphere's reach, its rim.
-double Sag(double radius, double height) {
-  if (radius == 0.0) {
-    return 0.0;
-  }
-  const double h = std::min(height, std::fabs(radius));
-  return radius - std::copysign(std::sqrt(radius * radius - h * h), radius);
-}
-
-// The checks that the lens can be built and focuses, in order: each fills a
-// problem (the line of the surface at fault) and returns false.
-bool CheckSurfaceCount(const Lens& lens, Problem* problem) {
-  if (lens.count >= kMinLensSurfaces) {
-    return true;
-  }
-  *problem = {lens.count == 0 ? 1 : lens.surfaces[0].line,
-              Printf("%d surface%s: a lens has %d to %d", lens.count, lens.count == 1 ? "" : "s",
-                     kMinLensSurfaces, kMaxLensSurfaces)};
-  return false;
-}
-
-bool CheckStop(const Lens& lens, Problem* problem) {
-  const int stop = StopIndex(lens);
-  if (stop < 0) {
-    *problem = {lens.surfaces[0].line, "the lens has no stop: mark one flat surface stop = true"};
-    return false;
-  }
-  for (int i = stop + 1; i < lens.count; ++i) {
-    if (lens.surfaces[i].stop) {
-      *problem = {lens.surfaces[i].line,
-                  Printf("surface %d is a second stop (surface %d is the stop)", i + 1, stop + 1)};
-      return false;
-    }
-  }
-  if (lens.surfaces[stop].radius != 0.0) {
-    *problem = {lens.surfaces[stop].line,
-                Printf("surface %d is the stop but not flat (radius %g mm; a stop has radius 0)",
-                       stop + 1, lens.surfaces[stop].radius)};
-    return false;
-  }
-  return true;
-}
-
-bool CheckSurface(const Lens& lens, int i, Problem* problem) {
-  const LensSurface& s = lens.surfaces[i];
-  if (s.ior < 1.0) {
-    *problem = {s.line, Printf("surface %d: ior %g is below 1 (air is 1, glass above)", i + 1,
-                               s.ior)};
-  } else if (s.radius != 0.0 && std::fabs(s.radius) < s.diameter / 2.0) {
-    *problem = {s.line, Printf("surface %d: radius %g mm is too small for its diameter %g mm "
-                               "(a sphere is at most twice its radius across)",
-                               i + 1, s.radius, s.diameter)};
-  } else if (i + 1 < lens.count && s.thickness < 0.0) {
-    *problem = {s.line, Printf("surface %d: thickness %g mm is negative (the next surface "
-                               "would lie in front of it)",
-                               i + 1, s.thickness)};
-  } else {
-    return true;
-  }
-  return false;
-}
-
-bool CheckGap(const Lens& lens, int i, Problem* problem) {
-  const LensSurface& s = lens.surfaces[i];
-  const LensSurface& next = lens.surfaces[i + 1];
-  const double height = std::max(s.diameter, next.diameter) / 2.0;
-  const double edge = s.thickness - Sag(s.radius, height) + Sag(next.radius, height);
-  if (edge >= 0.0) {
-    return true;
-  }
-  *problem = {s.line, Printf("surface %d overlaps surface %d: at %g mm from the axis they "
-                             "cross (edge thickness %.3g mm)",
-                             i + 1, i + 2, height, edge)};
-  return false;
-}
-
-bool CheckSurfaces(const Lens& lens, Problem* problem) {
-  for (int i = 0; i < lens.count; ++i) {
-    if (!CheckSurface(lens, i, problem) || (i + 1 < lens.count && !CheckGap(lens, i, problem))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The lens must focus at the d line and in every colour channel (the ghosts
-// are built at the channels' wavelengths).
-bool CheckFocus(const Lens& lens, Problem* problem) {
-  const double wavelengths[] = {kDLineNm, kChannelWavelengthNm[0], kChannelWavelengthNm[1],
-                                kChannelWavelengthNm[2]};
-  for (const double wavelength : wavelengths) {
-    const LensFocus focus = FocusOf(lens, wavelength);
-    if (focus.focuses) {
-      continue;
-    }
-    const int line = lens.surfaces[0].line;
-    if (!(focus.efl > 0.0)) {
-      *problem = {line, Printf("the lens does not focus: it spreads parallel light (its focal "
-                               "length at %g nm is not positive)",
-                               wavelength)};
-    } else {
-      *problem = {line, Printf("the lens does not focus behind its last surface (back focal "
-                               "distance %g mm at %g nm)",
-                               focus.bfd, wavelength)};
-    }
-    return false;
-  }
-  return true;
-}
-
-constexpr bool (*kLensChecks[])(const Lens&, Problem*) = {CheckSurfaceCount, CheckStop,
-                                                           CheckSurfaces, CheckFocus};
+constexpr const char* kTomlStopHint = "mark one flat surface stop = true";
 
 bool ReadLens(const toml::table& root, Lens* lens, Problem* problem) {
   if (!ReadFields(root, "the file", kLensFields, lens, problem)) {
     return false;
   }
-  for (const auto& check : kLensChecks) {
-    if (!check(*lens, problem)) {
-      return false;
-    }
+  LensProblem fault;
+  if (!CheckLens(*lens, kTomlStopHint, &fault)) {
+    *problem = {fault.line, fault.what};
+    return false;
   }
   return true;
 }
 
 void WriteMessage(const char* fileName, const Problem& problem, char* message,
                   size_t messageSize) {
-  if (messageSize > 0) {
-    std::snprintf(message, messageSize, "%s:%d: %s", fileName, problem.line,
-                  problem.what.c_str());
+  WriteLensMessage(fileName, {problem.line, problem.what}, message, messageSize);
+}
+
+// Whether `text` ends in `end` (lower case), the case ignored.
+bool EndsWith(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) {
+    return false;
   }
+  for (size_t i = 0; i < end.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -340,24 +248,53 @@ bool ParseLensFile(const char* text, size_t size, const char* fileName, Lens* le
                    char* message, size_t messageSize) {
   Problem problem;
   if (size > static_cast<size_t>(kMaxLensFileBytes)) {
-    WriteMessage(fileName, {0, Printf("over %ld KiB, not read", kMaxLensFileBytes / 1024)},
+    WriteMessage(fileName, {0, LensPrintf("over %ld KiB, not read", kMaxLensFileBytes / 1024)},
                  message, messageSize);
     return false;
   }
   try {
     const std::string safe = WithoutConfusingCharacters(std::string(text, size));
     const toml::table root = toml::parse(safe, std::string_view(fileName));
-    Lens read{};
-    read.exposure = 1.0;
+    Lens read = DefaultLens();
     if (ReadLens(root, &read, &problem)) {
       *lens = read;
       return true;
     }
   } catch (const toml::parse_error& failure) {
     problem = {static_cast<int>(failure.source().begin.line), std::string(failure.description())};
+    if (!EndsWith(fileName, ".toml")) {
+      problem.what += " (read as a TOML lens file, by its name; .dat and .zmx files are read as "
+                      "lens tables and Zemax files)";
+    }
   }
   WriteMessage(fileName, problem, message, messageSize);
   return false;
+}
+
+void ApplyLensOverrides(const LensOverrides& overrides, Lens* lens) {
+  if (overrides.blades >= 0) {
+    lens->blades = overrides.blades;
+  }
+  if (overrides.coatingSet) {
+    lens->coating.kind = overrides.coating;
+  }
+}
+
+LensFormat LensFormatOf(const char* path) {
+  return EndsWith(path, ".dat") ? LensFormat::Table
+         : EndsWith(path, ".zmx") ? LensFormat::Zemax
+                                  : LensFormat::Toml;
+}
+
+bool ParseLensText(LensFormat format, const char* text, size_t size, const char* fileName,
+                   Lens* lens, char* message, size_t messageSize) {
+  if (format == LensFormat::Table) {
+    return ParseLensTable(text, size, fileName, lens, message, messageSize);
+  }
+  if (format == LensFormat::Zemax) {
+    return ParseZemaxLens(text, size, fileName, lens, message, messageSize);
+  }
+  return ParseLensFile(text, size, fileName, lens, message, messageSize);
 }
 
 bool ReadLensFile(const char* path, Lens* lens, char* message, size_t messageSize) {
@@ -368,7 +305,7 @@ bool ReadLensFile(const char* path, Lens* lens, char* message, size_t messageSiz
     return false;
   }
   if (size > static_cast<std::uintmax_t>(kMaxLensFileBytes)) {
-    WriteMessage(path, {0, Printf("over %ld KiB, not read", kMaxLensFileBytes / 1024)}, message,
+    WriteMessage(path, {0, LensPrintf("over %ld KiB, not read", kMaxLensFileBytes / 1024)}, message,
                  messageSize);
     return false;
   }
@@ -380,5 +317,6 @@ bool ReadLensFile(const char* path, Lens* lens, char* message, size_t messageSiz
     WriteMessage(path, {0, "cannot be read"}, message, messageSize);
     return false;
   }
-  return ParseLensFile(content.data(), content.size(), path, lens, message, messageSize);
+  return ParseLensText(LensFormatOf(path), content.data(), content.size(), path, lens, message,
+                       messageSize);
 }

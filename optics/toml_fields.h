@@ -5,6 +5,7 @@
 #include <toml++/toml.h>
 
 #include <string>
+#include <string_view>
 
 // A failure with the line it is on.
 struct TomlProblem {
@@ -26,3 +27,15 @@ bool InTomlRange(double value, const TomlRange& range);
 // to HIGH" (or "above LOW") and the node's line in *problem.
 bool ReadTomlNumber(const toml::node& node, const char* name, const TomlRange& range,
                     double* value, TomlProblem* problem);
+
+// A whole number at `node`: an integer, or a float with no fraction (6.0 is
+// 6), within `low` to `high` into *value; else false (the message is the
+// caller's to give).
+bool ReadTomlWholeNumber(const toml::node& node, long long low, long long high, long long* value);
+
+// Of `known` (`count` keys), the one nearest to `key`, for "did you mean":
+// one that begins with `key` or that `key` begins with (a short or a long
+// spelling), else the one fewest edits (letters added, removed, changed or
+// two swapped) away when those are at most a third of the longer word;
+// null when none is near.
+const char* NearestKey(std::string_view key, const char* const* known, size_t count);

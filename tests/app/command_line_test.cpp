@@ -73,7 +73,53 @@ const LineCase kCases[] = {
      "--fnumber takes a number above 0, not '8x'"},
     {{"--fnumber", "nan"}, Action::Error, StartAnswer::Ask,
      "--fnumber takes a number above 0, not 'nan'"},
+    {{"--lens", "l.dat", "--print-lens"}, Action::PrintLens, StartAnswer::Ask, "", ""},
+    {{"--print-lens", "--help"}, Action::Help, StartAnswer::Ask, "", ""},
+    {{"--print-lens"}, Action::Error, StartAnswer::Ask, "--print-lens needs --lens FILE"},
+    {{"--lens", "l.zmx", "--print-lens", "--print-flare"}, Action::Error, StartAnswer::Ask,
+     "--print-flare and --print-lens cannot be used together"},
+    {{"--blades", "4"}, Action::Error, StartAnswer::Ask,
+     "--blades must be 0 (round) or a whole number from 5 to 16, not '4'"},
+    {{"--blades=6.5"}, Action::Error, StartAnswer::Ask,
+     "--blades must be 0 (round) or a whole number from 5 to 16, not '6.5'"},
+    {{"--blades", "six"}, Action::Error, StartAnswer::Ask,
+     "--blades must be 0 (round) or a whole number from 5 to 16, not 'six'"},
+    {{"--coating", "thick"}, Action::Error, StartAnswer::Ask,
+     "--coating must be quarter-wave or none, not 'thick'"},
+    {{"--coating"}, Action::Error, StartAnswer::Ask, "option '--coating' needs KIND"},
+    {{"--blades", "6"}, Action::Error, StartAnswer::Ask, "--blades needs --lens"},
+    {{"--coating", "none", "--windowed"}, Action::Error, StartAnswer::Ask, "--coating needs --lens"},
+    {{"--lens", "l.dat", "--print-lens", "--print-ghosts"}, Action::Error, StartAnswer::Ask,
+     "--print-ghosts and --print-lens cannot be used together"},
 };
+
+// What --blades and --coating set over the lens file's own; unset, nothing.
+TEST(CommandLine, BladesAndCoatingSetTheLensOverrides) {
+  struct Case {
+    std::vector<const char*> words;
+    int blades;
+    bool coatingSet;
+    CoatingKind coating;
+  };
+  const Case cases[] = {
+      {{"--lens", "l.dat"}, -1, false, CoatingKind::None},
+      {{"--lens", "l.dat", "--blades", "6"}, 6, false, CoatingKind::None},
+      {{"--lens", "l.dat", "--blades=6.0", "--blades", "0"}, 0, false, CoatingKind::None},
+      {{"--lens", "l.zmx", "--blades", "16", "--coating", "quarter-wave"}, 16, true,
+       CoatingKind::QuarterWave},
+      {{"--coating=none", "--lens", "l.toml"}, -1, true, CoatingKind::None},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"glarescope"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    SCOPED_TRACE(c.words.back());
+    EXPECT_EQ(line.error, "");
+    EXPECT_EQ(line.lensOverrides.blades, c.blades);
+    EXPECT_EQ(line.lensOverrides.coatingSet, c.coatingSet);
+    EXPECT_EQ(line.lensOverrides.coating, c.coating);
+  }
+}
 
 TEST(CommandLine, EachArgumentListAsksForItsAction) {
   for (const LineCase& c : kCases) {
@@ -167,7 +213,8 @@ TEST(CommandLine, UsageNamesEveryOption) {
   for (const char* option : {"-h, --help", "--version", "--windowed", "--fullscreen",
                              "--flare FILE", "--lens FILE", "--print-flare", "--print-ghosts",
                              "--angle DEG", "--fnumber N", "--heading DEG", "--pitch DEG",
-                             "--shot FILE.png", "--frames N"}) {
+                             "--shot FILE.png", "--frames N", "--print-lens", "--blades N",
+                             "--coating KIND"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

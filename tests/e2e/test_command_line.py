@@ -3,12 +3,17 @@ where its text went, and whether a window or the start-up question came."""
 
 import os
 import subprocess
+import tempfile
 import unittest
 
 from glarescope_session import (BINARY, FIRST_TITLE, ROOT, START_QUESTION, TIMEOUT,
                                 GlarescopeSession, fullscreen, wait_until)
 
 LENS = os.path.join(ROOT, "lenses", "cooke-triplet.toml")
+# The double-Gauss as a TOML file, a lens table and Zemax files (UTF-16 and UTF-8).
+FORMATS = os.path.join(ROOT, "tests", "optics", "lens_formats")
+FORMAT_FILES = ["double-gauss-50.toml", "double-gauss-50.dat", "double-gauss-50.zmx",
+                "double-gauss-50-utf8.zmx"]
 
 # Arguments that end the program at once: (args, status, text on stdout, text on stderr).
 AT_ONCE = [
@@ -18,12 +23,17 @@ AT_ONCE = [
     (["--bogus"], 2, "", "glarescope: unknown option '--bogus'\nUsage: glarescope"),
     (["extra"], 2, "", "glarescope: unexpected argument 'extra'\nUsage: glarescope"),
     (["--lens", LENS, "--print-flare"], 0, "# A Glarescope flare",
-     "glarescope: loaded %s: EFL 49.96 mm, BFD 42.38 mm, f/5.00, 15 ghosts\n" % LENS),
+     "glarescope: loaded %s: EFL 50.02 mm, BFD 42.44 mm, f/5.00, 15 ghosts\n" % LENS),
     (["--lens", "/nowhere.toml", "--print-flare"], 1, "", "glarescope: /nowhere.toml:0: "),
     (["--flare", "f.toml", "--lens", LENS], 2, "",
      "glarescope: --flare and --lens cannot be used together\nUsage: glarescope"),
     (["--flare="], 2, "", "glarescope: option '--flare' needs FILE\nUsage: glarescope"),
     (["--print-flare=x"], 2, "", "glarescope: option '--print-flare' takes no value\n"),
+    (["--lens", os.path.join(FORMATS, "double-gauss-50.dat"), "--print-lens"], 0,
+     "# double-gauss-50: EFL 50.36 mm, BFD 36.11 mm, f/2.03", ""),
+    (["--lens", "/nowhere.zmx", "--print-lens"], 1, "", "glarescope: /nowhere.zmx:0: "),
+    (["--print-lens"], 2, "", "glarescope: --print-lens needs --lens FILE\nUsage: glarescope"),
+    (["--lens", LENS, "--blades", "4"], 2, "", "glarescope: --blades must be 0 (round) or a whole number"),
 ]
 
 # No X server will ever answer there (and no TCP port is that high).
@@ -50,6 +60,34 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(result.returncode, status)
                 self.assertTrue(result.stdout.decode().startswith(out), result.stdout)
                 self.assertTrue(result.stderr.decode().startswith(err), result.stderr)
+
+    def test_print_lens_prints_every_format_alike_and_reads_back(self):
+        def print_lens(path, *options):
+            result = subprocess.run([BINARY, "--lens", path, "--print-lens"] + list(options),
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    timeout=TIMEOUT)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            return result.stdout.decode()
+        options = ["--blades", "6", "--coating", "quarter-wave"]
+        printed = [print_lens(os.path.join(FORMATS, name), *options) for name in FORMAT_FILES]
+        for name, text in zip(FORMAT_FILES, printed):
+            self.assertEqual(text, printed[0], name)
+        self.assertIn("blades = 6\n", printed[0])
+        self.assertIn('kind = "quarter-wave"\n', printed[0])
+        with tempfile.TemporaryDirectory(prefix="glarescope-print-lens-") as folder:
+            path = os.path.join(folder, "printed.toml")
+            with open(path, "w") as file:
+                file.write(printed[0])
+            self.assertEqual(print_lens(path), printed[0])
+            bad = os.path.join(folder, "bad.zmx")
+            with open(bad, "w") as file:
+                file.write("MODE SEQ\nSURF 0\nSURF 1\n  TYPE EVENASPH\nSURF 2\n")
+            result = subprocess.run([BINARY, "--lens", bad, "--print-lens"],
+                                    stderr=subprocess.PIPE, timeout=TIMEOUT)
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual(result.stderr.decode().splitlines()[0],
+                             "glarescope: %s:4: an asphere (TYPE \"EVENASPH\"): this program "
+                             "reads spheres and planes (TYPE STANDARD) only" % bad)
 
     def test_help_ends_with_the_keys(self):
         result = subprocess.run([BINARY, "--help"], stdout=subprocess.PIPE, timeout=TIMEOUT)

@@ -1,7 +1,7 @@
 """Flares from a lens as a user meets them: the demo started with --lens on a
 preset draws its ghosts; the file saved over with another lens, a later frame
 shows the other's ghosts; a broken file changes nothing and the overlay says
-LENS FILE; keys [ and ] stop the lens down and open it up, the ghosts shrink
+LENS FILE, for a lens table (.dat) as for TOML; keys [ and ] stop the lens down and open it up, the ghosts shrink
 and grow back, and the overlay's LENS line reads back the f-number; on a
 French keyboard, which has [ and ] on AltGr only, the keys where a US keyboard
 has them do the same."""
@@ -107,6 +107,31 @@ class LensTest(unittest.TestCase):
                                    "a broken file changed the flare")
                 s.wait_until(lambda: line in s.stderr(), "the message on standard error")
                 self.assertEqual(s.stderr().count(line), 1)
+                self.assertEqual(s.quit(), 0)
+
+    def test_a_lens_table_is_watched_like_a_lens_file(self):
+        table = os.path.join(ROOT, "tests", "optics", "lens_formats", "double-gauss-50.dat")
+        singlet = "# a singlet\n0 5 0 10\n50 4 1.5 20\n-50 0 1 20\n"
+        with tempfile.TemporaryDirectory(prefix="glarescope-lens-") as folder:
+            path = os.path.join(folder, "my-lens.dat")
+            shutil.copy(table, path)
+            with GlarescopeSession(args=["--lens", path, "--windowed", "--blades", "6",
+                                         "--coating", "quarter-wave"], answer=None) as s:
+                s.press("1")
+                shot = s.watch(lambda shot: re.match(r"LENS my-lens F/2\.0 GHOSTS \d+ OF 45$",
+                                                     read_overlay_row(shot, LENS_ROW)))
+                with open(table) as file:
+                    rows = file.read().split("\n")
+                rows[7] = "12.75 5.705 1.0"  # line 8: three numbers
+                save_as_an_editor_does(path, "\n".join(rows))
+                shot = s.watch(lambda shot: read_overlay_row(shot, PROBLEM_ROW)
+                               .startswith("LENS FILE my-lens.dat:8: a row of a lens table"))
+                self.assertTrue(read_overlay_row(shot, LENS_ROW).startswith("LENS my-lens F/2.0"))
+                save_as_an_editor_does(path, singlet)
+                s.watch(lambda shot: re.match(r"LENS my-lens F/\S+ GHOSTS \d+ OF 1$",
+                                              read_overlay_row(shot, LENS_ROW)))
+                s.wait_until(lambda: "my-lens.dat:8: a row of a lens table" in s.stderr(),
+                             "the message on standard error")
                 self.assertEqual(s.quit(), 0)
 
     def test_f_stops_change_the_ghosts_and_the_overlay_reads_them_back(self):

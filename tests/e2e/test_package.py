@@ -27,7 +27,7 @@ EXPECTED = [("usr/bin/glarescope", "-rwxr-xr-x"), (ENTRY, "-rw-r--r--"),
     ("usr/share/glarescope/flares/%s.toml" % name, "-rw-r--r--") for name in (
         "builtin", "cold-streaks", "warm-halo", "ghost-chain")] + [
     ("usr/share/glarescope/lenses/%s.toml" % name, "-rw-r--r--") for name in (
-        "double-gauss-50", "cooke-triplet", "telephoto-100")] + [
+        "double-gauss-50", "cooke-triplet", "sigler-telephoto-250", "nakamura-wide-22")] + [
     ("usr/share/glarescope/Art/%s.bmp" % name, "-rw-r--r--") for name in (
         "Font", "HardGlow2", "BigGlow3", "Halo3", "Streaks4",
         "Icon16", "Icon32", "Icon64", "Icon128")] + [

@@ -288,7 +288,7 @@ TEST_F(LensChainTest, EachStopHalvesTheGhostsAreaAndTheStopsEndAtTheLensLimits) 
 // The aperture and star textures' inputs follow the lens's blades and each
 // stop, without a window (their pictures are made from them when first drawn).
 TEST_F(LensChainTest, TheStopFollowsTheFileAndTheApertureTexturesFollowEachChange) {
-  Lens lens = ReadPreset("telephoto-100");
+  Lens lens = ReadPreset("sigler-telephoto-250");
   lens.fnumber = 11.0;
   lens.blades = 7;
   lens.roundness = 0.25;
@@ -460,7 +460,7 @@ TEST_F(LensWatchTest, ASavedLensIsPutInUseAndABrokenOrGoneOneKeepsIt) {
   ASSERT_TRUE(LensInUse());
   EXPECT_EQ(LensGhostCount(), 15);
   // The preset's own comment gives these figures, worked from its table.
-  EXPECT_STREQ(g_LensFileMessage, "loaded lens.toml: EFL 49.96 mm, BFD 42.38 mm, f/5.00, 15 ghosts");
+  EXPECT_STREQ(g_LensFileMessage, "loaded lens.toml: EFL 50.02 mm, BFD 42.44 mm, f/5.00, 15 ghosts");
   Write(Preset("double-gauss-50"));
   PollAt(1499);  // within the interval: not looked at
   EXPECT_EQ(LensGhostCount(), 15);
@@ -478,7 +478,7 @@ TEST_F(LensWatchTest, ASavedLensIsPutInUseAndABrokenOrGoneOneKeepsIt) {
   Write(Preset("cooke-triplet"));  // a good file replaces the problem with its numbers
   PollAt(4000);
   EXPECT_EQ(LensGhostCount(), 15);
-  EXPECT_EQ(std::strncmp(g_LensFileMessage, "loaded lens.toml: EFL 49.96 mm", 30), 0)
+  EXPECT_EQ(std::strncmp(g_LensFileMessage, "loaded lens.toml: EFL 50.02 mm", 30), 0)
       << g_LensFileMessage;
 }
 

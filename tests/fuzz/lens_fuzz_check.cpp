@@ -5,6 +5,7 @@
 
 #include "optics/ghosts.h"
 #include "optics/lens_file.h"
+#include "optics/lens_print.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ std::string LensFault(const Lens& lens) {
   }
   if (stops != 1 || lens.surfaces[StopIndex(lens)].radius != 0.0) {
     return "not one flat stop";
+  }
+  if (lens.surfaces[lens.count - 1].ior != 1.0) {
+    return "glass after the last surface";
   }
   if (!Within(lens.fnumber, 0.5, 128.0) || !Within(lens.exposure, 0.0, 1e6) ||
       lens.exposure == 0.0 || (lens.blades != 0 && (lens.blades < 5 || lens.blades > 16)) ||
@@ -74,13 +78,50 @@ std::string GhostFault(const Lens& lens) {
   return "";
 }
 
+bool SameNumber(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+// Whether --print-lens's text for `lens` reads back to it, every field exactly.
+std::string PrintedFault(const Lens& lens) {
+  const std::string text = FormatLensFile(lens);
+  Lens back{};
+  char message[512] = "";
+  if (!ParseLensFile(text.data(), text.size(), "printed", &back, message, sizeof message)) {
+    return "its printed text does not read back: " + std::string(message);
+  }
+  bool same = std::strcmp(back.name, lens.name) == 0 && back.count == lens.count &&
+              back.fnumber == lens.fnumber && back.blades == lens.blades &&
+              back.roundness == lens.roundness && back.rotation == lens.rotation &&
+              back.exposure == lens.exposure && back.coating.kind == lens.coating.kind &&
+              back.coating.ior == lens.coating.ior &&
+              back.coating.wavelength == lens.coating.wavelength;
+  for (int i = 0; same && i < lens.count; ++i) {
+    const LensSurface& s = lens.surfaces[i];
+    const LensSurface& t = back.surfaces[i];
+    same = SameNumber(s.radius, t.radius) && SameNumber(s.thickness, t.thickness) &&
+           s.ior == t.ior && s.abbe == t.abbe && s.diameter == t.diameter && s.stop == t.stop;
+  }
+  return same ? "" : "its printed text reads back to another lens";
+}
+
 }  // namespace
 
 std::string CheckLensParse(const uint8_t* bytes, size_t size) {
+  return CheckLensParseAs(LensFormat::Toml, bytes, size);
+}
+
+std::string CheckLensTableParse(const uint8_t* bytes, size_t size) {
+  return CheckLensParseAs(LensFormat::Table, bytes, size);
+}
+
+std::string CheckZemaxParse(const uint8_t* bytes, size_t size) {
+  return CheckLensParseAs(LensFormat::Zemax, bytes, size);
+}
+
+std::string CheckLensParseAs(LensFormat format, const uint8_t* bytes, size_t size) {
   Lens lens{};
   lens.count = -1;  // untouched on failure
   char message[512] = "";
-  if (!ParseLensFile(reinterpret_cast<const char*>(bytes), size, "fuzz", &lens, message,
+  if (!ParseLensText(format, reinterpret_cast<const char*>(bytes), size, "fuzz", &lens, message,
                      sizeof message)) {
     if (lens.count != -1) {
       return "a failure changed the lens";
@@ -89,6 +130,7 @@ std::string CheckLensParse(const uint8_t* bytes, size_t size) {
                ? ""
                : "a failure without its place: " + std::string(message);
   }
-  const std::string fault = LensFault(lens);
+  std::string fault = LensFault(lens);
+  fault = fault.empty() ? PrintedFault(lens) : fault;
   return fault.empty() ? GhostFault(lens) : fault;
 }

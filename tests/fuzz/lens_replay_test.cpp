@@ -12,7 +12,8 @@
 namespace {
 
 const std::set<std::string> kPresets = {
-    "cooke-triplet.toml", "double-gauss-50.toml", "telephoto-100.toml"};
+    "cooke-triplet.toml", "double-gauss-50.toml", "nakamura-wide-22.toml",
+    "sigler-telephoto-250.toml"};
 const std::set<std::string> kCrashFiles = {
     "crash-64a373eb28eda0a9b0de8f62fd31a2623871d375",
     "crash-91bc8f6ffe7f8dd058807ddb07bc54c336efebd7",

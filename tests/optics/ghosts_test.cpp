@@ -26,7 +26,13 @@ struct CountCase {
 
 TEST(Ghosts, OnePerPairOfRefractingSurfacesWithTheirStopCrossings) {
   const CountCase cases[] = {
-      {"double-gauss-50", 45, 25}, {"cooke-triplet", 15, 8}, {"telephoto-100", 28, 16}};
+      // n refracting surfaces make n (n - 1) / 2 ghosts; those reflected
+      // first behind the stop and then in front of it cross it three times:
+      // (surfaces in front) x (surfaces behind).
+      {"double-gauss-50", 45, 5 * 5},
+      {"cooke-triplet", 15, 4 * 2},
+      {"sigler-telephoto-250", 15, 3 * 3},
+      {"nakamura-wide-22", 66, 5 * 7}};
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.preset);
     const Lens lens = PresetLens(c.preset);

@@ -120,7 +120,19 @@ TEST(LensFile, EveryFaultNamesItsLineAndKeepsTheLensInUse) {
       {"two stops", Edited("radius = -50.0", "radius = 0.0\nstop = true"), 15, "second stop"},
       {"a stop not flat", Edited("radius = 0.0", "radius = 100.0"), 4, "not flat"},
       {"unknown key", Edited("diameter = 10.0", "diameter = 10.0\ncolour = 1"), 9,
-       "unknown key \"colour\""},
+       "unknown key \"colour\" in [[surface]] (radius, thickness, ior, abbe, diameter or stop)"},
+      // A misspelt key is named as such, with the key it is nearest to, not
+      // reported as the key it should have been missing.
+      {"a short spelling", Edited("diameter = 20.0\n[[surface]]\nradius = -50.0",
+                                  "diam = 20.0\n[[surface]]\nradius = -50.0"),
+       14, "unknown key \"diam\" in [[surface]]; did you mean diameter?"},
+      {"a typing slip", Edited("thickness = 4.0", "thikcness = 4.0"), 12,
+       "unknown key \"thikcness\" in [[surface]]; did you mean thickness?"},
+      {"a slip in [aperture]", Edited("fnumber = 4.0", "fnumbr = 4.0"), 3,
+       "unknown key \"fnumbr\" in [aperture]; did you mean fnumber?"},
+      {"an index after the last surface", Edited("radius = -50.0\nthickness = 0.0\nior = 1.0",
+                                                 "radius = -50.0\nthickness = 0.0\nior = 1.33"),
+       15, "surface 3: the index after the last surface is 1.33, but the image is in air"},
       {"missing key", Edited("ior = 1.5\n", ""), 10, "[[surface]] has no ior"},
       {"unknown top-level key", Edited("[aperture]", "lens = 1\n[aperture]"), 2,
        "unknown key \"lens\""},
@@ -135,7 +147,9 @@ TEST(LensFile, EveryFaultNamesItsLineAndKeepsTheLensInUse) {
       {"abbe out of range", Edited("ior = 1.5", "ior = 1.5\nabbe = 3"), 14,
        "abbe must be from 10 to 150"},
       {"blades", Edited("fnumber = 4.0", "fnumber = 4.0\nblades = 4"), 4, "blades must be 0"},
-      {"blades not whole", Edited("fnumber = 4.0", "fnumber = 4.0\nblades = 6.0"), 4,
+      {"blades not whole", Edited("fnumber = 4.0", "fnumber = 4.0\nblades = 6.5"), 4,
+       "blades must be 0"},
+      {"blades a string", Edited("fnumber = 4.0", "fnumber = 4.0\nblades = \"6\""), 4,
        "blades must be 0"},
       {"roundness", Edited("fnumber = 4.0", "fnumber = 4.0\nroundness = 2"), 4, "roundness"},
       {"coating kind", Edited("[aperture]", "[coating]\nkind = \"thick\"\n[aperture]"), 3,
@@ -161,13 +175,28 @@ TEST(LensFile, EveryFaultNamesItsLineAndKeepsTheLensInUse) {
   }
 }
 
+// kSinglet and `plates` flat surfaces behind it, glass and air by turns, the
+// last in air when `plates` is odd.
 std::string WithSurfaces(int plates) {
   std::string text = kSinglet;
   for (int i = 0; i < plates; ++i) {
     text += "[[surface]]\nradius = 0.0\nthickness = 1.0\nior = " +
-            std::string(i % 2 == 0 ? "1.5" : "1.0") + "\ndiameter = 20.0\n";
+            std::string(i % 2 == 1 ? "1.5" : "1.0") + "\ndiameter = 20.0\n";
   }
   return text;
+}
+
+// A whole number is asked for blades: 6 and 6.0 are the same.
+TEST(LensFile, AWholeNumberFloatIsAWholeNumber) {
+  for (const char* blades : {"6", "6.0", "6e0"}) {
+    SCOPED_TRACE(blades);
+    Lens lens = Untouched();
+    std::string message;
+    ASSERT_TRUE(Parse(Edited("fnumber = 4.0", "fnumber = 4.0\nblades = " + std::string(blades)),
+                      &lens, &message))
+        << message;
+    EXPECT_EQ(lens.blades, 6);
+  }
 }
 
 TEST(LensFile, ThirtyTwoSurfacesAtMost) {

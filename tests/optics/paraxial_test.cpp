@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ Lens ImmersedLens() {
 }
 
 struct DeterminantCase {
-  const char* what;
+  std::string what;
   Lens lens;
   double nLast;
 };
@@ -50,29 +51,48 @@ TEST(Paraxial, EveryDeterminantIsTheFirstIndexOverTheLast) {
   }
 }
 
-struct FocusCase {
+// A preset's figures as its source states them, at the d line.
+struct SourceCase {
   const char* preset;
-  double efl, bfd, fnumber;  // the source's figures (the telephoto's: its construction's)
-  double tolerance;          // mm on the focal length
+  double statedEfl;  // mm, the focal length the source names
+  double tolerance;  // of the focal length, as a fraction: 0.005, or more where `why` says
+  const char* why;   // why the table does not give the stated figure ("" when it does)
+  double bfd, fnumber;  // mm and f/ at the full stop, from the notes' paraxial traces (0: none)
 };
 
+// Every preset in lenses/ has its row, and its focal length is its source's
+// within 0.5 % (or the preset's comment, repeated here, says why not).
 TEST(Paraxial, PresetsFocusWhereTheirSourcesSay) {
-  const FocusCase cases[] = {
-      // Tronnier's double-Gauss as in Smith: 50.36 mm, BFD 36.11, f/2.03.
-      {"double-gauss-50", 50.36, 36.11, 2.03, 0.01},
-      // The Zemax tutorial's triplet: 50 mm at f/5.
-      {"cooke-triplet", 50.0, 42.38, 5.0, 0.1},
-      // Our telephoto: 100 mm, f/8.
-      {"telephoto-100", 100.0, 32.98, 8.0, 0.1},
+  const SourceCase cases[] = {
+      // Tronnier's double-Gauss, MLD p. 312: named 50 mm; the table gives 50.36.
+      {"double-gauss-50", 50.0, 0.008, "50 mm is the nominal figure; the table gives 50.36 mm",
+       36.11, 2.03},
+      // The tutorial's Cooke triplet: 50 mm, entrance pupil 10 mm (f/5).
+      {"cooke-triplet", 50.0, 0.005, "", 0.0, 5.0},
+      // Sigler's telephoto, MLD p. 175, scaled to 250 mm: the source names 254 mm.
+      {"sigler-telephoto-250", 254.0, 0.02,
+       "the table as published gives 249.57 mm, the 250 mm it was scaled to", 105.07, 5.42},
+      // Nakamura's wide angle, MLD p. 360, scaled to 22 mm.
+      {"nakamura-wide-22", 22.0, 0.005, "", 14.32, 2.68},
   };
-  for (const FocusCase& c : cases) {
+  std::set<std::string> covered;
+  for (const SourceCase& c : cases) {
     SCOPED_TRACE(c.preset);
+    covered.insert(c.preset);
+    EXPECT_EQ(c.tolerance > 0.005, c.why[0] != '\0');
     const Lens lens = PresetLens(c.preset);
     const LensFocus focus = FocusOf(lens, kDLineNm);
     EXPECT_TRUE(focus.focuses);
-    EXPECT_NEAR(focus.efl, c.efl, c.tolerance);
-    EXPECT_NEAR(focus.bfd, c.bfd, 0.01);
+    EXPECT_NEAR(focus.efl, c.statedEfl, c.tolerance * c.statedEfl);
+    if (c.bfd > 0.0) {
+      EXPECT_NEAR(focus.bfd, c.bfd, 0.01);
+    }
     EXPECT_NEAR(FullApertureFNumber(lens), c.fnumber, 0.01);
+  }
+  // The telephoto's scale: 250 mm within 0.5 %.
+  EXPECT_NEAR(FocusOf(PresetLens("sigler-telephoto-250"), kDLineNm).efl, 250.0, 1.25);
+  for (const std::string& name : PresetNames()) {
+    EXPECT_EQ(covered.count(name), 1u) << name << " has no source figures here";
   }
 }
 

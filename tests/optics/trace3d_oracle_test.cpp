@@ -41,7 +41,7 @@ struct StopCase {
 
 TEST(Trace3dAgainstTheExactTrace, MeetsTheSameFateLandingAndTransmissionOnEveryGhost) {
   const StopCase stops[] = {{1.0, 0.5 * kPi}, {8.0, 0.5 * kPi + 0.4}, {16.0, -1.1}};
-  for (const std::string name : {"double-gauss-50", "cooke-triplet", "telephoto-100"}) {
+  for (const std::string& name : PresetNames()) {
     const Lens lens = PresetLens(name);
     const trace::LensFigures figures = trace::FiguresOf(lens);
     const double a = 0.5 * lens.surfaces[0].diameter;
