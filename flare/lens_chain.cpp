@@ -170,7 +170,7 @@ bool UseLens(const Lens& lens) {
   g_Lens.fullAperture = fullAperture;
   g_Lens.widestStop = NearestStop(fullAperture);
   g_Lens.drawn = 0;
-  g_Lens.baseGain = lens.exposure;
+  g_Lens.baseGain = LensOwnGain(lens, g_Lens.fits);
   g_Lens.efl = FocusOf(lens, kDLineNm).efl;
   if (g_WantedFNumber > 0.0) {
     SetLensFNumber(g_WantedFNumber);
