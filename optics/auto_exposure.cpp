@@ -13,7 +13,7 @@ double AutoGhostGain(const GhostFitSystem& fits, const ApertureShape& shape) {
   static GhostMesh mesh;  // large: kept off the stack
   GhostFrameInput input;
   input.tanTheta = kAutoExposureTan;
-  input.azimuth = kHalfPi;  // the light straight up: the iris's frame is the meridional one
+  input.azimuth = kHalfPi;  // the light straight up
   input.iris = OpenIris(shape, fits.fullStopRadius, 1.0);
   input.pixelsPerMm = kAutoExposureFocalPixels / fits.efl[kGreen];
   double brightest = 0.0;

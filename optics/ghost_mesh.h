@@ -7,7 +7,7 @@
 // light's meridional frame, +y towards the light's image. On screen turn it by
 // azimuth - pi/2 (so +y points from the view's centre towards the light) and
 // scale by f_px / EFL_green. Its (stopX, stopY) is already in the iris's own
-// frame (mm at the stop): texture coordinate = 0.5 + stop / (2 * fullRadius)
+// frame (see TurnToIris: the lens as held, which the picture shows upright) (mm at the stop): texture coordinate = 0.5 + stop / (2 * fullRadius)
 // for a texture whose full opening fills it. Multiply irradiance by weight
 // and by the gain; draw both faces (folds turn triangles over).
 #pragma once

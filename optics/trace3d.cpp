@@ -218,8 +218,11 @@ int TraceEventCount(const Lens& lens, const TraceRoute& route) {
 }
 
 void TurnToIris(double azimuth, double x, double y, double* irisX, double* irisY) {
-  // A turn by a = azimuth - pi/2: cos a = sin(azimuth), sin a = -cos(azimuth).
-  const double c = std::sin(azimuth), s = -std::cos(azimuth);
+  // The meridional +y is the rays' sideways travel, away from the light. On
+  // the upright picture, as the lens is held, the light lies at `azimuth`, so
+  // the rays travel towards azimuth + pi, and +y (at pi/2) turns by
+  // a = azimuth + pi/2: cos a = -sin(azimuth), sin a = cos(azimuth).
+  const double c = -std::sin(azimuth), s = std::cos(azimuth);
   *irisX = c * x - s * y;
   *irisY = s * x + c * y;
 }

@@ -31,8 +31,9 @@ struct TraceClips {
   double rimScale;           // every surface's clear semi-diameter times this (1: as built)
   const IrisOpening* iris;   // the stop's opening (mm at the stop, its own frame); nullptr:
                              // the stop's clear semi-diameter times rimScale, round
-  double azimuth;            // radians: the meridional frame's +y is the direction `azimuth`
-                             // in the iris's frame (see TurnToIris)
+  double azimuth;            // radians: the light's direction on the upright picture; the
+                             // meridional +y is the direction azimuth + pi in the iris's
+                             // frame (see TurnToIris)
 };
 
 enum class TraceFate {
@@ -77,8 +78,12 @@ int TraceEventCount(const Lens& lens, const TraceRoute& route);
 TraceFate TraceRay3d(const Lens& lens, const TraceRoute& route, const TraceClips& clips,
                      double x, double y, double tanTheta, TraceResult* result);
 
-// A point of the meridional frame in the iris's own frame: turned by
-// azimuth - pi/2, so that the meridional +y becomes the direction `azimuth`.
+// A point of the meridional frame in the iris's own frame (the lens as it is
+// held, upright like the picture), for a light at `azimuth` on the picture:
+// turned by azimuth + pi/2, so that the meridional +y, the rays' sideways
+// travel away from the light, becomes the direction azimuth + pi. (The image
+// plane is the picture turned by a half turn, so the landing turns by
+// azimuth - pi/2 onto the screen; the stop does not.)
 void TurnToIris(double azimuth, double x, double y, double* irisX, double* irisY);
 
 // The chief ray's entrance height: the y at which a ray along
