@@ -18,9 +18,17 @@ double AutoGhostGain(const GhostFitSystem& fits, const ApertureShape& shape) {
   input.pixelsPerMm = kAutoExposureFocalPixels / fits.efl[kGreen];
   double brightest = 0.0;
   for (int ghost = 0; ghost < fits.count; ++ghost) {
-    BuildGhostMesh(fits, ghost, kGreen, input, &mesh);
-    if (!mesh.empty && mesh.meanIrradiance > brightest) {
-      brightest = mesh.meanIrradiance;
+    // A split ghost's mean over all its parts: its flux over the area they land on.
+    double flux = 0.0, area = 0.0;
+    for (int part = 0; part < GhostPartCount(fits, ghost, kGreen, input.tanTheta); ++part) {
+      BuildGhostMesh(fits, ghost, kGreen, input, &mesh, part);
+      if (!mesh.empty && mesh.meanIrradiance > 0.0) {
+        flux += mesh.flux;
+        area += mesh.flux / mesh.meanIrradiance;
+      }
+    }
+    if (area > 0.0 && flux / area > brightest) {
+      brightest = flux / area;
     }
   }
   return brightest > 0.0 ? kAutoExposureLevel / brightest : 0.0;

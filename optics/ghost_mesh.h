@@ -43,11 +43,12 @@ struct GhostMesh {
   bool empty;
 };
 
-// One ghost and channel for this frame; no allocation. Past the fits' reach
-// (system.fadeTan .. maxTan) the irradiance and flux fade to 0, beyond it the
-// mesh is empty.
+// One ghost and channel for this frame, or one part of it where its domain
+// is split (see GhostPartCount: draw every part); no allocation. Past the
+// fits' reach (system.fadeTan .. maxTan) the irradiance and flux fade to 0,
+// beyond it the mesh is empty.
 void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
-                    const GhostFrameInput& input, GhostMesh* mesh);
+                    const GhostFrameInput& input, GhostMesh* mesh, int part = 0);
 
 // The figures --print-ghosts shows, from the same fits and grid.
 struct GhostFigures {
@@ -58,7 +59,8 @@ struct GhostFigures {
   bool empty;               // no ray: flux 0, the rest undefined
 };
 
-// Figures of ghost `ghost`, channel `channel` for `input`; `scratch` is the
-// mesh it builds on the way (large: keep it static). No allocation.
+// Figures of ghost `ghost`, channel `channel` for `input`, every part
+// counted; `scratch` is the mesh it builds on the way (large: keep it static),
+// left as part 0's. No allocation.
 void ComputeGhostFigures(const GhostFitSystem& system, int ghost, int channel,
                          const GhostFrameInput& input, GhostMesh* scratch, GhostFigures* figures);

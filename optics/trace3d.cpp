@@ -147,6 +147,9 @@ struct Walk {
         SurfaceReflectanceAt(n1, n2, lens.coating, route.wavelengthNm, cosIn);
     if (reflect) {
       d = d + (2.0 * cosIn) * normal;
+      const int k = s == route.second ? 0 : 1;
+      result->reflectCos[k] = cosIn;
+      result->reflectance[k] = reflectance;
       result->transmission *= reflectance;
       return TraceFate::Landed;
     }
@@ -233,6 +236,8 @@ TraceFate TraceRay3d(const Lens& lens, const TraceRoute& route, const TraceClips
   result->endedAt = -1;
   result->landingX = result->landingY = 0.0;
   result->transmission = 1.0;
+  result->reflectCos[0] = result->reflectCos[1] = 1.0;
+  result->reflectance[0] = result->reflectance[1] = 1.0;
   result->eventCount = 0;
   result->stopCrossings = 0;
   result->overRim = 0.0;

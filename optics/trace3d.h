@@ -55,6 +55,8 @@ struct TraceResult {
   double landingX, landingY;     // mm on the image plane (when Landed)
   double transmission;           // product of the two reflectances and of (1 - R) at every other
                                  // face met, at the ray's angles (so far, when it ended early)
+  double reflectCos[2];          // the cosine of incidence at the two reflections, in the
+  double reflectance[2];         // order met, and the reflectance there (1, 1 until met)
   int eventCount;                // meetings made (all the route's, when Landed)
   int surface[kMaxTraceEvents];  // the surface met at each meeting
   double x[kMaxTraceEvents], y[kMaxTraceEvents];  // the ray's height there, mm
