@@ -300,8 +300,9 @@ TEST_F(LensChainTest, TheStopFollowsTheFileAndTheApertureTexturesFollowEachChang
   StopDownLens();
   EXPECT_DOUBLE_EQ(g_FlareApertureOpening, FullApertureFNumber(lens) / 16.0);
   EXPECT_DOUBLE_EQ(g_FlareFNumber, 16.0);
-  // The star's scale follows the focal length (at 550 nm; 100.07 mm at the d line).
-  EXPECT_NEAR(g_FlareFocalLengthMm, 100.54, 0.01);
+  // The star's scale follows the focal length at 550 nm, as the tests' own
+  // exact trace finds it for the lens read.
+  EXPECT_NEAR(g_FlareFocalLengthMm, trace::TraceFocus(lens, 550.0).efl, 0.01);
 }
 
 // An f-number given (--fnumber) is used as given, never wider than the full
