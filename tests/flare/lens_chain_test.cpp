@@ -44,6 +44,23 @@ Lens ReadPreset(const std::string& name) {
   return lens;
 }
 
+// Where a traced ghost's light lands on average, y in mm: each kept ray's
+// landing weighted by the flux it carries (its transmission; the grid's rays
+// stand for equal entrance areas). Not the rays' plain mean (the trace's
+// GhostStats::centre): rays that graze a face keep little light and can land
+// far from the rest, and the plain mean follows them by up to 1.3 mm at 10
+// degrees, where the light does not go.
+double LightCentreY(const trace::GhostGrid& grid) {
+  double flux = 0.0, moment = 0.0;
+  for (const trace::TracedRay& ray : grid.rays) {
+    if (ray.fate == trace::Fate::Kept) {
+      flux += ray.transmission;
+      moment += ray.transmission * ray.landing.y;
+    }
+  }
+  return moment / flux;
+}
+
 class LensChainTest : public testing::Test {
  protected:
   void TearDown() override {
@@ -120,14 +137,7 @@ TEST_F(LensChainTest, GhostsArePlacedWhereTheTraceLandsThem) {
       const trace::GhostGrid grid = trace::TraceGhostGrid(setup, path, std::atan(tanTheta), 100);
       const trace::GhostStats stats = trace::StatsOf(grid, pupil);
       if (!stats.lit) continue;
-      // The centre of its light: each ray's landing weighted by the flux it carries.
-      double flux = 0.0, moment = 0.0;
-      for (const trace::TracedRay& ray : grid.rays) {
-        if (ray.fate != trace::Fate::Kept) continue;
-        flux += ray.transmission;
-        moment += ray.transmission * ray.landing.y;
-      }
-      traced.push_back({c, 1.0 - moment / flux / lightHeight, stats.flux, restricted(path, c)});
+      traced.push_back({c, 1.0 - LightCentreY(grid) / lightHeight, stats.flux, restricted(path, c)});
       brightest = std::max(brightest, stats.flux);
     }
   }
@@ -153,10 +163,10 @@ TEST_F(LensChainTest, GhostsArePlacedWhereTheTraceLandsThem) {
 
 // The printed chain's sprites against the tests' own exact trace (which
 // shares no code with the program), for the bright ghosts of the double-Gauss
-// at 10 degrees: each green sprite at 1 - (the traced rays' mean height) over
-// (the light's traced image height), its radius that of the disc of the
-// traced support's area, its alpha the traced mean irradiance over that
-// support times the gain. Only ghosts whose mesh carries the traced flux to
+// at 10 degrees: each green sprite at 1 - (the traced light's mean height,
+// LightCentreY) over (the light's traced image height), its radius that of
+// the disc of the traced support's area, its alpha the traced mean
+// irradiance over that support times the gain. Only ghosts whose mesh carries the traced flux to
 // 10 % are compared: the fits' own accuracy is tests/optics' to judge.
 TEST_F(LensChainTest, PrintedSpritesMatchTheTracedGhosts) {
   const Lens lens = ReadPreset("double-gauss-50");
@@ -210,7 +220,7 @@ TEST_F(LensChainTest, PrintedSpritesMatchTheTracedGhosts) {
       const double radius = std::sqrt(area / M_PI);
       const double mean = traced.flux * M_PI * figures.pupilRadius * figures.pupilRadius / area;
       const double spriteRadius = e.scale / (distance / fits->efl[c] * LensGhostDiscToQuad());
-      EXPECT_NEAR(e.position, 1.0 - traced.centre[1] / light, 0.02);
+      EXPECT_NEAR(e.position, 1.0 - LightCentreY(grid) / light, 0.02);
       EXPECT_NEAR(spriteRadius / std::max(radius, LensSunImageRadius()), 1.0, 0.1);
       if (e.alpha < 1.0f) {
         EXPECT_NEAR(e.alpha / (mean * LensGhostGain()), 1.0, 0.15);
