@@ -112,9 +112,11 @@ TEST(RealTrace, LosesRaysToTotalInternalReflectionAndToMissedSpheres) {
 }
 
 // Off the fit's grid, the fitted landing and stop heights of every ghost
-// drawn at f/8 (brighter than one 8-bit level) are within a fraction of the
-// paraxial lines' error from the traced ones.
+// drawn at f/8 (brighter than one 8-bit level at a gain of 750, about what
+// this lens needs on screen) are within a fraction of the paraxial lines'
+// error from the traced ones.
 TEST(LandingFit, ReproducesTracedRaysOffItsGrid) {
+  constexpr double kGain = 750.0;
   const Lens lens = PresetLens("double-gauss-50");
   auto system = std::make_unique<GhostSystem>();
   auto images = std::make_unique<GhostImage[]>(kMaxGhosts);
@@ -125,7 +127,7 @@ TEST(LandingFit, ReproducesTracedRaysOffItsGrid) {
     double fitted = 0.0, paraxial = 0.0, worst = 0.0;
     int rays = 0;
     for (int g = 0; g < system->count; ++g) {
-      if (images[g].intensity[kGreen] * 255.0 < 1.0) continue;
+      if (images[g].intensity[kGreen] * kGain * 255.0 < 1.0) continue;
       const GhostPath& ghost = system->ghosts[g];
       const GhostChannel& ch = ghost.channels[kGreen];
       double low = -HUGE_VAL, high = HUGE_VAL;
