@@ -17,8 +17,9 @@ lens-presets: the same for each file in lenses/, as --lens draws it, the
 light 10 degrees left of and 3 degrees above the line of sight.
 lens-stops: the double-Gauss at the same light at f/2 (its full aperture), f/5.6 and f/16.
 starbursts: the star at the light for apertures of 5, 6 and 8 blades: the
-double-Gauss's file with that many blades at f/5.6, its exposure at 1 so that
-its ghosts leave the star alone, cropped around the light.
+double-Gauss's file with that many blades at f/16, its ghosts' exposure a
+millionth so that they leave the star alone, the light up and to the left,
+clear of the cylinder, cropped around it.
 """
 
 import argparse
@@ -43,9 +44,14 @@ LENS_HEADING, LENS_PITCH = "10", "3"
 STOPS_LENS = "double-gauss-50"
 STOPS = ("2", "5.6", "16")
 STAR_BLADES = (5, 6, 8)
-STAR_FNUMBER = "5.6"
-STAR_CROP = 400  # the square around the light, pixels
-STAR_TILE = "256x256"
+STAR_FNUMBER = "16"
+# The ghosts' gain a millionth of the lens's own: none is drawn over the star.
+STAR_EXPOSURE = "exposure = 0.000001\n"
+# The light 18 degrees left of and 11 up from the line of sight: near
+# (160, 160) on the frame, its square clear of the cylinder in the middle.
+STAR_HEADING, STAR_PITCH = "18", "11"
+STAR_CROP = 320  # the square around the light, pixels
+STAR_TILE = "320x320"
 
 
 def draw_frames(build, args):
@@ -94,12 +100,12 @@ def flare_presets(build, directory, output):
     return "%d presets" % len(files)
 
 
-def lens_views(build, directory, views):
-    """Draws (file, fnumber) views at the lens pose; returns a (LENS line,
-    (x, y) of the light) pair for each."""
+def lens_views(build, directory, views, pose=(LENS_HEADING, LENS_PITCH)):
+    """Draws (file, fnumber) views at `pose`, (heading, pitch) in degrees;
+    returns a (LENS line, (x, y) of the light) pair for each."""
     args = []
     for path, fnumber in views:
-        args += [path, LENS_HEADING, LENS_PITCH, fnumber]
+        args += [path, pose[0], pose[1], fnumber]
     printed = draw_frames(build, ["lens-views", directory] + args).splitlines()
     lights = [tuple(float(v) for v in line.split()[1:]) for line in printed[1::2]]
     return list(zip(printed[0::2], lights))
@@ -131,14 +137,14 @@ def spikes(blades):
 
 def starbursts(build, directory, output):
     with open(os.path.join(ROOT, "lenses", STOPS_LENS + ".toml")) as f:
-        text = re.sub(r"^exposure = .*$", "exposure = 1.0", f.read(), flags=re.M)
+        text = STAR_EXPOSURE + re.sub(r"^exposure = .*$", "", f.read(), flags=re.M)
     views = []
     for blades in STAR_BLADES:
         path = os.path.join(directory, "blades-%d.toml" % blades)
         with open(path, "w") as f:
             f.write(re.sub(r"^blades = .*$", "blades = %d" % blades, text, flags=re.M))
         views.append((path, STAR_FNUMBER))
-    seen = lens_views(build, directory, views)
+    seen = lens_views(build, directory, views, (STAR_HEADING, STAR_PITCH))
     tiles = []
     for i, (blades, (_, (x, y))) in enumerate(zip(STAR_BLADES, seen)):
         crop = "%dx%d+%d+%d" % (STAR_CROP, STAR_CROP, x - STAR_CROP / 2, y - STAR_CROP / 2)
