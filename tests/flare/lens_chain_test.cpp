@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "camera/camera.h"
 #include "flare/flare_chain.h"
@@ -191,7 +192,7 @@ TEST_F(LensChainTest, GhostsArePlacedWhereTheTraceLandsThem) {
   double brightest = 0.0;
   for (int c = 0; c < kLensChannels; ++c) {
     const trace::TraceSetup setup = trace::ChannelSetup(lens, c, LensFNumber());
-    const double lightHeight = FocusOf(lens, kChannelWavelengthNm[c]).efl * tanTheta;
+    const double lightHeight = trace::TraceFocus(lens, trace::kChannelNm[c]).efl * tanTheta;
     const double pupil = trace::FiguresOf(lens).pupilRadius;
     for (const trace::Path& path : paths) {
       const trace::GhostGrid grid = trace::TraceGhostGrid(setup, path, std::atan(tanTheta), 100);
@@ -396,6 +397,8 @@ TEST_F(LensChainTest, TheStopFollowsTheFileAndTheApertureTexturesFollowEachChang
     lens.roundness = 0.25;
     ASSERT_TRUE(UseLens(lens));
     ASSERT_LT(FullApertureFNumber(lens), 11.0);
+    const trace::TracedFocus d = trace::TraceFocus(lens, 587.6);  // the full aperture's, at the d line
+    EXPECT_NEAR(FullApertureFNumber(lens), d.efl / (2.0 * d.pupilRadius), 1e-3);
     EXPECT_STREQ(LensFNumberLabel(), "11");
     EXPECT_EQ(g_FlareAperture.blades, 7);
     EXPECT_EQ(g_FlareAperture.roundness, 0.25);
