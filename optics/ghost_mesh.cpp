@@ -325,6 +325,7 @@ void MakeEmpty(GhostMesh* mesh) {
   mesh->flux = 0.0;
   mesh->meanIrradiance = mesh->peakIrradiance = 0.0;
   mesh->limitingCrossing = 0;
+  mesh->opening = IrisOpening{};
   for (double& e : mesh->entranceBox) e = 0.0;
   mesh->empty = true;
 }
@@ -359,6 +360,7 @@ void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
       double{kMaxGhostGridCells}));
   FillGrid(f, box, cells, mesh);
   mesh->limitingCrossing = f.limiting;
+  mesh->opening = input.iris;
   mesh->entranceBox[0] = box.x0;
   mesh->entranceBox[1] = box.x1;
   mesh->entranceBox[2] = box.y0;
