@@ -29,8 +29,15 @@ AT_ONCE = [
      "glarescope: --flare and --lens cannot be used together\nUsage: glarescope"),
     (["--flare="], 2, "", "glarescope: option '--flare' needs FILE\nUsage: glarescope"),
     (["--print-flare=x"], 2, "", "glarescope: option '--print-flare' takes no value\n"),
+    # --print-lens and --print-ghosts open with the numbers that every good
+    # read says on standard error.
     (["--lens", os.path.join(FORMATS, "double-gauss-50.dat"), "--print-lens"], 0,
-     "# double-gauss-50: EFL 50.36 mm, BFD 36.11 mm, f/2.03", ""),
+     "# double-gauss-50: EFL 50.36 mm, BFD 36.11 mm, f/2.03, 45 ghosts\nname = ",
+     "glarescope: loaded %s: EFL 50.36 mm, BFD 36.11 mm, f/2.03, 45 ghosts\n"
+     % os.path.join(FORMATS, "double-gauss-50.dat")),
+    (["--lens", LENS, "--print-ghosts", "--angle", "10"], 0,
+     "# Cooke triplet 50 mm f/5: EFL 50.02 mm, BFD 42.44 mm, f/5.00, 15 ghosts\nlens = ",
+     "glarescope: loaded %s: EFL 50.02 mm, BFD 42.44 mm, f/5.00, 15 ghosts\n" % LENS),
     (["--lens", "/nowhere.zmx", "--print-lens"], 1, "", "glarescope: /nowhere.zmx:0: "),
     (["--print-lens"], 2, "", "glarescope: --print-lens needs --lens FILE\nUsage: glarescope"),
     (["--lens", LENS, "--blades", "4"], 2, "", "glarescope: --blades must be 0 (round) or a whole number"),

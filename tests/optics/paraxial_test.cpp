@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,6 +62,30 @@ struct SourceCase {
   double bfd, fnumber;  // mm and f/ at the full stop, from the notes' paraxial traces (0: none)
 };
 
+// The comment at the head of a preset's file: its leading '#' lines.
+std::string PresetComment(const std::string& preset) {
+  std::ifstream file(std::string(GLARESCOPE_SOURCE_DIR) + "/lenses/" + preset + ".toml");
+  std::string comment, line;
+  while (std::getline(file, line) && line.rfind('#', 0) == 0) {
+    comment += line + "\n";
+  }
+  return comment;
+}
+
+// What a preset's comment must say: its source with the page (or why there is
+// none), the focal length the source states, the same as the test's, and why
+// the table misses it where it does.
+void ExpectTheCommentNamesItsSource(const std::string& preset, double statedEfl, bool missed) {
+  const std::string comment = PresetComment(preset);
+  EXPECT_NE(comment.find("# Source: "), std::string::npos) << comment;
+  EXPECT_TRUE(std::regex_search(comment, std::regex(R"(p\. \d+|no page)"))) << comment;
+  std::smatch stated;
+  ASSERT_TRUE(std::regex_search(comment, stated, std::regex(R"(# Stated focal length: ([0-9.]+) mm)")))
+      << comment;
+  EXPECT_EQ(std::stod(stated[1]), statedEfl);
+  EXPECT_EQ(comment.find("# Why the focal length") != std::string::npos, missed) << comment;
+}
+
 // Every preset in lenses/ has its row, and its focal length is its source's
 // within 0.5 % (or the preset's comment, repeated here, says why not).
 TEST(Paraxial, PresetsFocusWhereTheirSourcesSay) {
@@ -80,6 +106,7 @@ TEST(Paraxial, PresetsFocusWhereTheirSourcesSay) {
     SCOPED_TRACE(c.preset);
     covered.insert(c.preset);
     EXPECT_EQ(c.tolerance > 0.005, c.why[0] != '\0');
+    ExpectTheCommentNamesItsSource(c.preset, c.statedEfl, c.why[0] != '\0');
     const Lens lens = PresetLens(c.preset);
     const LensFocus focus = FocusOf(lens, kDLineNm);
     EXPECT_TRUE(focus.focuses);
