@@ -92,7 +92,7 @@ def montage(tiles, columns, rows, geometry, pointsize, output, colours=0):
              output]
     subprocess.run(args, check=True, timeout=120)
     if colours:
-        subprocess.run(["convert", output, "-colors", str(colours), output], check=True,
+        subprocess.run(["convert", output, "-colors", str(colours), "-strip", output], check=True,
                        timeout=120)
 
 
