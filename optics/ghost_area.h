@@ -16,8 +16,11 @@ void GhostLitExtent(const GhostMesh& mesh, double* extent);
 
 // The area (mm^2) of the points inside `extent` (as above) that the drawing
 // of `mesh` lights, counted on a 64 x 64 raster over the extent's larger
-// side: a point is lit where it lies in one of the mesh's triangles and the
-// weight interpolated there is past kGhostEdgeWeight. No allocation.
+// side: a point is lit where it lies in one of the mesh's triangles, the
+// weight interpolated there is past kGhostEdgeWeight and the stop point
+// interpolated there (as the texture coordinate is) lies inside the mesh's
+// opening, which the aperture texture cuts and the weights leave to it.
+// No allocation.
 double GhostLitArea(const GhostMesh& mesh, const double* extent);
 
 // The mean irradiance `mesh` shows over its lit area (GhostLitArea over
