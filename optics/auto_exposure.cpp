@@ -1,5 +1,8 @@
 #include "optics/auto_exposure.h"
 
+#include <algorithm>
+
+#include "optics/ghost_area.h"
 #include "optics/ghost_mesh.h"
 
 namespace {
@@ -18,18 +21,18 @@ double AutoGhostGain(const GhostFitSystem& fits, const ApertureShape& shape) {
   input.pixelsPerMm = kAutoExposureFocalPixels / fits.efl[kGreen];
   double brightest = 0.0;
   for (int ghost = 0; ghost < fits.count; ++ghost) {
-    // A split ghost's mean over all its parts: its flux over the area they land on.
+    // A split ghost's mean over all its parts: its flux over the area they
+    // light, each part's area its flux over its own mean.
     double flux = 0.0, area = 0.0;
     for (int part = 0; part < GhostPartCount(fits, ghost, kGreen, input.tanTheta); ++part) {
       BuildGhostMesh(fits, ghost, kGreen, input, &mesh, part);
-      if (!mesh.empty && mesh.meanIrradiance > 0.0) {
+      const double mean = GhostScreenMeanIrradiance(mesh, fits.pupilRadius);
+      if (mean > 0.0) {
         flux += mesh.flux;
-        area += mesh.flux / mesh.meanIrradiance;
+        area += mesh.flux / mean;
       }
     }
-    if (area > 0.0 && flux / area > brightest) {
-      brightest = flux / area;
-    }
+    brightest = area > 0.0 ? std::max(brightest, flux / area) : brightest;
   }
   return brightest > 0.0 ? kAutoExposureLevel / brightest : 0.0;
 }

@@ -62,7 +62,13 @@ struct Scratch {
   int count;
 };
 
-Scratch g_Scratch;  // when a lens is read only; a lens is fitted at a time
+// The traced samples of the ghost being fitted: used when a lens is read
+// only, one lens fitted at a time, and emptied at the start of each ghost's
+// fit, so nothing to reset; some megabytes, kept off the stack.
+Scratch& FitScratch() {
+  static Scratch scratch;
+  return scratch;
+}
 
 struct Route {
   const Lens& lens;
@@ -161,7 +167,7 @@ int TraceGrid(const Route& r, const Box& box, double t, double degrees, int* edg
     for (int i = 0; i < kGridX; ++i) {
       const double x = box.xMax * i / (kGridX - 1);
       const double y = box.yLow + (box.yHigh - box.yLow) * j / (kGridY - 1);
-      Sample& s = g_Scratch.samples[g_Scratch.count + kept];
+      Sample& s = FitScratch().samples[FitScratch().count + kept];
       if (!TraceSample(r, x, y, t, &s)) {
         continue;
       }
@@ -199,7 +205,7 @@ void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees,
   }
   *domain = {t, 0.0, HUGE_VAL, -HUGE_VAL};
   for (int n = 0; n < kept; ++n) {
-    const Sample& s = g_Scratch.samples[g_Scratch.count + n];
+    const Sample& s = FitScratch().samples[FitScratch().count + n];
     if (s.overRim <= 1.0) {
       domain->xMax = std::max(domain->xMax, s.x);
       domain->yLow = std::min(domain->yLow, s.y);
@@ -215,7 +221,7 @@ void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees,
     domain->yLow -= dy;
     domain->yHigh += dy;
   }
-  g_Scratch.count += kept;
+  FitScratch().count += kept;
 }
 
 // --- Least squares ---------------------------------------------------------
@@ -348,8 +354,8 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   light.outs = 3;
   double ve[kMaxFitTerms], vo[kMaxFitTerms], vc[kMaxFitTerms], vt[kMaxFitTerms];
   double oe[kMaxOutputs], oo[kMaxOutputs], oc[kMaxOutputs];
-  for (int n = 0; n < g_Scratch.count; ++n) {
-    const Sample& s = g_Scratch.samples[n];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
     if (!InRange(job, s)) {
       continue;
     }
@@ -419,8 +425,8 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
   misses->stopWorst = 0.0;
   static double stops[kMaxSamples];
   int stopCount = 0;
-  for (int n = 0; n < g_Scratch.count; ++n) {
-    const Sample& s = g_Scratch.samples[n];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
     if (!Takes(job, s) || s.overRim > 1.0 || s.degrees > job.checkDegrees + 1e-9) {
       continue;
     }
@@ -451,13 +457,18 @@ double Quantile(double* values, int count, double q) {
   return values[at];
 }
 
-Misses g_Misses;
+// The misses of the piece being measured: scratch, refilled by each Measure
+// before it is read, so nothing to reset; kept off the stack.
+Misses& PieceMisses() {
+  static Misses misses;
+  return misses;
+}
 
 // Picks the rims that can clip: those the passing rays come near.
 void ChooseRims(const Route& r, GhostFitChannel* ch, FitJob* job) {
   double reach[kMaxTraceEvents] = {};
-  for (int n = 0; n < g_Scratch.count; ++n) {
-    const Sample& s = g_Scratch.samples[n];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
     bool passesStop = true;
     for (int k = 0; k < r.crossings; ++k) {
       const double h2 = s.stopX[k] * s.stopX[k] + s.stopY[k] * s.stopY[k];
@@ -495,22 +506,23 @@ void ChooseRims(const Route& r, GhostFitChannel* ch, FitJob* job) {
 // piece, records its figures.
 double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, GhostFitChannel* ch,
                           GhostFitPiece* piece, bool checked) {
+  Misses& misses = PieceMisses();
   double p99 = HUGE_VAL;
   if (job.tirEvent < 0) {  // a restricted fit has already needed degree 7
     FitPiece(job, 5, piece);
-    Measure(job, *piece, system, &g_Misses);
-    p99 = Quantile(g_Misses.landing, g_Misses.count, 0.99);
+    Measure(job, *piece, system, &misses);
+    p99 = Quantile(misses.landing, misses.count, 0.99);
   }
   if (p99 > kDegreeFiveP99Px) {
     FitPiece(job, 7, piece);
-    Measure(job, *piece, system, &g_Misses);
-    p99 = Quantile(g_Misses.landing, g_Misses.count, 0.99);
+    Measure(job, *piece, system, &misses);
+    p99 = Quantile(misses.landing, misses.count, 0.99);
   }
   if (checked) {
     ch->accuracy.landingP99Px = p99;
-    ch->accuracy.landingMedianPx = Quantile(g_Misses.landing, g_Misses.count, 0.5);
-    ch->accuracy.stopP99Share = g_Misses.stopWorst;
-    ch->accuracy.rays = g_Misses.count;
+    ch->accuracy.landingMedianPx = Quantile(misses.landing, misses.count, 0.5);
+    ch->accuracy.stopP99Share = misses.stopWorst;
+    ch->accuracy.rays = misses.count;
   }
   return p99;
 }
@@ -537,8 +549,8 @@ double FitRange(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, 
 int NearestTotalReflection(const Route& r) {
   int best = -1;
   double least = HUGE_VAL;
-  for (int n = 0; n < g_Scratch.count; ++n) {
-    const Sample& s = g_Scratch.samples[n];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
     if (s.overRim > 1.0) {
       continue;
     }
@@ -603,8 +615,8 @@ void SampleBand(const Route& r, const GhostFitSystem& system, const GhostFitChan
       continue;
     }
     for (int b = 0; b < kSplitGridY; ++b) {
-      for (int a = 0; a < kSplitGridX && g_Scratch.count < kMaxSamples; ++a) {
-        Sample& s = g_Scratch.samples[g_Scratch.count];
+      for (int a = 0; a < kSplitGridX && FitScratch().count < kMaxSamples; ++a) {
+        Sample& s = FitScratch().samples[FitScratch().count];
         const double x = d.xMax * a / (kSplitGridX - 1);
         const double y = d.yLow + (d.yHigh - d.yLow) * b / (kSplitGridY - 1);
         if (!TraceSample(r, x, y, std::tan(degrees * kDegree), &s) || !(s.margin[event] < below)) {
@@ -614,7 +626,7 @@ void SampleBand(const Route& r, const GhostFitSystem& system, const GhostFitChan
         s.x /= ch.scale;
         s.y /= ch.scale;
         s.t /= system.maxTan;
-        ++g_Scratch.count;
+        ++FitScratch().count;
       }
     }
   }
@@ -625,15 +637,15 @@ void SplitOff(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFi
   if (pool->splitCount >= kMaxFitSplits) {
     return;
   }
-  const int fitted = g_Scratch.count;
+  const int fitted = FitScratch().count;
   SampleBand(r, system, *ch, p, event, kFloors[floor] + 2.0 * kRestrictEdgeRoom);
   job->outer = true;
   const double miss = FitPieceCut(job, system, ch, p, event, floor, &pool->splits[pool->splitCount]);
   job->outer = false;
-  if (miss <= kRestrictP99Px && g_Misses.count >= kMinSplitRays) {
+  if (miss <= kRestrictP99Px && PieceMisses().count >= kMinSplitRays) {
     ch->outerPiece[p] = pool->splitCount++;
   }
-  g_Scratch.count = fitted;
+  FitScratch().count = fitted;
 }
 
 void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
@@ -686,8 +698,8 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
 }
 
 void ScaleSamples(const GhostFitSystem& system, double scale) {
-  for (int n = 0; n < g_Scratch.count; ++n) {
-    Sample& s = g_Scratch.samples[n];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    Sample& s = FitScratch().samples[n];
     s.x /= scale;
     s.y /= scale;
     s.t /= system.maxTan;
@@ -727,16 +739,16 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
     ch->paraxialStop[k][0] = r.paraxial[k][0];
     ch->paraxialStop[k][1] = r.paraxial[k][1];
   }
-  g_Scratch.count = 0;
+  FitScratch().count = 0;
   for (int j = 0; j < kFitSlopeSamples; ++j) {
     SampleSlope(r, system, kMaxDegrees * j / (kFitSlopeSamples - 1), &ch->domain[j]);
   }
-  if (g_Scratch.count < 4 * kMaxFitTerms || r.events == 0) {
+  if (FitScratch().count < 4 * kMaxFitTerms || r.events == 0) {
     return;
   }
   double scale = 0.0;
-  for (int n = 0; n < g_Scratch.count; ++n) {
-    const Sample& s = g_Scratch.samples[n];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
     scale = std::max(scale, std::max(std::fabs(s.x), std::fabs(s.y)));
   }
   ch->scale = scale;
