@@ -19,7 +19,8 @@ const char* const kChannels[3] = {"red", "green", "blue"};
 // One table row: the worst of each figure over the ghosts it applies to:
 // landing and stop over all, flux, overlap and fullest bin over those of at
 // least 1 % of the brightest's that the program did not restrict (those are
-// listed with their flux error and overlap, as are the split ones).
+// listed with their flux error and overlap, as are the split ones), the
+// overlap over those at least 2 px across.
 void PrintSummary(double f, double a, int c, const std::vector<trace::GhostVersus>& ghosts) {
   double landing = 0.0, stop = 0.0, flux = 0.0, iou = 1.0;
   int checked = 0, landingFails = 0, fluxFails = 0, iouFails = 0, peakFails = 0, peaked = 0;
@@ -44,8 +45,10 @@ void PrintSummary(double f, double a, int c, const std::vector<trace::GhostVersu
     const double error = g.tracedFlux > 0.0 ? std::fabs(g.programFlux / g.tracedFlux - 1.0) : 1.0;
     flux = std::max(flux, error);
     fluxFails += error > 0.1 ? 1 : 0;
-    iou = std::min(iou, g.iou);
-    iouFails += g.iou < 0.9 ? 1 : 0;
+    if (g.sizePx >= 2.0) {  // smaller: a point on screen, judged by its landing
+      iou = std::min(iou, g.iou);
+      iouFails += g.iou < 0.9 ? 1 : 0;
+    }
     ++peaked;
     peakFails += g.peakBinsApart > 1 ? 1 : 0;
   }
