@@ -11,9 +11,10 @@ constexpr int kAreaBins = 64;  // a side of the raster the lit area is counted o
 
 // Marks the bins of `lit` (kAreaBins a side from x0, y0 in steps of `bin`)
 // whose centres lie in triangle a b c of `mesh` where its weight,
-// interpolated (barycentric coordinates u, v), is past the edge.
-void MarkTriangle(const GhostMesh& mesh, int a, int b, int c, double x0, double y0, double bin,
-                  bool* lit) {
+// interpolated (barycentric coordinates u, v), is past the edge and its stop
+// point, interpolated, inside `iris`.
+void MarkTriangle(const GhostMesh& mesh, const IrisOpening& iris, int a, int b, int c, double x0,
+                  double y0, double bin, bool* lit) {
   const GhostMeshVertex& p = mesh.vertices[a];
   const GhostMeshVertex& q = mesh.vertices[b];
   const GhostMeshVertex& r = mesh.vertices[c];
@@ -33,8 +34,12 @@ void MarkTriangle(const GhostMesh& mesh, int a, int b, int c, double x0, double 
       const double x = x0 + (i + 0.5) * bin - p.x, y = y0 + (j + 0.5) * bin - p.y;
       const double u = (x * (r.y - p.y) - (r.x - p.x) * y) / det;  // towards q
       const double v = ((q.x - p.x) * y - x * (q.y - p.y)) / det;  // towards r
-      const double weight = (1.0 - u - v) * p.weight + u * q.weight + v * r.weight;
-      if (u >= 0.0 && v >= 0.0 && u + v <= 1.0 && weight > kGhostEdgeWeight) {
+      if (!(u >= 0.0 && v >= 0.0 && u + v <= 1.0)) continue;
+      const double w = 1.0 - u - v;
+      const double weight = w * p.weight + u * q.weight + v * r.weight;
+      const double sx = w * p.stopX + u * q.stopX + v * r.stopX;
+      const double sy = w * p.stopY + u * q.stopY + v * r.stopY;
+      if (weight > kGhostEdgeWeight && InsideOpening(iris, sx, sy)) {
         lit[j * kAreaBins + i] = true;
       }
     }
@@ -73,7 +78,7 @@ void GhostLitExtent(const GhostMesh& mesh, double* extent) {
   }
 }
 
-double GhostLitArea(const GhostMesh& mesh, const double* extent) {
+double GhostLitArea(const GhostMesh& mesh, const IrisOpening& iris, const double* extent) {
   static bool lit[kAreaBins * kAreaBins];
   std::fill(std::begin(lit), std::end(lit), false);
   const double span = std::max(extent[1] - extent[0], extent[3] - extent[2]);
@@ -84,16 +89,17 @@ double GhostLitArea(const GhostMesh& mesh, const double* extent) {
   for (int j = 0; j + 1 < mesh.side; ++j) {
     for (int i = 0; i + 1 < mesh.side; ++i) {
       const int a = j * mesh.side + i, c = a + mesh.side;
-      MarkTriangle(mesh, a, a + 1, c + 1, extent[0], extent[2], bin, lit);
-      MarkTriangle(mesh, a, c + 1, c, extent[0], extent[2], bin, lit);
+      MarkTriangle(mesh, iris, a, a + 1, c + 1, extent[0], extent[2], bin, lit);
+      MarkTriangle(mesh, iris, a, c + 1, c, extent[0], extent[2], bin, lit);
     }
   }
   return static_cast<double>(std::count(std::begin(lit), std::end(lit), true)) * bin * bin;
 }
 
-double GhostScreenMeanIrradiance(const GhostMesh& mesh, double pupilRadius) {
+double GhostScreenMeanIrradiance(const GhostMesh& mesh, const IrisOpening& iris,
+                                 double pupilRadius) {
   double extent[4];
   GhostLitExtent(mesh, extent);
-  const double area = GhostLitArea(mesh, extent);
+  const double area = GhostLitArea(mesh, iris, extent);
   return area > 0.0 ? mesh.flux * kPi * pupilRadius * pupilRadius / area : 0.0;
 }

@@ -16,12 +16,15 @@ void GhostLitExtent(const GhostMesh& mesh, double* extent);
 
 // The area (mm^2) of the points inside `extent` (as above) that the drawing
 // of `mesh` lights, counted on a 64 x 64 raster over the extent's larger
-// side: a point is lit where it lies in one of the mesh's triangles and the
-// weight interpolated there is past kGhostEdgeWeight. No allocation.
-double GhostLitArea(const GhostMesh& mesh, const double* extent);
+// side: a point is lit where it lies in one of the mesh's triangles, the
+// weight interpolated there is past kGhostEdgeWeight and the stop point
+// interpolated there lies inside `iris` (the opening of the aperture
+// texture, which cuts the drawing at the limiting crossing). No allocation.
+double GhostLitArea(const GhostMesh& mesh, const IrisOpening& iris, const double* extent);
 
 // The mean irradiance `mesh` shows over its lit area (GhostLitArea over
-// GhostLitExtent), in units of the light's irradiance on the entrance plane:
-// its flux times the full entrance pupil's area (pi pupilRadius^2) over that
-// area. 0 for an empty mesh.
-double GhostScreenMeanIrradiance(const GhostMesh& mesh, double pupilRadius);
+// GhostLitExtent, through `iris`), in units of the light's irradiance on the
+// entrance plane: its flux times the full entrance pupil's area
+// (pi pupilRadius^2) over that area. 0 for an empty mesh.
+double GhostScreenMeanIrradiance(const GhostMesh& mesh, const IrisOpening& iris,
+                                 double pupilRadius);
