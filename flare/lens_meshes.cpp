@@ -34,7 +34,7 @@ GhostMesh& ScratchMesh() {
 // file's ranges.
 bool MeshSprite(const GhostFitSystem& fits, int channel, double tanTheta, float lightDistance,
                 const GhostFigures& figures, const GhostMesh& mesh, FlareElement* element) {
-  const double area = figures.empty ? 0.0 : GhostLitArea(mesh, LensIris(), figures.extent);
+  const double area = figures.empty ? 0.0 : GhostLitArea(mesh, figures.extent);
   // The rays' flux over the full pupil is the irradiance's integral over the
   // lit area in units of pi r_EP^2.
   const double pupilArea = kPi * fits.pupilRadius * fits.pupilRadius;

@@ -22,7 +22,7 @@ double AutoGhostGain(const GhostFitSystem& fits, const ApertureShape& shape) {
   double brightest = 0.0;
   for (int ghost = 0; ghost < fits.count; ++ghost) {
     BuildGhostMesh(fits, ghost, kGreen, input, &mesh);
-    brightest = std::max(brightest, GhostScreenMeanIrradiance(mesh, input.iris, fits.pupilRadius));
+    brightest = std::max(brightest, GhostScreenMeanIrradiance(mesh, fits.pupilRadius));
   }
   return brightest > 0.0 ? kAutoExposureLevel / brightest : 0.0;
 }

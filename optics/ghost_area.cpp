@@ -9,12 +9,18 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kAreaBins = 64;  // a side of the raster the lit area is counted on
 
-// Marks the bins of `lit` (kAreaBins a side from x0, y0 in steps of `bin`)
-// whose centres lie in triangle a b c of `mesh` where its weight,
-// interpolated (barycentric coordinates u, v), is past the edge and its stop
-// point, interpolated, inside `iris`.
-void MarkTriangle(const GhostMesh& mesh, const IrisOpening& iris, int a, int b, int c, double x0,
-                  double y0, double bin, bool* lit) {
+// The raster the lit area is counted on: kAreaBins a side from (x0, y0) mm
+// in steps of `bin`.
+struct AreaRaster {
+  double x0, y0, bin;
+  bool* lit;
+};
+
+// Marks the bins of the raster whose centres lie in triangle a b c of `mesh`
+// where the drawing lights them: the weight, interpolated (barycentric
+// coordinates u, v), past the edge, and the stop point, interpolated as the
+// texture coordinate is, inside the opening.
+void MarkTriangle(const GhostMesh& mesh, int a, int b, int c, const AreaRaster& raster) {
   const GhostMeshVertex& p = mesh.vertices[a];
   const GhostMeshVertex& q = mesh.vertices[b];
   const GhostMeshVertex& r = mesh.vertices[c];
@@ -22,25 +28,28 @@ void MarkTriangle(const GhostMesh& mesh, const IrisOpening& iris, int a, int b, 
   if (!(std::fabs(det) > 0.0)) {
     return;
   }
-  const auto bins = [&](double low, double high, double origin, int* first, int* last) {
+  const double bin = raster.bin;
+  const auto bins = [bin](double low, double high, double origin, int* first, int* last) {
     *first = std::max(0, static_cast<int>(std::floor((low - origin) / bin)));
     *last = std::min(kAreaBins - 1, static_cast<int>(std::floor((high - origin) / bin)));
   };
   int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-  bins(std::min({p.x, q.x, r.x}), std::max({p.x, q.x, r.x}), x0, &i0, &i1);
-  bins(std::min({p.y, q.y, r.y}), std::max({p.y, q.y, r.y}), y0, &j0, &j1);
+  bins(std::min({p.x, q.x, r.x}), std::max({p.x, q.x, r.x}), raster.x0, &i0, &i1);
+  bins(std::min({p.y, q.y, r.y}), std::max({p.y, q.y, r.y}), raster.y0, &j0, &j1);
   for (int j = j0; j <= j1; ++j) {
     for (int i = i0; i <= i1; ++i) {
-      const double x = x0 + (i + 0.5) * bin - p.x, y = y0 + (j + 0.5) * bin - p.y;
+      const double x = raster.x0 + (i + 0.5) * bin - p.x, y = raster.y0 + (j + 0.5) * bin - p.y;
       const double u = (x * (r.y - p.y) - (r.x - p.x) * y) / det;  // towards q
       const double v = ((q.x - p.x) * y - x * (q.y - p.y)) / det;  // towards r
-      if (!(u >= 0.0 && v >= 0.0 && u + v <= 1.0)) continue;
+      if (!(u >= 0.0 && v >= 0.0 && u + v <= 1.0)) {
+        continue;
+      }
       const double w = 1.0 - u - v;
       const double weight = w * p.weight + u * q.weight + v * r.weight;
-      const double sx = w * p.stopX + u * q.stopX + v * r.stopX;
-      const double sy = w * p.stopY + u * q.stopY + v * r.stopY;
-      if (weight > kGhostEdgeWeight && InsideOpening(iris, sx, sy)) {
-        lit[j * kAreaBins + i] = true;
+      const double stopX = w * p.stopX + u * q.stopX + v * r.stopX;
+      const double stopY = w * p.stopY + u * q.stopY + v * r.stopY;
+      if (weight > kGhostEdgeWeight && InsideOpening(mesh.opening, stopX, stopY)) {
+        raster.lit[j * kAreaBins + i] = true;
       }
     }
   }
@@ -78,28 +87,28 @@ void GhostLitExtent(const GhostMesh& mesh, double* extent) {
   }
 }
 
-double GhostLitArea(const GhostMesh& mesh, const IrisOpening& iris, const double* extent) {
+double GhostLitArea(const GhostMesh& mesh, const double* extent) {
   static bool lit[kAreaBins * kAreaBins];
   std::fill(std::begin(lit), std::end(lit), false);
   const double span = std::max(extent[1] - extent[0], extent[3] - extent[2]);
   if (mesh.empty || !(span > 0.0)) {
     return 0.0;
   }
-  const double bin = span / kAreaBins * 1.0001;
+  const AreaRaster raster = {extent[0], extent[2], span / kAreaBins * 1.0001, lit};
   for (int j = 0; j + 1 < mesh.side; ++j) {
     for (int i = 0; i + 1 < mesh.side; ++i) {
       const int a = j * mesh.side + i, c = a + mesh.side;
-      MarkTriangle(mesh, iris, a, a + 1, c + 1, extent[0], extent[2], bin, lit);
-      MarkTriangle(mesh, iris, a, c + 1, c, extent[0], extent[2], bin, lit);
+      MarkTriangle(mesh, a, a + 1, c + 1, raster);
+      MarkTriangle(mesh, a, c + 1, c, raster);
     }
   }
-  return static_cast<double>(std::count(std::begin(lit), std::end(lit), true)) * bin * bin;
+  return static_cast<double>(std::count(std::begin(lit), std::end(lit), true)) * raster.bin *
+         raster.bin;
 }
 
-double GhostScreenMeanIrradiance(const GhostMesh& mesh, const IrisOpening& iris,
-                                 double pupilRadius) {
+double GhostScreenMeanIrradiance(const GhostMesh& mesh, double pupilRadius) {
   double extent[4];
   GhostLitExtent(mesh, extent);
-  const double area = GhostLitArea(mesh, iris, extent);
+  const double area = GhostLitArea(mesh, extent);
   return area > 0.0 ? mesh.flux * kPi * pupilRadius * pupilRadius / area : 0.0;
 }

@@ -18,13 +18,13 @@ void GhostLitExtent(const GhostMesh& mesh, double* extent);
 // of `mesh` lights, counted on a 64 x 64 raster over the extent's larger
 // side: a point is lit where it lies in one of the mesh's triangles, the
 // weight interpolated there is past kGhostEdgeWeight and the stop point
-// interpolated there lies inside `iris` (the opening of the aperture
-// texture, which cuts the drawing at the limiting crossing). No allocation.
-double GhostLitArea(const GhostMesh& mesh, const IrisOpening& iris, const double* extent);
+// interpolated there (as the texture coordinate is) lies inside the mesh's
+// opening, which the aperture texture cuts and the weights leave to it.
+// No allocation.
+double GhostLitArea(const GhostMesh& mesh, const double* extent);
 
 // The mean irradiance `mesh` shows over its lit area (GhostLitArea over
-// GhostLitExtent, through `iris`), in units of the light's irradiance on the
-// entrance plane: its flux times the full entrance pupil's area
-// (pi pupilRadius^2) over that area. 0 for an empty mesh.
-double GhostScreenMeanIrradiance(const GhostMesh& mesh, const IrisOpening& iris,
-                                 double pupilRadius);
+// GhostLitExtent), in units of the light's irradiance on the entrance plane:
+// its flux times the full entrance pupil's area (pi pupilRadius^2) over that
+// area. 0 for an empty mesh.
+double GhostScreenMeanIrradiance(const GhostMesh& mesh, double pupilRadius);

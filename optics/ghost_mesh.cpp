@@ -220,7 +220,12 @@ struct VertexState {
   double transmission, absDet;
 };
 
-VertexState g_States[kMaxVertices];  // scratch, per mesh
+// Per vertex, what shading needs beyond the mesh: scratch, filled for each
+// mesh before it is read, so nothing to reset; kept off the stack.
+VertexState* VertexStates() {
+  static VertexState states[kMaxVertices];
+  return states;
+}
 
 // The vertices' landings, stop points and margins over the grid.
 void FillGrid(const Frame& f, const Box& box, int cells, GhostMesh* mesh) {
@@ -234,7 +239,7 @@ void FillGrid(const Frame& f, const Box& box, int cells, GhostMesh* mesh) {
       const double y = box.y0 + (box.y1 - box.y0) * j / cells;
       EvaluateGhost(f.g, x, y, &p);
       GhostMeshVertex& v = mesh->vertices[j * side + i];
-      VertexState& s = g_States[j * side + i];
+      VertexState& s = VertexStates()[j * side + i];
       v.x = static_cast<float>(p.landingX);
       v.y = static_cast<float>(p.landingY);
       double ix = 0.0, iy = 0.0;
@@ -258,13 +263,14 @@ void FillGrid(const Frame& f, const Box& box, int cells, GhostMesh* mesh) {
 
 // The signed distance in cells to clip c's edge at vertex (i, j).
 double CellsInside(int side, int i, int j, int c) {
-  const double m = g_States[j * side + i].margin[c];
+  const VertexState* states = VertexStates();
+  const double m = states[j * side + i].margin[c];
   double change = 0.0;
   const int di[4] = {1, -1, 0, 0}, dj[4] = {0, 0, 1, -1};
   for (int n = 0; n < 4; ++n) {
     const int a = i + di[n], b = j + dj[n];
     if (a >= 0 && a < side && b >= 0 && b < side) {
-      change = std::max(change, std::fabs(g_States[b * side + a].margin[c] - m));
+      change = std::max(change, std::fabs(states[b * side + a].margin[c] - m));
     }
   }
   return change > 0.0 ? m / change : (m >= 0.0 ? 1.0 : -1.0);
@@ -281,6 +287,7 @@ void Shade(const Frame& f, const Box& box, double fade, const GhostFitSystem& sy
   const double area = (box.x1 - box.x0) * (box.y1 - box.y0) / (cells * cells);
   double flux = 0.0, landed = 0.0;
   static double lit[kMaxVertices];
+  const VertexState* states = VertexStates();
   for (int j = 0; j < side; ++j) {
     for (int i = 0; i < side; ++i) {
       double drawn = HUGE_VAL, all = HUGE_VAL;
@@ -294,15 +301,15 @@ void Shade(const Frame& f, const Box& box, double fade, const GhostFitSystem& sy
       // Trapezoid weights: the grid's edge vertices carry half a cell.
       const double share = (i == 0 || i == cells ? 0.5 : 1.0) * (j == 0 || j == cells ? 0.5 : 1.0);
       lit[n] = Ramp(all) * share;
-      flux += lit[n] * g_States[n].transmission * area;
-      landed += lit[n] * g_States[n].absDet * area;
+      flux += lit[n] * states[n].transmission * area;
+      landed += lit[n] * states[n].absDet * area;
     }
   }
   const double mean = landed > 0.0 ? flux / landed : 0.0;
   const double cap = kIrradianceCap * mean;
   double peak = 0.0;
   for (int n = 0; n < side * side; ++n) {
-    const VertexState& s = g_States[n];
+    const VertexState& s = states[n];
     const double e = s.absDet > 0.0 ? std::min(cap, s.transmission / s.absDet) : cap;
     mesh->vertices[n].irradiance = static_cast<float>(e * fade);
     peak = lit[n] > 0.0 ? std::max(peak, e) : peak;
@@ -318,6 +325,7 @@ void MakeEmpty(GhostMesh* mesh) {
   mesh->flux = 0.0;
   mesh->meanIrradiance = mesh->peakIrradiance = 0.0;
   mesh->limitingCrossing = 0;
+  mesh->opening = IrisOpening{};
   for (double& e : mesh->entranceBox) e = 0.0;
   mesh->empty = true;
 }
@@ -352,6 +360,7 @@ void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
       double{kMaxGhostGridCells}));
   FillGrid(f, box, cells, mesh);
   mesh->limitingCrossing = f.limiting;
+  mesh->opening = input.iris;
   mesh->entranceBox[0] = box.x0;
   mesh->entranceBox[1] = box.x1;
   mesh->entranceBox[2] = box.y0;
@@ -373,8 +382,12 @@ struct FigureSamples {
   double flux[kMaxFigureSide * kMaxFigureSide];
 };
 
-FigureSamples g_Figure;
-double g_Bins[kHistogram * kHistogram];
+// The samples of the ghost being figured: scratch, refilled for each ghost
+// (SamplePassing) before it is read, so nothing to reset; kept off the stack.
+FigureSamples& Samples() {
+  static FigureSamples samples;
+  return samples;
+}
 
 void SamplePassing(const Frame& f, const GhostMesh& mesh) {
   const int cells = mesh.side - 1;
@@ -382,7 +395,8 @@ void SamplePassing(const Frame& f, const GhostMesh& mesh) {
   const double* b = mesh.entranceBox;
   const double dx = (b[1] - b[0]) / n, dy = (b[3] - b[2]) / n;
   GhostPoint p;
-  g_Figure.count = 0;
+  FigureSamples& samples = Samples();
+  samples.count = 0;
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
       const double x = b[0] + (i + 0.5) * dx, y = b[2] + (j + 0.5) * dy;
@@ -391,29 +405,31 @@ void SamplePassing(const Frame& f, const GhostMesh& mesh) {
         continue;
       }
       EvaluateGhost(f.g, x, y, &p);
-      const int k = g_Figure.count++;
-      g_Figure.x[k] = p.landingX;
-      g_Figure.y[k] = p.landingY;
-      g_Figure.flux[k] = std::max(0.0, p.transmission) * dx * dy;
+      const int k = samples.count++;
+      samples.x[k] = p.landingX;
+      samples.y[k] = p.landingY;
+      samples.flux[k] = std::max(0.0, p.transmission) * dx * dy;
     }
   }
 }
 
 // The fullest of kHistogram^2 bins over `extent` over the lit bins' mean.
 double HistogramPeak(const double* extent) {
-  for (double& bin : g_Bins) bin = 0.0;
+  static double bins[kHistogram * kHistogram];  // scratch: cleared here first
+  for (double& bin : bins) bin = 0.0;
+  const FigureSamples& samples = Samples();
   const double w = std::max(extent[1] - extent[0], 1e-12);
   const double h = std::max(extent[3] - extent[2], 1e-12);
-  for (int k = 0; k < g_Figure.count; ++k) {
-    const int i = std::clamp(static_cast<int>((g_Figure.x[k] - extent[0]) / w * kHistogram), 0,
+  for (int k = 0; k < samples.count; ++k) {
+    const int i = std::clamp(static_cast<int>((samples.x[k] - extent[0]) / w * kHistogram), 0,
                              kHistogram - 1);
-    const int j = std::clamp(static_cast<int>((g_Figure.y[k] - extent[2]) / h * kHistogram), 0,
+    const int j = std::clamp(static_cast<int>((samples.y[k] - extent[2]) / h * kHistogram), 0,
                              kHistogram - 1);
-    g_Bins[j * kHistogram + i] += g_Figure.flux[k];
+    bins[j * kHistogram + i] += samples.flux[k];
   }
   double fullest = 0.0, total = 0.0;
   int lit = 0;
-  for (double bin : g_Bins) {
+  for (double bin : bins) {
     fullest = std::max(fullest, bin);
     total += bin;
     lit += bin > 0.0;
@@ -435,16 +451,17 @@ void ComputeGhostFigures(const GhostFitSystem& system, int ghost, int channel,
           scratch->limitingCrossing};
   CollapseGhost(system, ghost, channel, input.tanTheta, &f.g);
   SamplePassing(f, *scratch);
+  const FigureSamples& samples = Samples();
   double flux = 0.0, sx = 0.0, sy = 0.0;
   double extent[4] = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
-  for (int k = 0; k < g_Figure.count; ++k) {
-    flux += g_Figure.flux[k];
-    sx += g_Figure.flux[k] * g_Figure.x[k];
-    sy += g_Figure.flux[k] * g_Figure.y[k];
-    extent[0] = std::min(extent[0], g_Figure.x[k]);
-    extent[1] = std::max(extent[1], g_Figure.x[k]);
-    extent[2] = std::min(extent[2], g_Figure.y[k]);
-    extent[3] = std::max(extent[3], g_Figure.y[k]);
+  for (int k = 0; k < samples.count; ++k) {
+    flux += samples.flux[k];
+    sx += samples.flux[k] * samples.x[k];
+    sy += samples.flux[k] * samples.y[k];
+    extent[0] = std::min(extent[0], samples.x[k]);
+    extent[1] = std::max(extent[1], samples.x[k]);
+    extent[2] = std::min(extent[2], samples.y[k]);
+    extent[3] = std::max(extent[3], samples.y[k]);
   }
   if (!(flux > 0.0)) {
     return;

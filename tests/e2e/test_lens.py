@@ -46,10 +46,10 @@ def coated(shot):
 
 
 # The exposure factors the presets are drawn at here, on the gain that needs no
-# guessing, whatever look the presets are given: the double-Gauss three EV
+# guessing, whatever look the presets are given: the double-Gauss two EV
 # under it, where its coloured ghosts are distinct and none burns white, and
 # the uncoated triplet a little more, its many grey ghosts faint but plain.
-EXPOSURES = {"double-gauss-50": 0.125, "cooke-triplet": 0.1}
+EXPOSURES = {"double-gauss-50": 0.25, "cooke-triplet": 0.1}
 
 
 def preset(name):
