@@ -28,13 +28,31 @@ GhostMesh& ScratchMesh() {
   return mesh;
 }
 
+// The area (mm^2) within `figures`' extent that the drawing of every part of
+// ghost `ghost`, channel `channel` lights, each point counted once where the
+// parts meet or overlap: what its whole flux spreads over. `mesh` comes in
+// as part 0 (as ComputeGhostFigures leaves it) and leaves as the last part.
+double AllPartsLitArea(const GhostFitSystem& fits, int ghost, int channel,
+                       const GhostFrameInput& input, const GhostFigures& figures,
+                       GhostMesh* mesh) {
+  static GhostLitRaster raster;  // large: kept off the stack
+  if (figures.empty) {
+    return 0.0;
+  }
+  StartGhostLitRaster(figures.extent, &raster);
+  MarkGhostLitRaster(*mesh, &raster);
+  for (int part = 1; part < GhostPartCount(fits, ghost, channel, input.tanTheta); ++part) {
+    BuildGhostMesh(fits, ghost, channel, input, mesh, part);
+    MarkGhostLitRaster(*mesh, &raster);
+  }
+  return GhostLitRasterArea(raster);
+}
 
-// One colour of a ghost as a flare file's sprite, from its figures and mesh;
-// false when it would add less than one 8-bit level or lies outside a flare
-// file's ranges.
+// One colour of a ghost as a flare file's sprite, from its figures (every
+// part's flux) and the area all its parts light; false when it would add
+// less than one 8-bit level or lies outside a flare file's ranges.
 bool MeshSprite(const GhostFitSystem& fits, int channel, double tanTheta, float lightDistance,
-                const GhostFigures& figures, const GhostMesh& mesh, FlareElement* element) {
-  const double area = figures.empty ? 0.0 : GhostLitArea(mesh, figures.extent);
+                const GhostFigures& figures, double area, FlareElement* element) {
   // The rays' flux over the full pupil is the irradiance's integral over the
   // lit area in units of pi r_EP^2.
   const double pupilArea = kPi * fits.pupilRadius * fits.pupilRadius;
@@ -136,8 +154,9 @@ int AppendGhostMeshSprites(double tanTheta, float lightDistance, FlareChain* cha
     for (int channel = 0; channel < kLensChannels; ++channel) {
       GhostFigures figures{};
       ComputeGhostFigures(fits, ghost, channel, input, &mesh, &figures);
+      const double area = AllPartsLitArea(fits, ghost, channel, input, figures, &mesh);
       if (chain->count < kMaxFlareElements &&
-          MeshSprite(fits, channel, tanTheta, lightDistance, figures, mesh,
+          MeshSprite(fits, channel, tanTheta, lightDistance, figures, area,
                      &chain->elements[chain->count])) {
         ++chain->count;
         any = true;

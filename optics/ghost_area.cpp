@@ -7,20 +7,14 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kAreaBins = 64;  // a side of the raster the lit area is counted on
+constexpr int kAreaBins = kGhostAreaBins;
 
-// The raster the lit area is counted on: kAreaBins a side from (x0, y0) mm
-// in steps of `bin`.
-struct AreaRaster {
-  double x0, y0, bin;
-  bool* lit;
-};
-
-// Marks the bins of the raster whose centres lie in triangle a b c of `mesh`
+// Marks the bins of `out` whose centres lie in triangle a b c of `mesh`
 // where the drawing lights them: the weight, interpolated (barycentric
 // coordinates u, v), past the edge, and the stop point, interpolated as the
 // texture coordinate is, inside the opening.
-void MarkTriangle(const GhostMesh& mesh, int a, int b, int c, const AreaRaster& raster) {
+void MarkTriangle(const GhostMesh& mesh, int a, int b, int c, GhostLitRaster* out) {
+  GhostLitRaster& raster = *out;
   const GhostMeshVertex& p = mesh.vertices[a];
   const GhostMeshVertex& q = mesh.vertices[b];
   const GhostMeshVertex& r = mesh.vertices[c];
@@ -87,14 +81,18 @@ void GhostLitExtent(const GhostMesh& mesh, double* extent) {
   }
 }
 
-double GhostLitArea(const GhostMesh& mesh, const double* extent) {
-  static bool lit[kAreaBins * kAreaBins];
-  std::fill(std::begin(lit), std::end(lit), false);
+void StartGhostLitRaster(const double* extent, GhostLitRaster* raster) {
+  std::fill(std::begin(raster->lit), std::end(raster->lit), false);
   const double span = std::max(extent[1] - extent[0], extent[3] - extent[2]);
-  if (mesh.empty || !(span > 0.0)) {
-    return 0.0;
+  raster->x0 = extent[0];
+  raster->y0 = extent[2];
+  raster->bin = span > 0.0 ? span / kAreaBins * 1.0001 : 0.0;
+}
+
+void MarkGhostLitRaster(const GhostMesh& mesh, GhostLitRaster* raster) {
+  if (mesh.empty || !(raster->bin > 0.0)) {
+    return;
   }
-  const AreaRaster raster = {extent[0], extent[2], span / kAreaBins * 1.0001, lit};
   for (int j = 0; j + 1 < mesh.side; ++j) {
     for (int i = 0; i + 1 < mesh.side; ++i) {
       const int a = j * mesh.side + i, c = a + mesh.side;
@@ -102,8 +100,18 @@ double GhostLitArea(const GhostMesh& mesh, const double* extent) {
       MarkTriangle(mesh, a, c + 1, c, raster);
     }
   }
-  return static_cast<double>(std::count(std::begin(lit), std::end(lit), true)) * raster.bin *
-         raster.bin;
+}
+
+double GhostLitRasterArea(const GhostLitRaster& raster) {
+  return static_cast<double>(std::count(std::begin(raster.lit), std::end(raster.lit), true)) *
+         raster.bin * raster.bin;
+}
+
+double GhostLitArea(const GhostMesh& mesh, const double* extent) {
+  static GhostLitRaster raster;
+  StartGhostLitRaster(extent, &raster);
+  MarkGhostLitRaster(mesh, &raster);
+  return GhostLitRasterArea(raster);
 }
 
 double GhostScreenMeanIrradiance(const GhostMesh& mesh, double pupilRadius) {

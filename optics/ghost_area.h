@@ -14,13 +14,32 @@ constexpr float kGhostEdgeWeight = 0.5f;
 // the drawing can light lies in it. All zero for an empty mesh.
 void GhostLitExtent(const GhostMesh& mesh, double* extent);
 
-// The area (mm^2) of the points inside `extent` (as above) that the drawing
-// of `mesh` lights, counted on a 64 x 64 raster over the extent's larger
-// side: a point is lit where it lies in one of the mesh's triangles, the
-// weight interpolated there is past kGhostEdgeWeight and the stop point
-// interpolated there (as the texture coordinate is) lies inside the mesh's
-// opening, which the aperture texture cuts and the weights leave to it.
-// No allocation.
+// The raster a lit area is counted on: kGhostAreaBins a side from (x0, y0)
+// mm in steps of `bin`, over an extent's larger side; `lit` marks the bins
+// whose centres a drawing lights. Large: keep it static.
+constexpr int kGhostAreaBins = 64;
+struct GhostLitRaster {
+  double x0, y0, bin;
+  bool lit[kGhostAreaBins * kGhostAreaBins];
+};
+
+// Clears `raster` over `extent` (as above); a degenerate extent leaves it
+// with no bins that can be lit.
+void StartGhostLitRaster(const double* extent, GhostLitRaster* raster);
+
+// Marks the bins of `raster` that the drawing of `mesh` lights: a bin's
+// centre lies in one of the mesh's triangles, the weight interpolated there
+// is past kGhostEdgeWeight and the stop point interpolated there (as the
+// texture coordinate is) lies inside the mesh's opening, which the aperture
+// texture cuts and the weights leave to it. Marks add up over calls, so the
+// parts of a split ghost, marked in turn, count each point once.
+void MarkGhostLitRaster(const GhostMesh& mesh, GhostLitRaster* raster);
+
+// The area (mm^2) of the bins of `raster` marked so far.
+double GhostLitRasterArea(const GhostLitRaster& raster);
+
+// The area (mm^2) of the points inside `extent` that the drawing of `mesh`
+// alone lights (the three above on one mesh). No allocation.
 double GhostLitArea(const GhostMesh& mesh, const double* extent);
 
 // The mean irradiance `mesh` shows over its lit area (GhostLitArea over
