@@ -44,23 +44,25 @@ enum class Figure {
   StopDown,     // |mesh flux ratio one stop down - traced ratio|: at most 0.05
 };
 struct Goal {
+  const char* id;    // the enumerator, as a row names it
   const char* name;
   double limit;
   bool atLeast;  // the figure must reach the limit (else stay at or under it)
   double margin; // a shortfall may be this much worse than its row, no more
 };
+// Figure `f`'s goal, and the margin a known shortfall of it is allowed.
 Goal GoalOf(Figure f) {
   switch (f) {
-    case Figure::Landing: return {"landing p99 px", kLandingPx, false, 0.05};
-    case Figure::Stop: return {"stop p99 share", 0.01, false, 0.0005};
-    case Figure::Flux: return {"flux error", 0.10, false, 0.01};
-    case Figure::PrintedFlux: return {"printed flux error", 0.10, false, 0.01};
-    case Figure::IoU: return {"IoU", 0.9, true, 0.01};
-    case Figure::FullestBin: return {"fullest bins apart", 1.0, false, 0.0};
-    case Figure::Aspect: return {"aspect error", 0.10, false, 0.01};
-    case Figure::StopDown: return {"stop-down flux ratio error", 0.05, false, 0.005};
+    case Figure::Landing: return {"Landing", "landing p99 px", kLandingPx, false, 0.05};
+    case Figure::Stop: return {"Stop", "stop p99 share", 0.01, false, 0.0005};
+    case Figure::Flux: return {"Flux", "flux error", 0.10, false, 0.01};
+    case Figure::PrintedFlux: return {"PrintedFlux", "printed flux error", 0.10, false, 0.01};
+    case Figure::IoU: return {"IoU", "IoU", 0.9, true, 0.01};
+    case Figure::FullestBin: return {"FullestBin", "fullest bins apart", 1.0, false, 0.0};
+    case Figure::Aspect: return {"Aspect", "aspect error", 0.10, false, 0.01};
+    case Figure::StopDown: return {"StopDown", "stop-down flux ratio error", 0.05, false, 0.005};
   }
-  return {"?", 0.0, false, 0.0};
+  return {"?", "?", 0.0, false, 0.0};
 }
 
 // Where a figure is measured: lens, stop, light (degrees off the axis, azimuth
@@ -77,20 +79,19 @@ struct Shortfall {
   double today;
 };
 
+// Whether `a` and `b` are the same place (numbers as a row prints them, to 1e-3).
 bool Same(const Where& a, const Where& b) {
-  return std::string(a.lens) == b.lens && std::fabs(a.fnumber - b.fnumber) < 1e-6 &&
-         std::fabs(a.degrees - b.degrees) < 1e-6 && std::fabs(a.azimuth - b.azimuth) < 1e-3 &&
+  return std::string(a.lens) == b.lens && std::fabs(a.fnumber - b.fnumber) < 1e-3 &&
+         std::fabs(a.degrees - b.degrees) < 1e-3 && std::fabs(a.azimuth - b.azimuth) < 1e-3 &&
          a.channel == b.channel && a.back == b.back && a.front == b.front;
 }
 
+// Figure `f` at `w` as the start of a row of kShortfalls.
 std::string Text(const Where& w, Figure f) {
+  static const char* const kChannels[] = {"kRed", "kGreen", "kBlue"};
   char line[160];
-  std::snprintf(line, sizeof line, "{{\"%s\", %.4g, %.4g, %.4f, %s, %d, %d}, Figure::%s", w.lens,
-                w.fnumber, w.degrees, w.azimuth, w.channel == kRed ? "kRed" : w.channel == kGreen ? "kGreen" : "kBlue",
-                w.back, w.front,
-                f == Figure::Landing ? "Landing" : f == Figure::Stop ? "Stop" : f == Figure::Flux ? "Flux"
-                : f == Figure::PrintedFlux ? "PrintedFlux" : f == Figure::IoU ? "IoU"
-                : f == Figure::FullestBin ? "FullestBin" : f == Figure::Aspect ? "Aspect" : "StopDown");
+  std::snprintf(line, sizeof line, "{{\"%s\", %.7g, %.7g, %.4f, %s, %d, %d}, Figure::%s", w.lens, w.fnumber,
+                w.degrees, w.azimuth, kChannels[w.channel], w.back, w.front, GoalOf(f).id);
   return line;
 }
 
