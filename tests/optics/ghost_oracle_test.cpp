@@ -84,8 +84,9 @@ TEST_P(GhostMeshesAgainstTheTrace, LandFluxAndCoverAsTraced) {
     if (g.sizePx >= 2.0 * kLandingPx) {
       EXPECT_GE(g.iou, 0.9);
     }
-    // The fullest bin: any traced bin as full as the fullest within its
-    // counting error is the place (a flat or broad top has many).
+    // The fullest bin: in either histogram, any bin as full as its fullest
+    // within the counting error is a fullest bin (a flat or broad top has
+    // many); one of the mesh's must lie at or next to one of the trace's.
     EXPECT_LE(g.peakBinsApart, 1);
   }
   EXPECT_GE(checked, 1);
