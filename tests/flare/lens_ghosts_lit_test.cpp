@@ -93,12 +93,13 @@ std::vector<Seen> SeeGhosts(const Lens& lens) {
     s.tracedFlux[1] = oddBlades ? s.tracedFlux[1] : s.tracedFlux[0];
     const int g = GhostIndex(fits, path.back, path.front);
     EXPECT_GE(g, 0) << "the program has no ghost " << path.back << "-" << path.front;
-    if (g >= 0) {
-      BuildGhostMesh(fits, g, kGreen, input, &mesh);
-      s.programFlux = mesh.empty ? 0.0 : mesh.flux;
-      s.lit = !mesh.empty && BrightestGhostVertex(mesh) > 0.0;
-      s.restricted = fits.ghosts[g].channels[kGreen].restricted;
+    // A ghost whose domain is split is drawn in two parts: its flux is theirs.
+    for (int part = 0; g >= 0 && part < GhostPartCount(fits, g, kGreen, input.tanTheta); ++part) {
+      BuildGhostMesh(fits, g, kGreen, input, &mesh, part);
+      s.programFlux += mesh.empty ? 0.0 : mesh.flux;
+      s.lit = s.lit || (!mesh.empty && BrightestGhostVertex(mesh) > 0.0);
     }
+    s.restricted = g >= 0 && fits.ghosts[g].channels[kGreen].restricted;
     seen.push_back(s);
   }
   return seen;
