@@ -42,25 +42,17 @@ constexpr int kResolvedRays = 100;
 // One ghost's traced and drawn figures, green, at kTheta.
 struct Seen {
   int back, front;
-  double tracedFlux[2];  // the iris as the program turns it, and half a turn from that
-  int tracedRays;        // the fewer of the two traces' rays that got through
-  double programFlux;    // 0: no mesh
-  bool lit;              // the mesh has a vertex with light to draw
-  bool restricted;       // the program cut its domain back (its flux is the oracle test's to judge)
-
-  double Traced() const { return std::max(tracedFlux[0], tracedFlux[1]); }
-  // Which way up the picture holds an odd-bladed iris is the oracle test's to
-  // judge (TurnAFiveBladedIrisAsTheLensHoldsIt); here either way counts.
-  bool FluxAsTraced(double tolerance) const {
-    return std::fabs(programFlux / tracedFlux[0] - 1.0) <= tolerance ||
-           std::fabs(programFlux / tracedFlux[1] - 1.0) <= tolerance;
-  }
+  double tracedFlux;
+  int tracedRays;      // the traced grid's rays that got through
+  double programFlux;  // 0: no mesh
+  bool lit;            // the mesh has a vertex with light to draw
+  bool restricted;     // the program cut its domain back (its flux is the oracle test's to judge)
 };
 
 std::string Describe(const Seen& s, double brightest) {
   char line[200];
-  std::snprintf(line, sizeof line, "ghost %d-%d: traced %.3g / %.3g (%.2f %% of the brightest, %d rays), mesh %.3g, %s%s",
-                s.back, s.front, s.tracedFlux[0], s.tracedFlux[1], 100.0 * s.Traced() / brightest, s.tracedRays,
+  std::snprintf(line, sizeof line, "ghost %d-%d: traced %.3g (%.2f %% of the brightest, %d rays), mesh %.3g, %s%s",
+                s.back, s.front, s.tracedFlux, 100.0 * s.tracedFlux / brightest, s.tracedRays,
                 s.programFlux, s.lit ? "lit" : "dark", s.restricted ? ", restricted" : "");
   return line;
 }
@@ -73,24 +65,18 @@ int GhostIndex(const GhostFitSystem& fits, int back, int front) {
 }
 
 // Every ghost of the lens in use at its current stop, the light straight up.
+// The trace holds the iris as the lens does: the meridional +y, the rays'
+// sideways travel, is the direction away from the light (kUp + pi).
 std::vector<Seen> SeeGhosts(const Lens& lens) {
   const GhostFitSystem& fits = *LensGhostFits();
   const double pupil = trace::FiguresOf(lens).pupilRadius;
-  const bool oddBlades = lens.blades % 2 == 1;
-  trace::TraceSetup setups[2] = {trace::ChannelSetup(lens, kGreen, LensFNumber(), kUp - 0.5 * kPi),
-                                 trace::ChannelSetup(lens, kGreen, LensFNumber(), kUp + 0.5 * kPi)};
+  const trace::TraceSetup setup = trace::ChannelSetup(lens, kGreen, LensFNumber(), kUp + 0.5 * kPi);
   const GhostFrameInput input = {std::tan(kTheta), kUp, LensIris(), kAutoExposureFocalPixels / fits.efl[kGreen]};
   static GhostMesh mesh;  // large: kept off the stack
   std::vector<Seen> seen;
   for (const trace::Path& path : trace::GhostPaths(lens)) {
-    Seen s = {path.back, path.front, {0.0, 0.0}, 1 << 30, 0.0, false, false};
-    for (int turn = 0; turn < (oddBlades ? 2 : 1); ++turn) {
-      const trace::GhostStats stats =
-          trace::StatsOf(trace::TraceGhostGrid(setups[turn], path, kTheta, kTracedSide), pupil);
-      s.tracedFlux[turn] = stats.flux;
-      s.tracedRays = std::min(s.tracedRays, stats.rays);
-    }
-    s.tracedFlux[1] = oddBlades ? s.tracedFlux[1] : s.tracedFlux[0];
+    const trace::GhostStats traced = trace::StatsOf(trace::TraceGhostGrid(setup, path, kTheta, kTracedSide), pupil);
+    Seen s = {path.back, path.front, traced.flux, traced.rays, 0.0, false, false};
     const int g = GhostIndex(fits, path.back, path.front);
     EXPECT_GE(g, 0) << "the program has no ghost " << path.back << "-" << path.front;
     // A ghost whose domain is split is drawn in two parts: its flux is theirs.
@@ -120,23 +106,24 @@ TEST_P(PresetGhostsAgainstTrace, DrawEveryGhostTheTraceLightsAt10Degrees) {
     const std::vector<Seen> seen = SeeGhosts(lens);
     double brightest = 0.0, brightestShown = 0.0;
     for (const Seen& s : seen) {
-      brightest = std::max(brightest, s.Traced());
+      brightest = std::max(brightest, s.tracedFlux);
       brightestShown = std::max(brightestShown, s.lit ? s.programFlux : 0.0);
     }
     ASSERT_GT(brightest, 0.0);
     int lit = 0;
     for (const Seen& s : seen) {
       SCOPED_TRACE(Describe(s, brightest));
-      if (s.Traced() >= kLitShare * brightest) {
+      if (s.tracedFlux >= kLitShare * brightest) {
         ++lit;
         EXPECT_TRUE(s.lit);
-        if (s.tracedRays >= kResolvedRays) {
-          EXPECT_TRUE(s.restricted || s.FluxAsTraced(kFluxTolerance));
-          EXPECT_LE(s.programFlux, (1.0 + kFluxTolerance) * s.Traced());
+        if (s.tracedRays >= kResolvedRays && !s.restricted) {
+          EXPECT_NEAR(s.programFlux / s.tracedFlux, 1.0, kFluxTolerance);
+        } else if (s.tracedRays >= kResolvedRays) {
+          EXPECT_LE(s.programFlux, (1.0 + kFluxTolerance) * s.tracedFlux);
         }
       }
       if (s.lit && s.programFlux >= kLitShare * brightestShown) {
-        EXPECT_GE(s.Traced(), kDarkShare * brightest);
+        EXPECT_GE(s.tracedFlux, kDarkShare * brightest);
       }
     }
     EXPECT_GE(lit, 1);
