@@ -76,10 +76,12 @@ class ExposureTest(unittest.TestCase):
         with double_gauss() as s:
             e = Exposure(s)
             shot = e.rows("2.0", "AUTO +0 EV")
-            # Under the rows, the file row with the lens's numbers (broken onto a second row).
-            self.assertTrue(read_overlay_row(shot, FILE_ROW).startswith(
-                "LENS FILE loaded double-gauss-50.toml: EFL 50.36 mm, BFD"),
-                read_overlay_row(shot, FILE_ROW))
+            # Under the rows, the file row with the lens's numbers (broken onto a
+            # second row after a comma, the BFD with its unit on the next).
+            file_row = read_overlay_row(shot, FILE_ROW)
+            self.assertTrue(file_row.startswith(
+                "LENS FILE loaded double-gauss-50.toml: EFL 50.36 mm,"), file_row)
+            self.assertNotIn("BFD", file_row)
             for _ in range(4):
                 s.press("bracketleft")
             e.rows("8", "AUTO +0 EV")
