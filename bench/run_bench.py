@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import display  # noqa: E402
 import measure_allocations  # noqa: E402
+import measure_fit  # noqa: E402
 import measure_frames  # noqa: E402
 import measure_instructions  # noqa: E402
 import measure_memory  # noqa: E402
@@ -75,6 +76,8 @@ def main():
         results["startup"] = measure_startup.measure(bench, 2 * args.runs)
         bench.say("starburst recompute, %d runs" % args.runs)
         results["starburst"] = measure_starburst.measure(bench, args.runs)
+        bench.say("ghost fits of the double-Gauss, %d runs" % args.runs)
+        results["fit"] = measure_fit.measure(bench, args.runs)
         bench.say("memory over %s F1 switches, %d runs"
                   % ("/".join(map(str, args.switches)), args.runs))
         results["memory"] = measure_memory.measure(bench, args.runs, args.switches)
