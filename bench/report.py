@@ -265,7 +265,8 @@ def render_table(results, scenarios):
         "each measurement (%d timed, %d replayed; callgrind %d; allocations %d), and settles "
         "as much shorter: its frames cost tens of times a plain one's, and stay the same "
         "with the clock frozen." % (
-            settings["frames"], "tenth" if LENS_FRAME_SHARE == 10 else "1/%d" % LENS_FRAME_SHARE,
+            settings["frames"], settings["replay_frames"],
+            "tenth" if LENS_FRAME_SHARE == 10 else "1/%d" % LENS_FRAME_SHARE,
             scenario_frames("lens", settings["frames"]),
             scenario_frames("lens", settings["replay_frames"]),
             scenario_frames("lens", settings["callgrind_frames"]),
