@@ -37,6 +37,7 @@ constexpr double kPixelsPerCell = 8.0;  // about this many pixels a cell, in 16.
 constexpr int kMaxVertices = (kMaxGhostGridCells + 1) * (kMaxGhostGridCells + 1);
 constexpr int kMaxClips = kMaxFitRims + kMaxFitCrossings;
 constexpr int kHistogram = 64;
+constexpr double kFarRim = 0.8;  // rho^2 below which a rim cuts nothing (DropFarRims)
 static_assert(2 * kScan <= kMaxRowPoints && kMaxGhostGridCells + 1 <= kMaxRowPoints,
               "a scan's or the grid's row is evaluated at once");
 
@@ -91,12 +92,13 @@ struct Frame {
   CollapsedGhost g;
   double openingRadius;  // the opening's largest edge radius, mm
   int limiting;
+  double rimReach[kMaxFitRims];  // the largest rho^2 of each rim over the last scan
   IrisTurn turn;
   bool round;  // the opening is a circle of openingRadius: no turn matters at the margins
 };
 
 Frame MakeFrame(const GhostFrameInput& input, int limiting) {
-  return {input, {}, OpeningExtent(input.iris), limiting, MakeIrisTurn(input.azimuth),
+  return {input, {}, OpeningExtent(input.iris), limiting, {}, MakeIrisTurn(input.azimuth),
           OpeningIsRound(input.iris)};
 }
 
@@ -172,7 +174,8 @@ Box CrossingBox(const Frame& f, int k, const Box& domain, double yStart) {
   return {-rx, rx, y - ry, y + ry};
 }
 
-// Scans `box` (n x n points) for the entrance points that pass everything.
+// Scans `box` (n x n points) for the entrance points that pass everything,
+// and notes how far out each rim's rho^2 reaches over them.
 // Returns their box (empty when none passes); writes the landing's extent (mm) of the passing points, and the
 // limiting crossing: the one that alone turns away the most points that pass
 // everything else.
@@ -186,9 +189,17 @@ Box Scan(Frame* f, const Box& box, int n, double* extent) {
   for (int i = 0; i < n; ++i) {
     xs[i] = box.x0 + dx * i;
   }
+  for (int r = 0; r < f->g.rimCount; ++r) {
+    f->rimReach[r] = -HUGE_VAL;
+  }
   for (int j = 0; j < n; ++j) {
     const double y = box.y0 + dy * j;
     EvaluateRow(*f, y, xs, n, &p);
+    for (int r = 0; r < f->g.rimCount; ++r) {
+      for (int i = 0; i < n; ++i) {
+        f->rimReach[r] = p.rim[r][i] <= f->rimReach[r] ? f->rimReach[r] : p.rim[r][i];
+      }
+    }
     for (int i = 0; i < n; ++i) {
       const double x = xs[i];
       const bool rims = PassesRims(*f, p, i);
@@ -261,6 +272,22 @@ Box FindBox(Frame* f, const GhostFitChannel& ch, double* extent) {
 
 // The grid's state while one mesh is built: each clip's margin at every
 // vertex, and each vertex's transmission and |det J|; scratch, per mesh.
+// Leaves out the rims whose rho^2 stays below kFarRim over the last scan,
+// whose box holds the grid's: at a fifth of the radius squared inside
+// everywhere, such a rim cuts no ray, and its distance in cells (a margin of
+// 0.2 over its change in a grid step) is far past the half cell where a ramp
+// begins, so no weight changes without it.
+void DropFarRims(Frame* f) {
+  int kept = 0;
+  for (int r = 0; r < f->g.rimCount; ++r) {
+    if (!(f->rimReach[r] <= kFarRim)) {
+      f->g.rim[kept] = f->g.rim[r];
+      f->rimReach[kept++] = f->rimReach[r];
+    }
+  }
+  f->g.rimCount = kept;
+}
+
 struct GridState {
   double margin[kMaxClips][kMaxVertices];
   double transmission[kMaxVertices], absDet[kMaxVertices];
@@ -436,6 +463,7 @@ void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
   if (box.Empty()) {
     return;
   }
+  DropFarRims(&f);
   const double cellsWanted = std::ceil(extent * input.pixelsPerMm / kPixelsPerCell);
   const int cells = static_cast<int>(std::clamp(
       std::isfinite(cellsWanted) ? cellsWanted : 0.0, double{kMinGhostGridCells},
