@@ -14,6 +14,15 @@
 
 namespace {
 
+// Reads `lensFile` into use and says the outcome on standard error, as every
+// read does: the "loaded" line with the lens's numbers, or the fault.
+bool ReadLensSaying(const std::string& lensFile) {
+  std::string said;
+  const bool read = ReadLensIntoUse(lensFile, &said);
+  std::fprintf(stderr, "glarescope: %s\n", said.c_str());
+  return read;
+}
+
 // --print-flare: the built-in chain, or the lens's for a light just off the
 // axis at the f-number it starts at (--fnumber's, else its file's), with its iris as [aperture]; a lens's
 // numbers on standard error, as every good read says them. 1 when the lens
@@ -23,10 +32,7 @@ int PrintFlare(const std::string& lensFile) {
     std::fputs(FormatFlareChain(BuiltInFlareChain()).c_str(), stdout);
     return 0;
   }
-  std::string said;
-  const bool read = ReadLensIntoUse(lensFile, &said);
-  std::fprintf(stderr, "glarescope: %s\n", said.c_str());
-  if (!read) {
+  if (!ReadLensSaying(lensFile)) {
     return 1;
   }
   const std::string text = PrintedLensFlare();
@@ -40,11 +46,11 @@ int PrintFlare(const std::string& lensFile) {
 }
 
 // --print-ghosts: the lens's ghosts for a light at `angle` degrees, at
-// `fnumber` (0: the file's). 1 when the lens file is bad or cannot be fitted.
+// `fnumber` (0: the file's), after a comment with its numbers as the
+// "loaded" message gives them. 1 when the lens file is bad or cannot be
+// fitted.
 int PrintGhosts(const std::string& lensFile, double angle, double fnumber) {
-  std::string error;
-  if (!ReadLensIntoUse(lensFile, &error)) {
-    std::fprintf(stderr, "glarescope: %s\n", error.c_str());
+  if (!ReadLensSaying(lensFile)) {
     return 1;
   }
   std::string report;
@@ -52,7 +58,7 @@ int PrintGhosts(const std::string& lensFile, double angle, double fnumber) {
     std::fprintf(stderr, "glarescope: %s: its ghosts cannot be fitted\n", lensFile.c_str());
     return 1;
   }
-  std::fputs(report.c_str(), stdout);
+  std::fputs((LensNumbersComment(LensInUseLens(), LensGhostCount()) + report).c_str(), stdout);
   return 0;
 }
 
@@ -61,17 +67,13 @@ int PrintGhosts(const std::string& lensFile, double angle, double fnumber) {
 // 0.5 to 128), as a TOML lens file, after a comment with its numbers as the
 // "loaded" message gives them. 1 when the lens file is bad.
 int PrintLens(const std::string& lensFile, double fnumber) {
-  std::string error;
-  if (!ReadLensIntoUse(lensFile, &error)) {
-    std::fprintf(stderr, "glarescope: %s\n", error.c_str());
+  if (!ReadLensSaying(lensFile)) {
     return 1;
   }
   static Lens lens;  // large: kept off the stack
   lens = LensInUseLens();
   lens.fnumber = fnumber > 0.0 ? std::clamp(fnumber, 0.5, 128.0) : lens.fnumber;
-  std::printf("# %s: %s, %s\n", lens.name, LensNumbersText(lens).c_str(),
-              GhostCountText(LensGhostCount()).c_str());
-  std::fputs(FormatLensFile(lens).c_str(), stdout);
+  std::fputs((LensNumbersComment(lens, LensGhostCount()) + FormatLensFile(lens)).c_str(), stdout);
   return 0;
 }
 

@@ -24,6 +24,11 @@ void MainWindowProc(const PlatformEvent& event) {
       if (event.kind != EventKind::PointerMove) {
         g_Pointer.leftHeld = event.kind == EventKind::LeftButtonDown;
       }
+      if (event.kind == EventKind::LeftButtonDown) {
+        g_Pointer.pressPending = true;
+        g_Pointer.pressX = event.x;
+        g_Pointer.pressY = event.y;
+      }
       break;
     case EventKind::Wheel:
       g_Pointer.wheelNotches += event.notches;

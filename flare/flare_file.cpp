@@ -77,8 +77,49 @@ bool ReadTurned(const toml::node& node, FlareElement* element, Problem* problem)
   return true;
 }
 
+// `unknown field "FIELD"` and `in` (" in [aperture]"), then "; did you mean
+// NEAREST?", or the fields `known` lists ("(a, b or c)") when none is near.
+template <size_t N>
+std::string UnknownField(std::string_view field, const char* in, const char* const (&known)[N]) {
+  const std::string start = "unknown field \"" + std::string(field) + "\"" + in;
+  const char* nearest = NearestKey(field, known, N);
+  if (nearest != nullptr) {
+    return start + "; did you mean " + nearest + "?";
+  }
+  std::string list;
+  for (size_t i = 0; i < N; ++i) {
+    list += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(known[i]);
+  }
+  return start + " (" + list + ")";
+}
+
+constexpr const char* kElementFields[] = {"texture", "position", "colour", "scale", "turned"};
+
+// The first key of `table` that is not one of `known`, as a problem; true
+// when there is none. Looked for before anything is missed, so that a
+// misspelt field is named as such.
+template <size_t N>
+bool NoUnknownField(const toml::table& table, const char* in, const char* const (&known)[N],
+                    Problem* problem) {
+  for (const auto& [key, node] : table) {
+    const std::string_view field = key.str();
+    bool isKnown = false;
+    for (const char* name : known) {
+      isKnown = isKnown || field == name;
+    }
+    if (!isKnown) {
+      *problem = {LineOf(node), UnknownField(field, in, known)};
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ReadElement(const toml::table& table, FlareElement* element, Problem* problem) {
   *element = {FlareTexture::HardGlow, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0};
+  if (!NoUnknownField(table, " in [[element]]", kElementFields, problem)) {
+    return false;
+  }
   if (!table.contains("texture")) {
     *problem = {LineOf(table), "element without a texture"};
     return false;
@@ -96,9 +137,6 @@ bool ReadElement(const toml::table& table, FlareElement* element, Problem* probl
       read = ReadNumber(node, "scale", kScaleRange, &element->scale, problem);
     } else if (field == "turned") {
       read = ReadTurned(node, element, problem);
-    } else {
-      *problem = {LineOf(node), "unknown field \"" + std::string(field) +
-                                    "\" (texture, position, colour, scale or turned)"};
     }
     if (!read) {
       return false;
@@ -127,6 +165,9 @@ bool ReadBlades(const toml::node& node, ApertureShape* shape, Problem* problem) 
   return true;
 }
 
+constexpr const char* kIrisFields[] = {"blades",  "roundness", "rotation",
+                                       "opening", "fnumber",   "focal_length"};
+
 bool ReadIris(const toml::node& node, FlareIris* iris, Problem* problem) {
   const toml::table* table = node.as_table();
   if (table == nullptr) {
@@ -150,9 +191,7 @@ bool ReadIris(const toml::node& node, FlareIris* iris, Problem* problem) {
     } else if (field == "focal_length") {
       ok = ReadTomlNumber(value, "focal_length", kFocalLengthRange, &read.focalLengthMm, problem);
     } else {
-      *problem = {LineOf(value), "unknown field \"" + std::string(field) +
-                                     "\" in [aperture] (blades, roundness, rotation, opening, "
-                                     "fnumber or focal_length)"};
+      *problem = {LineOf(value), UnknownField(field, " in [aperture]", kIrisFields)};
     }
     if (!ok) {
       return false;

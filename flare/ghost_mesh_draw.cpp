@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "flare/flare_textures.h"
+#include "optics/ghost_area.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ static_assert(kMaxVertices <= 65536, "indices fit 16 bits");
 // cells (optics/ghost_mesh.h), so its interpolation across a triangle is 1/2
 // on the edge itself, wherever in the cell that falls: the alpha test cuts
 // there, and the edge follows the rim instead of the triangles.
-constexpr float kEdgeWeight = 0.5f;
+constexpr float kEdgeWeight = kGhostEdgeWeight;
 
 // The arrays of the one mesh being drawn: filled, drawn, then filled again
 // for the next; scratch, so nothing to reset.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "camera/camera.h"
 #include "flare/flare_textures.h"
@@ -12,6 +11,7 @@
 #include "flare/lens_chain.h"
 #include "flare/lens_exposure.h"
 #include "flare/soft_occlusion.h"
+#include "optics/ghost_area.h"
 #include "optics/ghost_mesh.h"
 
 namespace {
@@ -29,67 +29,12 @@ GhostMesh& ScratchMesh() {
 }
 
 
-constexpr int kAreaBins = 64;  // a side of the raster the lit area is counted on
-constexpr float kEdgeWeight = 0.5f;  // where the drawing cuts (flare/ghost_mesh_draw.h)
-
-// Marks the bins of `lit` (kAreaBins a side from x0, y0 in steps of `bin`)
-// whose centres lie in triangle a b c of `mesh` where its weight,
-// interpolated, is past the edge.
-void MarkTriangle(const GhostMesh& mesh, int a, int b, int c, double x0, double y0, double bin,
-                  bool* lit) {
-  const GhostMeshVertex& p = mesh.vertices[a];
-  const GhostMeshVertex& q = mesh.vertices[b];
-  const GhostMeshVertex& r = mesh.vertices[c];
-  const double det = (q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y);
-  if (!(std::fabs(det) > 0.0)) {
-    return;
-  }
-  const auto bins = [&](double low, double high, double origin, int* first, int* last) {
-    *first = std::max(0, static_cast<int>(std::floor((low - origin) / bin)));
-    *last = std::min(kAreaBins - 1, static_cast<int>(std::floor((high - origin) / bin)));
-  };
-  int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-  bins(std::min({p.x, q.x, r.x}), std::max({p.x, q.x, r.x}), x0, &i0, &i1);
-  bins(std::min({p.y, q.y, r.y}), std::max({p.y, q.y, r.y}), y0, &j0, &j1);
-  for (int j = j0; j <= j1; ++j) {
-    for (int i = i0; i <= i1; ++i) {
-      const double x = x0 + (i + 0.5) * bin - p.x, y = y0 + (j + 0.5) * bin - p.y;
-      const double u = (x * (r.y - p.y) - (r.x - p.x) * y) / det;  // towards q
-      const double v = ((q.x - p.x) * y - x * (q.y - p.y)) / det;  // towards r
-      const double weight = (1.0 - u - v) * p.weight + u * q.weight + v * r.weight;
-      if (u >= 0.0 && v >= 0.0 && u + v <= 1.0 && weight > kEdgeWeight) {
-        lit[j * kAreaBins + i] = true;
-      }
-    }
-  }
-}
-
-// The area (mm^2) the mesh lights on the image plane, each point counted once
-// however many layers a fold lays over it: the bins of a raster over the
-// figures' extent that the drawing would light.
-double LitArea(const GhostMesh& mesh, const GhostFigures& figures) {
-  static bool lit[kAreaBins * kAreaBins];
-  std::fill(std::begin(lit), std::end(lit), false);
-  const double span = std::max(figures.extent[1] - figures.extent[0],
-                               figures.extent[3] - figures.extent[2]);
-  const double bin = span / kAreaBins * 1.0001;
-  const double x0 = figures.extent[0], y0 = figures.extent[2];
-  for (int j = 0; j + 1 < mesh.side; ++j) {
-    for (int i = 0; i + 1 < mesh.side; ++i) {
-      const int a = j * mesh.side + i, c = a + mesh.side;
-      MarkTriangle(mesh, a, a + 1, c + 1, x0, y0, bin, lit);
-      MarkTriangle(mesh, a, c + 1, c, x0, y0, bin, lit);
-    }
-  }
-  return static_cast<double>(std::count(std::begin(lit), std::end(lit), true)) * bin * bin;
-}
-
 // One colour of a ghost as a flare file's sprite, from its figures and mesh;
 // false when it would add less than one 8-bit level or lies outside a flare
 // file's ranges.
 bool MeshSprite(const GhostFitSystem& fits, int channel, double tanTheta, float lightDistance,
                 const GhostFigures& figures, const GhostMesh& mesh, FlareElement* element) {
-  const double area = figures.empty ? 0.0 : LitArea(mesh, figures);
+  const double area = figures.empty ? 0.0 : GhostLitArea(mesh, figures.extent);
   // The rays' flux over the full pupil is the irradiance's integral over the
   // lit area in units of pi r_EP^2.
   const double pupilArea = kPi * fits.pupilRadius * fits.pupilRadius;

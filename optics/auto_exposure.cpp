@@ -1,5 +1,8 @@
 #include "optics/auto_exposure.h"
 
+#include <algorithm>
+
+#include "optics/ghost_area.h"
 #include "optics/ghost_mesh.h"
 
 namespace {
@@ -19,9 +22,7 @@ double AutoGhostGain(const GhostFitSystem& fits, const ApertureShape& shape) {
   double brightest = 0.0;
   for (int ghost = 0; ghost < fits.count; ++ghost) {
     BuildGhostMesh(fits, ghost, kGreen, input, &mesh);
-    if (!mesh.empty && mesh.meanIrradiance > brightest) {
-      brightest = mesh.meanIrradiance;
-    }
+    brightest = std::max(brightest, GhostScreenMeanIrradiance(mesh, fits.pupilRadius));
   }
   return brightest > 0.0 ? kAutoExposureLevel / brightest : 0.0;
 }

@@ -16,8 +16,11 @@ constexpr double kAutoExposureFocalPixels = 724.2640687119285;
 
 // The gain at which the green ghost of the largest mean irradiance, the light
 // kAutoExposureTan off the axis and the iris of `shape` wide open, has a mean
-// level of kAutoExposureLevel: a drawn vertex shows 255 x irradiance x weight
-// x gain, so the gain is kAutoExposureLevel over that mean irradiance. 0 when
-// no green ghost gets light there. Builds every ghost's green mesh once (no
-// allocation; a few milliseconds).
+// level of kAutoExposureLevel on screen: a drawn vertex shows 255 x
+// irradiance x weight x gain, and the layers a fold lays over a point add up,
+// so the mean a ghost shows is its flux over the area it lights, each point
+// counted once (GhostScreenMeanIrradiance), and the gain is
+// kAutoExposureLevel over the largest such mean. 0 when no green ghost gets
+// light there. Builds every ghost's green mesh once (no allocation; a few
+// milliseconds).
 double AutoGhostGain(const GhostFitSystem& fits, const ApertureShape& shape);

@@ -57,7 +57,13 @@ struct Scratch {
   int count;
 };
 
-Scratch g_Scratch;  // when a lens is read only; a lens is fitted at a time
+// The traced samples of the ghost being fitted: used when a lens is read
+// only, one lens fitted at a time, and emptied at the start of each ghost's
+// fit, so nothing to reset; some megabytes, kept off the stack.
+Scratch& FitScratch() {
+  static Scratch scratch;
+  return scratch;
+}
 
 struct Route {
   const Lens& lens;
@@ -152,7 +158,7 @@ int TraceGrid(const Route& r, const Box& box, double t, double degrees, int* edg
     for (int i = 0; i < kGridX; ++i) {
       const double x = box.xMax * i / (kGridX - 1);
       const double y = box.yLow + (box.yHigh - box.yLow) * j / (kGridY - 1);
-      Sample& s = g_Scratch.samples[g_Scratch.count + kept];
+      Sample& s = FitScratch().samples[FitScratch().count + kept];
       if (!TraceSample(r, x, y, t, &s)) {
         continue;
       }
@@ -190,7 +196,7 @@ void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees,
   }
   *domain = {t, 0.0, HUGE_VAL, -HUGE_VAL};
   for (int n = 0; n < kept; ++n) {
-    const Sample& s = g_Scratch.samples[g_Scratch.count + n];
+    const Sample& s = FitScratch().samples[FitScratch().count + n];
     if (s.overRim <= 1.0) {
       domain->xMax = std::max(domain->xMax, s.x);
       domain->yLow = std::min(domain->yLow, s.y);
@@ -206,7 +212,7 @@ void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees,
     domain->yLow -= dy;
     domain->yHigh += dy;
   }
-  g_Scratch.count += kept;
+  FitScratch().count += kept;
 }
 
 // --- Least squares ---------------------------------------------------------
@@ -333,8 +339,8 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   light.outs = 1;
   double ve[kMaxFitTerms], vo[kMaxFitTerms], vc[kMaxFitTerms], vt[kMaxFitTerms];
   double oe[kMaxOutputs], oo[kMaxOutputs], oc[kMaxOutputs];
-  for (int n = 0; n < g_Scratch.count; ++n) {
-    const Sample& s = g_Scratch.samples[n];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
     if (!InRange(job, s)) {
       continue;
     }
@@ -403,8 +409,8 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
   misses->stopWorst = 0.0;
   double stops[kMaxSamples];
   int stopCount = 0;
-  for (int n = 0; n < g_Scratch.count; ++n) {
-    const Sample& s = g_Scratch.samples[n];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
     if (!Takes(job, s) || s.overRim > 1.0 || s.degrees > job.checkDegrees + 1e-9) {
       continue;
     }
@@ -435,13 +441,18 @@ double Quantile(double* values, int count, double q) {
   return values[at];
 }
 
-Misses g_Misses;
+// The misses of the piece being measured: scratch, refilled by each Measure
+// before it is read, so nothing to reset; kept off the stack.
+Misses& PieceMisses() {
+  static Misses misses;
+  return misses;
+}
 
 // Picks the rims that can clip: those the passing rays come near.
 void ChooseRims(const Route& r, GhostFitChannel* ch, FitJob* job) {
   double reach[kMaxTraceEvents] = {};
-  for (int n = 0; n < g_Scratch.count; ++n) {
-    const Sample& s = g_Scratch.samples[n];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
     bool passesStop = true;
     for (int k = 0; k < r.crossings; ++k) {
       const double h2 = s.stopX[k] * s.stopX[k] + s.stopY[k] * s.stopY[k];
@@ -479,22 +490,23 @@ void ChooseRims(const Route& r, GhostFitChannel* ch, FitJob* job) {
 // piece, records its figures.
 double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, GhostFitChannel* ch,
                           GhostFitPiece* piece, bool checked) {
+  Misses& misses = PieceMisses();
   double p99 = HUGE_VAL;
   if (job.tirEvent < 0) {  // a restricted fit has already needed degree 7
     FitPiece(job, 5, piece);
-    Measure(job, *piece, system, &g_Misses);
-    p99 = Quantile(g_Misses.landing, g_Misses.count, 0.99);
+    Measure(job, *piece, system, &misses);
+    p99 = Quantile(misses.landing, misses.count, 0.99);
   }
   if (p99 > kDegreeFiveP99Px) {
     FitPiece(job, 7, piece);
-    Measure(job, *piece, system, &g_Misses);
-    p99 = Quantile(g_Misses.landing, g_Misses.count, 0.99);
+    Measure(job, *piece, system, &misses);
+    p99 = Quantile(misses.landing, misses.count, 0.99);
   }
   if (checked) {
     ch->accuracy.landingP99Px = p99;
-    ch->accuracy.landingMedianPx = Quantile(g_Misses.landing, g_Misses.count, 0.5);
-    ch->accuracy.stopP99Share = g_Misses.stopWorst;
-    ch->accuracy.rays = g_Misses.count;
+    ch->accuracy.landingMedianPx = Quantile(misses.landing, misses.count, 0.5);
+    ch->accuracy.stopP99Share = misses.stopWorst;
+    ch->accuracy.rays = misses.count;
   }
   return p99;
 }
@@ -525,8 +537,8 @@ double FitPieces(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch)
 int NearestTotalReflection(const Route& r) {
   int best = -1;
   double least = HUGE_VAL;
-  for (int n = 0; n < g_Scratch.count; ++n) {
-    const Sample& s = g_Scratch.samples[n];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
     if (s.overRim > 1.0) {
       continue;
     }
@@ -595,8 +607,8 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
 }
 
 void ScaleSamples(const GhostFitSystem& system, double scale) {
-  for (int n = 0; n < g_Scratch.count; ++n) {
-    Sample& s = g_Scratch.samples[n];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    Sample& s = FitScratch().samples[n];
     s.x /= scale;
     s.y /= scale;
     s.t /= system.maxTan;
@@ -614,16 +626,16 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
     ch->paraxialStop[k][0] = r.paraxial[k][0];
     ch->paraxialStop[k][1] = r.paraxial[k][1];
   }
-  g_Scratch.count = 0;
+  FitScratch().count = 0;
   for (int j = 0; j < kFitSlopeSamples; ++j) {
     SampleSlope(r, system, kMaxDegrees * j / (kFitSlopeSamples - 1), &ch->domain[j]);
   }
-  if (g_Scratch.count < 4 * kMaxFitTerms || r.events == 0) {
+  if (FitScratch().count < 4 * kMaxFitTerms || r.events == 0) {
     return;
   }
   double scale = 0.0;
-  for (int n = 0; n < g_Scratch.count; ++n) {
-    const Sample& s = g_Scratch.samples[n];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
     scale = std::max(scale, std::max(std::fabs(s.x), std::fabs(s.y)));
   }
   ch->scale = scale;

@@ -436,6 +436,7 @@ void MakeEmpty(GhostMesh* mesh) {
   mesh->flux = 0.0;
   mesh->meanIrradiance = mesh->peakIrradiance = 0.0;
   mesh->limitingCrossing = 0;
+  mesh->opening = IrisOpening{};
   for (double& e : mesh->entranceBox) e = 0.0;
   mesh->empty = true;
 }
@@ -470,6 +471,7 @@ void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
       double{kMaxGhostGridCells}));
   FillGrid(f, box, cells, mesh);
   mesh->limitingCrossing = f.limiting;
+  mesh->opening = input.iris;
   mesh->entranceBox[0] = box.x0;
   mesh->entranceBox[1] = box.x1;
   mesh->entranceBox[2] = box.y0;
@@ -492,8 +494,12 @@ struct FigureSamples {
   double flux[kMaxFigureSide * kMaxFigureSide];
 };
 
-FigureSamples g_Figure;
-double g_Bins[kHistogram * kHistogram];
+// The samples of the ghost being figured: scratch, refilled for each ghost
+// (SamplePassing) before it is read, so nothing to reset; kept off the stack.
+FigureSamples& Samples() {
+  static FigureSamples samples;
+  return samples;
+}
 
 void SamplePassing(const Frame& f, const GhostMesh& mesh) {
   const int cells = mesh.side - 1;
@@ -505,7 +511,8 @@ void SamplePassing(const Frame& f, const GhostMesh& mesh) {
   for (int i = 0; i < n; ++i) {
     xs[i] = b[0] + (i + 0.5) * dx;
   }
-  g_Figure.count = 0;
+  FigureSamples& samples = Samples();
+  samples.count = 0;
   for (int j = 0; j < n; ++j) {
     const double y = b[2] + (j + 0.5) * dy;
     EvaluateRow(f, y, xs, n, &p);
@@ -514,29 +521,31 @@ void SamplePassing(const Frame& f, const GhostMesh& mesh) {
       if (!PassesRims(f, p, i) || CrossingsFailed(f, p, i, &failing) > 0) {
         continue;
       }
-      const int k = g_Figure.count++;
-      g_Figure.x[k] = p.landingX[i];
-      g_Figure.y[k] = p.landingY[i];
-      g_Figure.flux[k] = std::max(0.0, p.transmission[i]) * dx * dy;
+      const int k = samples.count++;
+      samples.x[k] = p.landingX[i];
+      samples.y[k] = p.landingY[i];
+      samples.flux[k] = std::max(0.0, p.transmission[i]) * dx * dy;
     }
   }
 }
 
 // The fullest of kHistogram^2 bins over `extent` over the lit bins' mean.
 double HistogramPeak(const double* extent) {
-  for (double& bin : g_Bins) bin = 0.0;
+  static double bins[kHistogram * kHistogram];  // scratch: cleared here first
+  for (double& bin : bins) bin = 0.0;
+  const FigureSamples& samples = Samples();
   const double w = std::max(extent[1] - extent[0], 1e-12);
   const double h = std::max(extent[3] - extent[2], 1e-12);
-  for (int k = 0; k < g_Figure.count; ++k) {
-    const int i = std::clamp(static_cast<int>((g_Figure.x[k] - extent[0]) / w * kHistogram), 0,
+  for (int k = 0; k < samples.count; ++k) {
+    const int i = std::clamp(static_cast<int>((samples.x[k] - extent[0]) / w * kHistogram), 0,
                              kHistogram - 1);
-    const int j = std::clamp(static_cast<int>((g_Figure.y[k] - extent[2]) / h * kHistogram), 0,
+    const int j = std::clamp(static_cast<int>((samples.y[k] - extent[2]) / h * kHistogram), 0,
                              kHistogram - 1);
-    g_Bins[j * kHistogram + i] += g_Figure.flux[k];
+    bins[j * kHistogram + i] += samples.flux[k];
   }
   double fullest = 0.0, total = 0.0;
   int lit = 0;
-  for (double bin : g_Bins) {
+  for (double bin : bins) {
     fullest = std::max(fullest, bin);
     total += bin;
     lit += bin > 0.0;
@@ -557,16 +566,17 @@ void ComputeGhostFigures(const GhostFitSystem& system, int ghost, int channel,
   Frame f = MakeFrame(input, scratch->limitingCrossing);
   CollapseGhost(system, ghost, channel, input.tanTheta, &f.g);
   SamplePassing(f, *scratch);
+  const FigureSamples& samples = Samples();
   double flux = 0.0, sx = 0.0, sy = 0.0;
   double extent[4] = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
-  for (int k = 0; k < g_Figure.count; ++k) {
-    flux += g_Figure.flux[k];
-    sx += g_Figure.flux[k] * g_Figure.x[k];
-    sy += g_Figure.flux[k] * g_Figure.y[k];
-    extent[0] = std::min(extent[0], g_Figure.x[k]);
-    extent[1] = std::max(extent[1], g_Figure.x[k]);
-    extent[2] = std::min(extent[2], g_Figure.y[k]);
-    extent[3] = std::max(extent[3], g_Figure.y[k]);
+  for (int k = 0; k < samples.count; ++k) {
+    flux += samples.flux[k];
+    sx += samples.flux[k] * samples.x[k];
+    sy += samples.flux[k] * samples.y[k];
+    extent[0] = std::min(extent[0], samples.x[k]);
+    extent[1] = std::max(extent[1], samples.x[k]);
+    extent[2] = std::min(extent[2], samples.y[k]);
+    extent[3] = std::max(extent[3], samples.y[k]);
   }
   if (!(flux > 0.0)) {
     return;

@@ -39,6 +39,7 @@ struct GhostMesh {
   double flux;  // over the light's flux through the full-aperture entrance pupil (0: no ray)
   double meanIrradiance, peakIrradiance;  // over the lit area (weight and opening counted)
   int limitingCrossing;                   // the crossing whose opening is the texture
+  IrisOpening opening;                    // that texture's opening (the frame's, mm at the stop)
   double entranceBox[4];                  // x min, x max, y min, y max of the grid, mm
   bool empty;
 };

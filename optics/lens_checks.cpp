@@ -140,6 +140,16 @@ bool CheckFocus(const Lens& lens, const char*, Problem* problem) {
 constexpr bool (*kLensChecks[])(const Lens&, const char*, Problem*) = {
     CheckSurfaceCount, CheckStop, CheckSurfaces, CheckImageInAir, CheckFocus};
 
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+}  // namespace
+
 // `text` as a safe name: well-formed UTF-8 kept, control characters and
 // anything else a '?'; at most `limit` bytes, whole characters. (Printed as
 // TOML, every character past ASCII is escaped: none reaches the parser raw.)
@@ -157,16 +167,6 @@ std::string SafeName(std::string_view text, size_t limit) {
   }
   return name;
 }
-
-std::string_view Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-}  // namespace
 
 Lens DefaultLens() {
   Lens lens{};

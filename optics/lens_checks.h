@@ -41,6 +41,10 @@ void StartAtFullAperture(Lens* lens);
 // boundary.
 void NameLens(std::string_view name, const char* path, Lens* lens);
 
+// `text` as a safe name: well-formed UTF-8 kept, control characters and
+// anything else a '?'; at most `limit` bytes, whole characters.
+std::string SafeName(std::string_view text, size_t limit);
+
 // "FILE:LINE: what" into `message` (of `messageSize` bytes; nothing when 0).
 void WriteLensMessage(const char* fileName, const LensProblem& problem, char* message,
                       size_t messageSize);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "optics/lens_checks.h"
 #include "optics/paraxial.h"
 
 std::string LensNumbersText(const Lens& lens) {
@@ -14,4 +15,9 @@ std::string LensNumbersText(const Lens& lens) {
 
 std::string GhostCountText(int ghosts) {
   return std::to_string(ghosts) + (ghosts == 1 ? " ghost" : " ghosts");
+}
+
+std::string LensNumbersComment(const Lens& lens, int ghosts) {
+  return "# " + SafeName(lens.name, sizeof lens.name - 1) + ": " + LensNumbersText(lens) + ", " +
+         GhostCountText(ghosts) + "\n";
 }

@@ -13,3 +13,9 @@ std::string LensNumbersText(const Lens& lens);
 
 // "N ghost" or "N ghosts", as the count asks.
 std::string GhostCountText(int ghosts);
+
+// "# NAME: EFL 50.36 mm, BFD 36.11 mm, f/2.03, 45 ghosts\n": the lens's name
+// (control characters a '?', so that it stays one comment line) and its
+// numbers as a TOML comment, for the top of --print-lens's and
+// --print-ghosts's output; `ghosts` the lens's count.
+std::string LensNumbersComment(const Lens& lens, int ghosts);

@@ -263,23 +263,28 @@ void ResamplePattern(double radius) {
   }
 }
 
-// A plane's value between texel centres (bilinear), at (x, y) texels from
-// the image's centre; within the computed disc. `plane` holds a whole image.
-double PlaneAt(const float* plane, double x, double y) {
+// Every channel's value between texel centres (bilinear) into `out`, at
+// (x, y) texels from the image's centre; within the computed disc.
+// `planes` holds the channels' whole images one after another. The place
+// and weights are found once for the three.
+void PlanesAt(const float* planes, double x, double y, double* out) {
   const double gx = x + kSide / 2 - 0.5, gy = y + kSide / 2 - 0.5;
   const int x0 = static_cast<int>(std::floor(gx)), y0 = static_cast<int>(std::floor(gy));
   const double fx = gx - x0, fy = gy - y0;
-  const float* p = &plane[y0 * kSide + x0];
-  return (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[kSide] + fx * p[kSide + 1]);
+  for (int c = 0; c < kChannels; ++c) {
+    const float* p = &planes[c * kTexels + y0 * kSide + x0];
+    out[c] = (1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[kSide] + fx * p[kSide + 1]);
+  }
 }
 
 // The far field of a round opening at texel (x, y), beyond `from` texels:
 // the value at `from` in the same direction times (from / rho)^3.
 void RoundFarField(const float* computed, double x, double y, double from, int texel) {
   const double shrink = from / std::sqrt(x * x + y * y);
+  double value[kChannels];
+  PlanesAt(computed, x * shrink, y * shrink, value);
   for (int c = 0; c < kChannels; ++c) {
-    g_Work.planes[c][texel] = static_cast<float>(
-        PlaneAt(&computed[c * kTexels], x * shrink, y * shrink) * shrink * shrink * shrink);
+    g_Work.planes[c][texel] = static_cast<float>(value[c] * shrink * shrink * shrink);
   }
 }
 
@@ -313,15 +318,18 @@ void SpikeFarField(const float* computed, const double* ux, const double* uy, co
   const double sign = place.along > 0 ? 1.0 : -1.0;
   const double share = fade * fade * (3.0 - 2.0 * fade) / kFarFieldReadings;
   const double cx = ux[place.spike], cy = uy[place.spike];
-  for (int c = 0; c < kChannels; ++c) {
-    double sum = 0.0;
-    for (int k = 0; k < kFarFieldReadings; ++k) {
-      const double t = sign * from * (1.0 + kFarFieldStep * k);
-      const double ratio = t / place.along;
-      sum += PlaneAt(&computed[c * kTexels], t * cx - place.across * cy, t * cy + place.across * cx) *
-             ratio * ratio;
+  double sum[kChannels] = {0.0, 0.0, 0.0};
+  for (int k = 0; k < kFarFieldReadings; ++k) {
+    const double t = sign * from * (1.0 + kFarFieldStep * k);
+    const double ratio = t / place.along;
+    double value[kChannels];
+    PlanesAt(computed, t * cx - place.across * cy, t * cy + place.across * cx, value);
+    for (int c = 0; c < kChannels; ++c) {
+      sum[c] += value[c] * ratio * ratio;
     }
-    g_Work.planes[c][texel] = static_cast<float>(sum * share);
+  }
+  for (int c = 0; c < kChannels; ++c) {
+    g_Work.planes[c][texel] = static_cast<float>(sum[c] * share);
   }
 }
 
@@ -449,9 +457,14 @@ void BlurLowerHalfBySun(float* plane, float* scratch) {
   }
 }
 
-// 1 inside, falling smoothly to 0 at the image's inscribed circle.
-double RimWindow(double texels) {
-  const double fade = std::clamp((1.0 - texels / (kSide / 2.0)) / kRimFade, 0.0, 1.0);
+// 1 inside, falling smoothly to 0 at the image's inscribed circle, at
+// `squared` texels squared from the centre. Only the rim's ring takes a root.
+double RimWindow(double squared) {
+  constexpr double kInner = (1.0 - kRimFade) * kSide / 2.0 * (1.0 - 1e-12);
+  if (squared <= kInner * kInner) {
+    return 1.0;
+  }
+  const double fade = std::clamp((1.0 - std::sqrt(squared) / (kSide / 2.0)) / kRimFade, 0.0, 1.0);
   return fade * fade * (3.0 - 2.0 * fade);
 }
 
@@ -497,7 +510,7 @@ void ToneMap(uint8_t* rgb) {
     for (int column = 0; column < kSide; ++column) {
       const int i = row * kSide + column;
       const double x = column + 0.5 - kSide / 2, y = row + 0.5 - kSide / 2;
-      const auto window = static_cast<float>(RimWindow(std::sqrt(x * x + y * y)));
+      const auto window = static_cast<float>(RimWindow(x * x + y * y));
       for (int c = 0; c < kChannels; ++c) {
         const float value = g_Work.planes[c][i] * window;
         g_Work.linear[i * kChannels + c] = value;

@@ -41,11 +41,14 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "it, a diagnostic overlay shows the numbers behind it, and a random maze"
   "grows one step per frame in four viewports beneath the flare scene."
   "."
-  "Given a lens prescription (a double-Gauss, a Cooke triplet and other"
-  "presets, or a lens file of one's own), it draws that lens's flare instead:"
-  "every ghost its surfaces reflect twice, traced through the lens for the"
-  "light's angle in every frame and shaped by its iris, which the keys stop"
-  "down and open up, with the iris's diffraction star at the light.")
+  "Given a lens prescription (a double-Gauss, a Cooke triplet, a telephoto"
+  "and a wide angle from published tables, or a lens file of one's own: TOML,"
+  "a renderer's four-column lens table or a Zemax sequential file), it draws"
+  "that lens's flare instead: every ghost its surfaces reflect twice, traced"
+  "through the lens for the light's angle in every frame and shaped by its"
+  "iris, which the keys and the mouse wheel stop down and open up, with the"
+  "iris's diffraction star at the light. The lens's focal length, back focal"
+  "distance and f-number are shown as it is read.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -25,10 +25,20 @@ ViewOffset ViewOffsetOf(int x, int y) {
   return {x + 0.5 - kFlareViewWidth / 2.0, (height - y - 0.5) - kFlareViewHeight / 2.0};
 }
 
+// Turns the view by the pointer's motion since the last frame while the left
+// button is held; a drag starts where the button went down, even when the
+// pointer moved on before the frame that sees the press.
 void DragCamera() {
+  const bool pressed = g_Pointer.pressPending;
+  g_Pointer.pressPending = false;
   if (!g_Pointer.leftHeld) {
     g_Dragging = false;
     return;
+  }
+  if (pressed) {
+    g_Dragging = true;
+    g_DragX = g_Pointer.pressX;
+    g_DragY = g_Pointer.pressY;
   }
   if (g_Dragging && (g_Pointer.x != g_DragX || g_Pointer.y != g_DragY)) {
     const ViewAngles start = {g_Camera.m_Heading, g_Camera.m_Pitch};

@@ -106,9 +106,10 @@ bool DrawScene();
 void ProcessKeys();
 // Acts on the mouse at the end of a frame (g_Pointer), after the keys: while
 // the left button is held, the view turns so that the scene point that was
-// under the pointer at the last frame is under it now (camera/view_drag.h),
-// wherever in the frame or outside it; the wheel's notches step the lens, one
-// full stop a notch, away from the user opening it up. Empties the notches.
+// under the pointer at the last frame, or where the button went down since,
+// is under it now (camera/view_drag.h), wherever in the frame or outside it;
+// the wheel's notches step the lens, one full stop a notch, away from the
+// user opening it up. Empties the notches and the pending press.
 void ProcessPointer();
 // No drag under way: the drag's globals above back to their start.
 void ResetPointerDrag();

@@ -54,12 +54,18 @@ extern uint32_t g_ScreenshotMessageUntil;
 // The mouse as the window procedure records it: where the pointer is (client
 // pixels from the top left, y down; outside the client area during a drag),
 // whether the left button is held, and the wheel's notches not yet acted on
-// (> 0 turned away from the user). The scene reads and empties it once a frame.
+// (> 0 turned away from the user), and where the left button last went down
+// while the scene has not yet seen that press: events come in batches between
+// frames, so the pointer may have moved on from it by the frame's end. The
+// scene reads and empties it once a frame.
 struct PointerState {
   int x = 0;
   int y = 0;
   bool leftHeld = false;
   int wheelNotches = 0;
+  bool pressPending = false;
+  int pressX = 0;
+  int pressY = 0;
 };
 extern PointerState g_Pointer;
 

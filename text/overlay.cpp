@@ -112,6 +112,45 @@ void PrintLine(const InfoLine& line) {
   g_Font.Print(kInfoLineX, line.y, kInfoSet, "%s", line.text);
 }
 
+constexpr float kGlyphSide = 16.0f;     // the overlay's font is built at scale 1
+constexpr float kGlyphPitch = 10.0f;
+constexpr float kBackingMargin = 2.0f;  // rows 20 apart: the boxes of adjacent rows touch
+constexpr float kBackingAlpha = 0.8f;   // what is left of the scene under a box: a fifth
+
+// A dark box over the scene under `line`, so that white text stays readable
+// over bright ghosts: the scene darkened to a fifth across the row's full 63
+// characters and a margin, in the font's screen; the boxes of the status rows
+// make one band whatever each row's length. Leaves depth test on, blending
+// and texturing off, the matrices as they were and the colour white, as
+// Print does.
+void DrawBacking(const InfoLine& line) {
+  constexpr float kRowWidth = (kInfoLineSize - 1) * kGlyphPitch;
+  const float left = static_cast<float>(kInfoLineX) - kBackingMargin;
+  const float right = static_cast<float>(kInfoLineX) + kRowWidth + kBackingMargin;
+  const float bottom = static_cast<float>(line.y) - kBackingMargin;
+  const float top = static_cast<float>(line.y) + kGlyphSide + kBackingMargin;
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, g_Font.m_ScreenWidth, 0.0, g_Font.m_ScreenHeight, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glColor4f(0.0f, 0.0f, 0.0f, kBackingAlpha);
+  glRectf(left, bottom, right, top);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+}
+
 }  // namespace
 
 void ComposeInfoLines(const Camera& camera, const float modelview[16],
@@ -280,7 +319,10 @@ void DrawInfoOverlay() {
   const uint32_t now = screenshotShown ? PlatformMilliseconds() : 0;
   InfoLine status[kStatusRowsMax];
   const int count = ComposeStatusRows(now, status);
+  // The status rows say what the user acts on (the lens, its exposure, a
+  // file's problem) and lie where a light's ghosts fall: each on a dark box.
   for (int i = 0; i < count; ++i) {
+    DrawBacking(status[i]);
     PrintLine(status[i]);
   }
   if (screenshotShown && static_cast<int32_t>(g_ScreenshotMessageUntil - now) <= 0) {

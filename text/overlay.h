@@ -79,6 +79,7 @@ int ComposeStatusRows(uint32_t now, InfoLine rows[kStatusRowsMax]);
 void CountOverlayFrame();
 
 // Prints the twenty-four lines with g_Font and counts the frame; the status
-// rows of ComposeStatusRows follow. Needs the scene's matrices in force and
-// GL_MODELVIEW as the matrix mode.
+// rows of ComposeStatusRows follow, each on a dark box that leaves a fifth of
+// the scene under it, so that they read over the brightest flare. Needs the
+// scene's matrices in force and GL_MODELVIEW as the matrix mode.
 void DrawInfoOverlay();

@@ -1,5 +1,6 @@
 """What the end-to-end tests read from a screenshot of the 800 x 600 window."""
 
+import functools
 import math
 import os
 import struct
@@ -59,6 +60,7 @@ LINE_X = 10  # every row's left edge
 TEXT_SET = 96  # the glyph of character c in the overlay's set is c + 96
 
 
+@functools.lru_cache(maxsize=None)
 def _font_texels():
     """The font image's grey levels, rows from the top, as the bitmap holds them."""
     with open(FONT_FILE, "rb") as f:
@@ -71,10 +73,14 @@ def _font_texels():
                    for y in range(height)]
 
 
-def _glyph_picture(texels, width, code, left, top, columns, rows, x0, y0):
+@functools.lru_cache(maxsize=None)
+def _glyph_picture(code, phase, top, columns, rows, y0):
     """What the program draws of character `code` (white on black) at the
-    screen pixels of the given box, with the pen at font point (x0, y0):
-    the texture sampled linearly, as GL does, and blended with itself."""
+    screen pixels of a box `columns` wide from row `top`, with the pen at font
+    height y0 and `phase` pixels right of the box's left edge (the pens of a
+    row fall on 16 phases, so a row's pictures are made once and kept): the
+    texture sampled linearly, as GL does, and blended with itself."""
+    _, texels = _font_texels()
     glyph = code + TEXT_SET
     cell_x, cell_y = glyph % 16 * GLYPH, glyph // 16 * GLYPH
 
@@ -85,8 +91,8 @@ def _glyph_picture(texels, width, code, left, top, columns, rows, x0, y0):
 
     picture = []
     for py in range(top, top + rows):
-        for px in range(left, left + columns):
-            u = (px + 0.5) / OVERLAY_UNIT - x0
+        for column in range(columns):
+            u = (column + 0.5 - phase) / OVERLAY_UNIT
             v = GLYPH - ((600 - py - 0.5) / OVERLAY_UNIT - y0)
             if not (0 <= u < GLYPH and 0 <= v < GLYPH):
                 picture.append(0.0)
@@ -97,7 +103,7 @@ def _glyph_picture(texels, width, code, left, top, columns, rows, x0, y0):
             t = ((texel(ix, iy) * (1 - fx) + texel(ix + 1, iy) * fx) * (1 - fy) +
                  (texel(ix, iy + 1) * (1 - fx) + texel(ix + 1, iy + 1) * fx) * fy)
             picture.append(t * t)
-    return picture
+    return tuple(picture)
 
 
 def _distance(a, b):
@@ -110,16 +116,16 @@ def read_overlay_row(shot, font_y, length=63,
     """The text of the overlay's row at font height `font_y`, read back from
     the screenshot: each character cell matched against every character as
     the program draws it; trailing blanks stripped."""
-    width, texels = _font_texels()
     top = int(600 - (font_y + GLYPH) * OVERLAY_UNIT)
     rows = int(GLYPH * OVERLAY_UNIT) + 2
     text = ""
     for i in range(length):
         x0 = LINE_X + PITCH * i
         left, columns = int(x0 * OVERLAY_UNIT), int(PITCH * OVERLAY_UNIT) + 1
+        phase = round(x0 * OVERLAY_UNIT - left, 6)
         seen = [min(shot.pixel(x, y)) / 255.0
                 for y in range(top, top + rows) for x in range(left, left + columns)]
         best = min(characters, key=lambda c: _distance(
-            seen, _glyph_picture(texels, width, ord(c), left, top, columns, rows, x0, font_y)))
+            seen, _glyph_picture(ord(c), phase, top, columns, rows, font_y)))
         text += best
     return text.rstrip()

@@ -29,8 +29,15 @@ AT_ONCE = [
      "glarescope: --flare and --lens cannot be used together\nUsage: glarescope"),
     (["--flare="], 2, "", "glarescope: option '--flare' needs FILE\nUsage: glarescope"),
     (["--print-flare=x"], 2, "", "glarescope: option '--print-flare' takes no value\n"),
+    # --print-lens and --print-ghosts open with the numbers that every good
+    # read says on standard error.
     (["--lens", os.path.join(FORMATS, "double-gauss-50.dat"), "--print-lens"], 0,
-     "# double-gauss-50: EFL 50.36 mm, BFD 36.11 mm, f/2.03", ""),
+     "# double-gauss-50: EFL 50.36 mm, BFD 36.11 mm, f/2.03, 45 ghosts\nname = ",
+     "glarescope: loaded %s: EFL 50.36 mm, BFD 36.11 mm, f/2.03, 45 ghosts\n"
+     % os.path.join(FORMATS, "double-gauss-50.dat")),
+    (["--lens", LENS, "--print-ghosts", "--angle", "10"], 0,
+     "# Cooke triplet 50 mm f/5: EFL 50.02 mm, BFD 42.44 mm, f/5.00, 15 ghosts\nlens = ",
+     "glarescope: loaded %s: EFL 50.02 mm, BFD 42.44 mm, f/5.00, 15 ghosts\n" % LENS),
     (["--lens", "/nowhere.zmx", "--print-lens"], 1, "", "glarescope: /nowhere.zmx:0: "),
     (["--print-lens"], 2, "", "glarescope: --print-lens needs --lens FILE\nUsage: glarescope"),
     (["--lens", LENS, "--blades", "4"], 2, "", "glarescope: --blades must be 0 (round) or a whole number"),
@@ -62,23 +69,29 @@ class CommandLineTest(unittest.TestCase):
                 self.assertTrue(result.stderr.decode().startswith(err), result.stderr)
 
     def test_print_lens_prints_every_format_alike_and_reads_back(self):
-        def print_lens(path, *options):
-            result = subprocess.run([BINARY, "--lens", path, "--print-lens"] + list(options),
+        def print_lens(path, *options, action="--print-lens"):
+            result = subprocess.run([BINARY, "--lens", path, action] + list(options),
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                     timeout=TIMEOUT)
             self.assertEqual(result.returncode, 0, result.stderr)
             return result.stdout.decode()
         options = ["--blades", "6", "--coating", "quarter-wave"]
-        printed = [print_lens(os.path.join(FORMATS, name), *options) for name in FORMAT_FILES]
-        for name, text in zip(FORMAT_FILES, printed):
-            self.assertEqual(text, printed[0], name)
-        self.assertIn("blades = 6\n", printed[0])
-        self.assertIn('kind = "quarter-wave"\n', printed[0])
+        # The same lens, the same ghosts and the same gain from every format:
+        # the printed lens, its ghosts at 10 degrees and its flare chain alike.
+        for action, extra in (("--print-lens", []), ("--print-ghosts", ["--angle", "10"]),
+                              ("--print-flare", [])):
+            printed = [print_lens(os.path.join(FORMATS, name), *(options + extra), action=action)
+                       for name in FORMAT_FILES]
+            for name, text in zip(FORMAT_FILES, printed):
+                self.assertEqual(text, printed[0], "%s of %s" % (action, name))
+        lens_text = print_lens(os.path.join(FORMATS, FORMAT_FILES[0]), *options)
+        self.assertIn("blades = 6\n", lens_text)
+        self.assertIn('kind = "quarter-wave"\n', lens_text)
         with tempfile.TemporaryDirectory(prefix="glarescope-print-lens-") as folder:
             path = os.path.join(folder, "printed.toml")
             with open(path, "w") as file:
-                file.write(printed[0])
-            self.assertEqual(print_lens(path), printed[0])
+                file.write(lens_text)
+            self.assertEqual(print_lens(path), lens_text)
             bad = os.path.join(folder, "bad.zmx")
             with open(bad, "w") as file:
                 file.write("MODE SEQ\nSURF 0\nSURF 1\n  TYPE EVENASPH\nSURF 2\n")

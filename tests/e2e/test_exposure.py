@@ -6,8 +6,10 @@ the file row under it gives the lens's numbers.
 On a French keyboard the keys at the US places of - and = (which print ) and
 =) do the same."""
 
+import contextlib
 import os
 import re
+import tempfile
 import unittest
 
 from glarescope_session import ROOT, GlarescopeSession, shot_path
@@ -17,9 +19,22 @@ TURN_FRAMES = 50  # key A: the light 10 degrees to the right of the line of sigh
 LENS_ROW, EXPOSURE_ROW, FILE_ROW = 140, 120, 100
 
 
+# The preset's own gain, whatever its file's factor, two EV down: its
+# ghosts at f/2 then leave the overlay's white rows readable over them.
+EXPOSURE_FACTOR = "exposure = 0.25\n"
+
+
+@contextlib.contextmanager
 def double_gauss(**options):
-    return GlarescopeSession(args=["--lens", os.path.join(ROOT, "lenses", "double-gauss-50.toml"),
-                                   "--windowed"], answer=None, **options)
+    """The double-Gauss preset under its own file name, at EXPOSURE_FACTOR."""
+    with open(os.path.join(ROOT, "lenses", "double-gauss-50.toml")) as f:
+        text = EXPOSURE_FACTOR + re.sub(r"(?m)^exposure\s*=.*$", "", f.read())
+    with tempfile.TemporaryDirectory(prefix="glarescope-exposure-") as folder:
+        path = os.path.join(folder, "double-gauss-50.toml")
+        with open(path, "w") as f:
+            f.write(text)
+        with GlarescopeSession(args=["--lens", path, "--windowed"], answer=None, **options) as s:
+            yield s
 
 
 def ghost_light(shot):

@@ -11,6 +11,7 @@ import re
 import shutil
 import tempfile
 import unittest
+from contextlib import contextmanager
 
 from glarescope_session import (ROOT, GlarescopeSession, preset_text, save_as_an_editor_does,
                                 shot_path)
@@ -44,16 +45,31 @@ def coated(shot):
     return ghost_pixels(shot, "magenta") > 1500 and ghost_pixels(shot, "white") < 300
 
 
+# The exposure factors the presets are drawn at here, on the gain that needs no
+# guessing, whatever look the presets are given: the double-Gauss two EV
+# under it, where its coloured ghosts are distinct and none burns white, and
+# the uncoated triplet a little more, its many grey ghosts faint but plain.
+EXPOSURES = {"double-gauss-50": 0.25, "cooke-triplet": 0.1}
+
+
 def preset(name):
-    return preset_text("lenses", name)
+    """The preset's text with its exposure factor set to EXPOSURES[name]."""
+    text = re.sub(r"^exposure = .*\n", "", preset_text("lenses", name), flags=re.M)
+    return re.sub(r"^(name = .*)$", r"\1\nexposure = %r" % EXPOSURES[name], text, count=1,
+                  flags=re.M)
 
 
-
+@contextmanager
 def double_gauss(**options):
-    """A session of the demo with the double-Gauss lens: coated, its ghosts
-    compact and bright enough to count at every stop."""
-    return GlarescopeSession(args=["--lens", os.path.join(ROOT, "lenses", "double-gauss-50.toml"),
-                                   "--windowed"], answer=None, **options)
+    """A session of the demo with the double-Gauss lens (from a copy of the
+    preset at its exposure here): coated, its ghosts compact and bright
+    enough to count at every stop."""
+    with tempfile.TemporaryDirectory(prefix="glarescope-lens-") as folder:
+        path = os.path.join(folder, "double-gauss-50.toml")
+        save_as_an_editor_does(path, preset("double-gauss-50"))
+        with GlarescopeSession(args=["--lens", path, "--windowed"], answer=None,
+                               **options) as session:
+            yield session
 
 
 def ghosts_left_of_the_overlay(session):
@@ -76,7 +92,7 @@ class LensTest(unittest.TestCase):
     def test_a_saved_lens_changes_the_flare_and_a_broken_one_keeps_it(self):
         with tempfile.TemporaryDirectory(prefix="glarescope-lens-") as folder:
             path = os.path.join(folder, "my-lens.toml")
-            shutil.copy(os.path.join(ROOT, "lenses", "cooke-triplet.toml"), path)
+            save_as_an_editor_does(path, preset("cooke-triplet"))
             with GlarescopeSession(args=["--lens", path, "--windowed"], answer=None) as s:
                 s.press("5")  # the maze off: only the flare scene
                 s.watch(maze_hidden)

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "camera/camera.h"
 #include "flare/flare_chain.h"
 #include "flare/flare_file.h"
+#include "flare/flare_textures.h"
 #include "flare/lens_chain.h"
 #include "flare/lens_exposure.h"
 #include "flare/lens_meshes.h"
@@ -42,6 +44,82 @@ Lens ReadPreset(const std::string& name) {
   char message[256];
   EXPECT_TRUE(ReadLensFile(LensPath(name).c_str(), &lens, message, sizeof message)) << message;
   return lens;
+}
+
+// Where a traced ghost's light lands on average, y in mm: each kept ray's
+// landing weighted by the flux it carries (its transmission; the grid's rays
+// stand for equal entrance areas). Not the rays' plain mean (the trace's
+// GhostStats::centre): rays that graze a face keep little light and can land
+// far from the rest, and the plain mean follows them by up to 1.3 mm at 10
+// degrees, where the light does not go.
+double LightCentreY(const trace::GhostGrid& grid) {
+  double flux = 0.0, moment = 0.0;
+  for (const trace::TracedRay& ray : grid.rays) {
+    if (ray.fate == trace::Fate::Kept) {
+      flux += ray.transmission;
+      moment += ray.transmission * ray.landing.y;
+    }
+  }
+  return moment / flux;
+}
+
+// The area (mm^2) of a traced ghost's support on the image plane: the cells
+// of a 400-side raster over its extent (and a tenth of it beyond) that its
+// landed cells cover, each point once however a fold overlaps it.
+double TracedSupportArea(const trace::GhostGrid& grid, const trace::GhostStats& traced) {
+  const double* x = traced.extent;
+  const double margin = 0.1 * std::max(x[1] - x[0], x[3] - x[2]);
+  trace::ImageMask mask =
+      trace::EmptyMask(x[0] - margin, x[1] + margin, x[2] - margin, x[3] + margin, 400);
+  trace::MarkGrid(grid, &mask);
+  return static_cast<double>(std::count(mask.on.begin(), mask.on.end(), 1)) * mask.cell * mask.cell;
+}
+
+// The radius (mm on the image plane) of the disc with the area that sprite
+// `e` of the aperture texture covers, for a light `distance` world units away
+// seen through a lens of focal length `efl`: the quad's half-width `scale` is
+// scale * efl / distance mm on the image plane; the opening's furthest reach
+// fills kApertureCornerShare of it, so the drawn opening is the iris's
+// (from the tests' own iris, at the stop in use) scaled by that reach over
+// the iris's extent.
+double SpriteDiscRadius(const FlareElement& e, const trace::Iris& iris, double efl,
+                        double distance) {
+  const double extent = std::min(iris.housingRadius, iris.cornerRadius);
+  const double reach = e.scale * efl / distance * kApertureCornerShare;
+  return reach / extent * std::sqrt(trace::IrisArea(iris) / M_PI);
+}
+
+// The light's own image's radius (mm): a sun 0.53 degrees across.
+double SunImageRadius(double efl) { return efl * std::tan(0.265 * M_PI / 180.0); }
+
+// A ghost sprite of the chain: which ghost and channel, and the flux the
+// program's own figures give it.
+struct ChainSprite {
+  int ghost, channel;
+  double flux;
+};
+
+// The ghost sprites of the chain filled for tan theta `t`, in the chain's
+// order: the ghosts in turn, red, green, blue, those the program leaves out
+// skipped (its own figures say which, and what flux its mesh carries;
+// nothing more is taken from them).
+std::vector<ChainSprite> ChainSprites(const GhostFitSystem& fits, double t) {
+  const GhostFrameInput input = {t, M_PI / 2.0, LensIris(), kDemoFocalPx / fits.efl[1]};
+  static GhostMesh scratch;  // large: kept off the stack
+  std::vector<ChainSprite> sprites;
+  for (int ghost = 0; ghost < fits.count; ++ghost) {
+    for (int c = 0; c < kLensChannels; ++c) {
+      GhostFigures own{};
+      ComputeGhostFigures(fits, ghost, c, input, &scratch, &own);
+      const double light = LightImageHeight(fits, c, t);
+      const double position = std::fabs(light) > 1e-9 ? 1.0 - own.centreY / light : 1.0;
+      if (!own.empty && scratch.meanIrradiance * LensGhostGain() >= kFaintestIntensity &&
+          std::fabs(position) <= 10.0) {
+        sprites.push_back({ghost, c, own.flux});
+      }
+    }
+  }
+  return sprites;
 }
 
 class LensChainTest : public testing::Test {
@@ -114,20 +192,13 @@ TEST_F(LensChainTest, GhostsArePlacedWhereTheTraceLandsThem) {
   double brightest = 0.0;
   for (int c = 0; c < kLensChannels; ++c) {
     const trace::TraceSetup setup = trace::ChannelSetup(lens, c, LensFNumber());
-    const double lightHeight = FocusOf(lens, kChannelWavelengthNm[c]).efl * tanTheta;
+    const double lightHeight = trace::TraceFocus(lens, trace::kChannelNm[c]).efl * tanTheta;
     const double pupil = trace::FiguresOf(lens).pupilRadius;
     for (const trace::Path& path : paths) {
       const trace::GhostGrid grid = trace::TraceGhostGrid(setup, path, std::atan(tanTheta), 100);
       const trace::GhostStats stats = trace::StatsOf(grid, pupil);
       if (!stats.lit) continue;
-      // The centre of its light: each ray's landing weighted by the flux it carries.
-      double flux = 0.0, moment = 0.0;
-      for (const trace::TracedRay& ray : grid.rays) {
-        if (ray.fate != trace::Fate::Kept) continue;
-        flux += ray.transmission;
-        moment += ray.transmission * ray.landing.y;
-      }
-      traced.push_back({c, 1.0 - moment / flux / lightHeight, stats.flux, restricted(path, c)});
+      traced.push_back({c, 1.0 - LightCentreY(grid) / lightHeight, stats.flux, restricted(path, c)});
       brightest = std::max(brightest, stats.flux);
     }
   }
@@ -153,11 +224,12 @@ TEST_F(LensChainTest, GhostsArePlacedWhereTheTraceLandsThem) {
 
 // The printed chain's sprites against the tests' own exact trace (which
 // shares no code with the program), for the bright ghosts of the double-Gauss
-// at 10 degrees: each green sprite at 1 - (the traced rays' mean height) over
-// (the light's traced image height), its radius that of the disc of the
-// traced support's area, its alpha the traced mean irradiance over that
-// support times the gain. Only ghosts whose mesh carries the traced flux to
-// 10 % are compared: the fits' own accuracy is tests/optics' to judge.
+// at 10 degrees: each green sprite at 1 - (the traced light's mean height,
+// LightCentreY) over (the light's traced image height), its radius as drawn
+// (SpriteDiscRadius) that of the disc of the traced support's area, its alpha
+// the traced mean irradiance over that support times the gain. Only ghosts
+// whose mesh carries the traced flux to 10 % are compared: the fits' own
+// accuracy is tests/optics' to judge.
 TEST_F(LensChainTest, PrintedSpritesMatchTheTracedGhosts) {
   const Lens lens = ReadPreset("double-gauss-50");
   ASSERT_TRUE(UseLens(lens));
@@ -174,73 +246,110 @@ TEST_F(LensChainTest, PrintedSpritesMatchTheTracedGhosts) {
   const TraceSetup pinhole = trace::ChannelSetup(lens, trace::kGreenChannel, 16.0);
   const double light =
       trace::StatsOf(trace::TraceGhostGrid(pinhole, trace::kDirect, theta, 128), figures.pupilRadius).centre[1];
-  // The chain's order: the ghosts in turn, red, green, blue, those the
-  // program leaves out skipped (its own figures say which, nothing more).
-  const GhostFrameInput input = {t, M_PI / 2.0, LensIris(), kDemoFocalPx / fits->efl[1]};
-  static GhostMesh scratch;
-  int element = kLensChainLeadElements, compared = 0;
-  for (int ghost = 0; ghost < fits->count; ++ghost) {
-    for (int c = 0; c < kLensChannels; ++c) {
-      GhostFigures own{};
-      ComputeGhostFigures(*fits, ghost, c, input, &scratch, &own);
-      const double position = 1.0 - own.centreY / LightImageHeight(*fits, c, t);
-      if (own.empty || scratch.meanIrradiance * LensGhostGain() < kFaintestIntensity ||
-          std::fabs(position) > 10.0) {
-        continue;
-      }
-      ASSERT_LT(element, Chain().count);
-      const FlareElement& e = Chain().elements[element++];
-      if (c != trace::kGreenChannel) {
-        continue;
-      }
-      const trace::Path path = {fits->ghosts[ghost].second, fits->ghosts[ghost].first};
-      const trace::GhostGrid grid = trace::TraceGhostGrid(setup, path, theta, 128);
-      const trace::GhostStats traced = trace::StatsOf(grid, figures.pupilRadius);
-      if (!traced.lit || traced.flux < 2e-6 || traced.rays < 2000 ||
-          std::fabs(own.flux / traced.flux - 1.0) > 0.1) {
-        continue;  // faint or small (the trace's figures are coarse), or fitted loosely
-      }
-      SCOPED_TRACE("ghost " + std::to_string(path.back) + "-" + std::to_string(path.front));
-      const double span = std::max(traced.extent[1] - traced.extent[0], traced.extent[3] - traced.extent[2]);
-      trace::ImageMask mask = trace::EmptyMask(traced.extent[0] - 0.1 * span, traced.extent[1] + 0.1 * span,
-                                               traced.extent[2] - 0.1 * span, traced.extent[3] + 0.1 * span, 400);
-      trace::MarkGrid(grid, &mask);
-      const double area =
-          static_cast<double>(std::count(mask.on.begin(), mask.on.end(), 1)) * mask.cell * mask.cell;
-      const double radius = std::sqrt(area / M_PI);
-      const double mean = traced.flux * M_PI * figures.pupilRadius * figures.pupilRadius / area;
-      const double spriteRadius = e.scale / (distance / fits->efl[c] * LensGhostDiscToQuad());
-      EXPECT_NEAR(e.position, 1.0 - traced.centre[1] / light, 0.02);
-      EXPECT_NEAR(spriteRadius / std::max(radius, LensSunImageRadius()), 1.0, 0.1);
-      if (e.alpha < 1.0f) {
-        EXPECT_NEAR(e.alpha / (mean * LensGhostGain()), 1.0, 0.15);
-      }
-      EXPECT_EQ(e.green, 1.0f);
-      ++compared;
+  const std::vector<ChainSprite> sprites = ChainSprites(*fits, t);
+  ASSERT_EQ(kLensChainLeadElements + static_cast<int>(sprites.size()), Chain().count);
+  int compared = 0;
+  for (size_t k = 0; k < sprites.size(); ++k) {
+    const FlareElement& e = Chain().elements[kLensChainLeadElements + k];
+    const ChainSprite& sprite = sprites[k];
+    if (sprite.channel != trace::kGreenChannel) {
+      continue;
     }
+    const trace::Path path = {fits->ghosts[sprite.ghost].second, fits->ghosts[sprite.ghost].first};
+    const trace::GhostGrid grid = trace::TraceGhostGrid(setup, path, theta, 128);
+    const trace::GhostStats traced = trace::StatsOf(grid, figures.pupilRadius);
+    if (!traced.lit || traced.flux < 2e-6 || traced.rays < 2000 ||
+        std::fabs(sprite.flux / traced.flux - 1.0) > 0.1) {
+      continue;  // faint or small (the trace's figures are coarse), or fitted loosely
+    }
+    SCOPED_TRACE("ghost " + std::to_string(path.back) + "-" + std::to_string(path.front));
+    const double area = TracedSupportArea(grid, traced);
+    const double mean = traced.flux * M_PI * figures.pupilRadius * figures.pupilRadius / area;
+    const double radius = SpriteDiscRadius(e, setup.iris, figures.efl, distance);
+    EXPECT_NEAR(e.position, 1.0 - LightCentreY(grid) / light, 0.02);
+    EXPECT_NEAR(radius / std::max(std::sqrt(area / M_PI), SunImageRadius(figures.efl)), 1.0, 0.1);
+    if (e.alpha < 1.0f) {
+      EXPECT_NEAR(e.alpha / (mean * LensGhostGain()), 1.0, 0.15);
+    }
+    EXPECT_EQ(e.green, 1.0f);
+    ++compared;
   }
-  EXPECT_EQ(element, Chain().count);
   EXPECT_GE(compared, 5);
 }
 
-// Sprites of ghosts larger than the sun's image, as the half-widths' squares;
-// 0 for those held to the sun's image or to a flare file's largest scale.
-std::vector<double> GhostAreas(const FlareChain& chain, double sunScale) {
-  std::vector<double> areas;
-  for (int i = 2; i < chain.count; ++i) {
-    const double scale = chain.elements[i].scale;
-    areas.push_back(scale > sunScale && scale < 64.0 ? scale * scale : 0.0);
+// A ghost of a light on the axis as the tests' own trace finds it on a grid
+// of `side` rays a side: whether any ray lands, how many, its flux and the
+// radius (mm) of the disc of its support's area.
+struct TracedSupport {
+  bool lit;
+  int rays;
+  double flux, radius;
+};
+TracedSupport TraceSupport(const TraceSetup& setup, trace::Path path, int side, double pupil) {
+  const trace::GhostGrid grid = trace::TraceGhostGrid(setup, path, 0.0, side);
+  const trace::GhostStats stats = trace::StatsOf(grid, pupil);
+  if (!stats.lit) {
+    return {false, 0, 0.0, 0.0};
   }
-  return areas;
+  return {true, stats.rays, stats.flux, std::sqrt(TracedSupportArea(grid, stats) / M_PI)};
 }
 
-// The median of the areas above 0.
-double MedianArea(std::vector<double> areas) {
-  areas.erase(std::remove(areas.begin(), areas.end(), 0.0), areas.end());
+// The chain for a light on the axis at the stop in use (every ghost
+// centred), against the tests' own trace: each green sprite of a ghost fitted
+// over its whole domain, larger than the light's own image, whose mesh
+// carries the traced flux to 10 %, has the radius of the disc of its traced
+// support's area, to 10 %. Returns the median of those sprites' disc areas.
+double TracedSpritesMedianArea(const Lens& lens, FlareChain* chain) {
+  const double distance = 50.0;
+  FillLensChain(0.0, static_cast<float>(distance), chain);
+  const GhostFitSystem* fits = LensGhostFits();
+  const std::vector<ChainSprite> sprites = ChainSprites(*fits, 0.0);
+  if (kLensChainLeadElements + static_cast<int>(sprites.size()) != chain->count) {
+    ADD_FAILURE() << sprites.size() << " ghost sprites expected, " << chain->count << " in the chain";
+    return 0.0;
+  }
+  const trace::LensFigures figures = trace::FiguresOf(lens);
+  const TraceSetup setup = trace::ChannelSetup(lens, trace::kGreenChannel, LensFNumber());
+  std::vector<double> areas;
+  for (size_t k = 0; k < sprites.size(); ++k) {
+    const ChainSprite& sprite = sprites[k];
+    const FlareElement& e = chain->elements[kLensChainLeadElements + k];
+    const double radius = SpriteDiscRadius(e, setup.iris, figures.efl, distance);
+    if (sprite.channel != trace::kGreenChannel ||
+        fits->ghosts[sprite.ghost].channels[sprite.channel].restricted ||
+        radius < 1.05 * SunImageRadius(figures.efl) || e.scale >= 64.0f) {
+      continue;  // held to the light's image or to a flare file's largest scale
+    }
+    const trace::Path path = {fits->ghosts[sprite.ghost].second, fits->ghosts[sprite.ghost].first};
+    // The trace's grid loses the half cell at the entrance's edge, and where a
+    // ghost's edge is magnified (6-2 wide open: 4.38 mm at 128 rays a side,
+    // 4.59 mm at 512) a band of its image with it: a coarse trace that
+    // disagrees is refined before it is believed.
+    TracedSupport traced = TraceSupport(setup, path, 128, figures.pupilRadius);
+    if (traced.lit && std::fabs(radius / traced.radius - 1.0) > 0.1) {
+      traced = TraceSupport(setup, path, 384, figures.pupilRadius);
+    }
+    if (!traced.lit || traced.rays < 1000 || std::fabs(sprite.flux / traced.flux - 1.0) > 0.1) {
+      continue;  // small (the trace's figures are coarse), or fitted loosely
+    }
+    SCOPED_TRACE("ghost " + std::to_string(path.back) + "-" + std::to_string(path.front));
+    EXPECT_NEAR(radius / traced.radius, 1.0, 0.1);
+    areas.push_back(M_PI * radius * radius);
+  }
+  EXPECT_GE(areas.size(), 10u);
   std::sort(areas.begin(), areas.end());
   return areas.empty() ? 0.0 : areas[areas.size() / 2];
 }
 
+// Each stop from f/2 to f/22 on the axis (every ghost centred): every
+// green sprite of a ghost fitted over its whole domain, larger than the
+// light's own image, has the radius of the disc of its traced support's area
+// at that stop (TracedSpritesMedianArea); and from f/2.8 on the typical
+// sprite's area halves with each stop, as the stop's image does (paraxially
+// every area halves; the ghosts' spherical aberration makes the larger ones
+// shrink faster or slower). Wide open most ghosts are cut by other rims than
+// the stop, and the trace keeps them their size at f/2.8 (1-0, 2-0, 4-0, 7-2
+// among them): the first stop halves the stop's area, not the typical ghost's.
 TEST_F(LensChainTest, EachStopHalvesTheGhostsAreaAndTheStopsEndAtTheLensLimits) {
   Lens lens = ReadPreset("double-gauss-50");
   lens.exposure = 1e6;  // every ghost drawn, at every stop
@@ -249,33 +358,23 @@ TEST_F(LensChainTest, EachStopHalvesTheGhostsAreaAndTheStopsEndAtTheLensLimits) 
   EXPECT_DOUBLE_EQ(LensFNumber(), FullApertureFNumber(lens));
   OpenUpLens();  // already wide open
   EXPECT_DOUBLE_EQ(LensFNumber(), FullApertureFNumber(lens));
-  const double sunScale = 0.2326 * 50.0 / 50.36 * LensGhostDiscToQuad() * 1.01;
-  const char* const labels[] = {"2.8", "4", "5.6", "8", "11", "16", "22"};
+  TracedSpritesMedianArea(lens, &Chain());
   StopDownLens();
-  FillLensChain(0.0, 50.0f, &Chain());  // on the axis, where every disc is centred
-  std::vector<double> before = GhostAreas(Chain(), sunScale);
-  for (const char* label : labels) {
+  EXPECT_STREQ(LensFNumberLabel(), "2.8");
+  EXPECT_NEAR(LensFNumber(), 2.0 * std::sqrt(2.0), 1e-12);
+  double before = TracedSpritesMedianArea(lens, &Chain());
+  for (const char* label : {"4", "5.6", "8", "11", "16", "22"}) {
     SCOPED_TRACE(label);
-    EXPECT_STREQ(LensFNumberLabel(), label);
-    if (std::strcmp(label, "22") == 0) {
-      break;
-    }
     const double fnumber = LensFNumber();
     StopDownLens();
+    EXPECT_STREQ(LensFNumberLabel(), label);
     EXPECT_NEAR(LensFNumber() / fnumber, std::sqrt(2.0), 1e-12);
-    FillLensChain(0.0, 50.0f, &Chain());  // on the axis, where every disc is centred
-    const std::vector<double> after = GhostAreas(Chain(), sunScale);
-    // Paraxially every area halves; the ghosts' aberrations (spherical, for
-    // a light on the axis) make the larger ones shrink faster or slower, and
-    // wide open a ghost may leave the chain's range: the typical one halves.
-    const double ratio = MedianArea(after) / MedianArea(before);
-    EXPECT_GT(ratio, 0.35);
-    EXPECT_LT(ratio, 0.7);
+    const double after = TracedSpritesMedianArea(lens, &Chain());
+    EXPECT_GT(after / before, 0.35);
+    EXPECT_LT(after / before, 0.7);
     before = after;
   }
-  for (int i = 0; i < 5; ++i) {
-    StopDownLens();
-  }
+  StopDownLens();  // already at f/22
   EXPECT_STREQ(LensFNumberLabel(), "22");
   EXPECT_NEAR(LensFNumber(), std::pow(std::sqrt(2.0), 9), 1e-12);
   for (int i = 0; i < 20; ++i) {
@@ -286,22 +385,29 @@ TEST_F(LensChainTest, EachStopHalvesTheGhostsAreaAndTheStopsEndAtTheLensLimits) 
 }
 
 // The aperture and star textures' inputs follow the lens's blades and each
-// stop, without a window (their pictures are made from them when first drawn).
+// stop, without a window (their pictures are made from them when first drawn),
+// for every preset (each wider than f/11), the star's scale the lens's focal
+// length at 550 nm as the tests' own exact trace finds it.
 TEST_F(LensChainTest, TheStopFollowsTheFileAndTheApertureTexturesFollowEachChange) {
-  Lens lens = ReadPreset("sigler-telephoto-250");
-  lens.fnumber = 11.0;
-  lens.blades = 7;
-  lens.roundness = 0.25;
-  ASSERT_TRUE(UseLens(lens));
-  EXPECT_STREQ(LensFNumberLabel(), "11");
-  EXPECT_EQ(g_FlareAperture.blades, 7);
-  EXPECT_EQ(g_FlareAperture.roundness, 0.25);
-  EXPECT_DOUBLE_EQ(g_FlareApertureOpening, FullApertureFNumber(lens) / std::pow(2.0, 3.5));
-  StopDownLens();
-  EXPECT_DOUBLE_EQ(g_FlareApertureOpening, FullApertureFNumber(lens) / 16.0);
-  EXPECT_DOUBLE_EQ(g_FlareFNumber, 16.0);
-  // The star's scale follows the focal length (at 550 nm; 100.07 mm at the d line).
-  EXPECT_NEAR(g_FlareFocalLengthMm, 100.54, 0.01);
+  for (const std::string& preset : LensPresetNames()) {
+    SCOPED_TRACE(preset);
+    Lens lens = ReadPreset(preset);
+    lens.fnumber = 11.0;
+    lens.blades = 7;
+    lens.roundness = 0.25;
+    ASSERT_TRUE(UseLens(lens));
+    ASSERT_LT(FullApertureFNumber(lens), 11.0);
+    const trace::TracedFocus d = trace::TraceFocus(lens, 587.6);  // the full aperture's, at the d line
+    EXPECT_NEAR(FullApertureFNumber(lens), d.efl / (2.0 * d.pupilRadius), 1e-3);
+    EXPECT_STREQ(LensFNumberLabel(), "11");
+    EXPECT_EQ(g_FlareAperture.blades, 7);
+    EXPECT_EQ(g_FlareAperture.roundness, 0.25);
+    EXPECT_DOUBLE_EQ(g_FlareApertureOpening, FullApertureFNumber(lens) / std::pow(2.0, 3.5));
+    EXPECT_NEAR(g_FlareFocalLengthMm, trace::TraceFocus(lens, 550.0).efl, 0.01);
+    StopDownLens();
+    EXPECT_DOUBLE_EQ(g_FlareApertureOpening, FullApertureFNumber(lens) / 16.0);
+    EXPECT_DOUBLE_EQ(g_FlareFNumber, 16.0);
+  }
 }
 
 // An f-number given (--fnumber) is used as given, never wider than the full

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-// Parses bytes as a flare file. A success must give 1 to 64 elements with
-// known textures and every number finite and in its range, and the chain
-// printed again must read back to the same chain; a failure must say where,
-// as "fuzz:LINE: ...", and leave the chain untouched. "" when all held, else
-// what did not.
+// Parses bytes as a flare file. A success must give 1 to kMaxFlareElements
+// elements with known textures and every number finite and in its range,
+// and the chain printed again must read back to the same chain; a failure
+// must say where, as "fuzz:LINE: ...", and leave the chain untouched. ""
+// when all held, else what did not.
 std::string CheckFlareParse(const uint8_t* bytes, size_t size);

@@ -1,23 +1,33 @@
-// The gain that needs no guessing, against what the physics says of it: a
-// lens scaled in every length draws the same ghosts on its own image, so it
-// gets the same gain; and with the exposure following the stop (AUTO), four
+// The gain that needs no guessing, against what the physics says of it: the
+// brightest green ghost of the exact trace shows the target level on screen,
+// its flux over the area it covers (each point once, however many layers a
+// fold lays there: they add up on screen); a lens scaled in every length
+// draws the same ghosts on its own image, so it gets the same gain; and with the exposure following the stop (AUTO), four
 // stops down leave the ghosts' summed flux times their gain at least as high
 // as wide open (an unclipped ghost's flux falls with the stop's area, 16
 // times, which the gain makes up; a ghost the rims clipped wide open loses
 // less).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "optics/auto_exposure.h"
 #include "optics/ghost_mesh.h"
 #include "optics/lens_file.h"
+#include "tests/optics/exact_ghosts.h"
 #include "tests/support/lens_presets.h"
 
 namespace {
 
 constexpr int kGreen = 1;
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kCoarseRays = 96, kFineRays = 400;  // a side of a ghost's ray grid
+constexpr size_t kFineGhosts = 3;
+constexpr int kSupportCells = 200;  // a side of the raster its support is counted on
 
 GhostFitSystem& Fits() {
   static GhostFitSystem fits;  // large: kept off the stack
@@ -33,6 +43,53 @@ Lens ReadPreset(const std::string& name) {
 }
 
 ApertureShape ShapeOf(const Lens& lens) { return {lens.blades, lens.roundness, lens.rotation}; }
+
+// The mean irradiance (flux over support, in units of the light's irradiance
+// on the entrance plane) of ghost `path` of the green `setup`, the light
+// kAutoExposureTan off the axis, from `rays` a side; 0 when no ray lands.
+double TracedMean(const trace::TraceSetup& setup, const trace::LensFigures& figures,
+                  trace::Path path, int rays) {
+  const trace::GhostGrid grid =
+      trace::TraceGhostGrid(setup, path, std::atan(kAutoExposureTan), rays);
+  const trace::GhostStats stats = trace::StatsOf(grid, figures.pupilRadius);
+  if (!stats.lit) return 0.0;
+  trace::ImageMask support = trace::EmptyMask(stats.extent[0], stats.extent[1], stats.extent[2],
+                                              stats.extent[3], kSupportCells);
+  trace::MarkGrid(grid, &support);
+  const auto cells = std::count(support.on.begin(), support.on.end(), 1);
+  const double area = static_cast<double>(cells) * support.cell * support.cell;
+  return area > 0.0 ? stats.flux * kPi * figures.pupilRadius * figures.pupilRadius / area : 0.0;
+}
+
+// The largest traced mean of the green ghosts of `lens` wide open: every
+// ghost on a coarse grid, the few brightest again on a fine one (a coarse
+// grid's support loses part of a cell along its edge).
+double BrightestTracedGreenMean(const Lens& lens) {
+  const trace::LensFigures figures = trace::FiguresOf(lens);
+  const trace::TraceSetup setup = trace::ChannelSetup(lens, kGreen, figures.fullFNumber);
+  std::vector<std::pair<double, trace::Path>> coarse;
+  for (const trace::Path& path : trace::GhostPaths(lens)) {
+    coarse.push_back({TracedMean(setup, figures, path, kCoarseRays), path});
+  }
+  const size_t fine = std::min(coarse.size(), kFineGhosts);
+  std::partial_sort(coarse.begin(), coarse.begin() + fine, coarse.end(),
+                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  double brightest = 0.0;
+  for (size_t i = 0; i < fine; ++i) {
+    brightest = std::max(brightest, TracedMean(setup, figures, coarse[i].second, kFineRays));
+  }
+  return brightest;
+}
+
+TEST(AutoExposure, TheBrightestTracedGreenGhostShowsTheTargetLevel) {
+  for (const std::string& name : LensPresetNames()) {
+    SCOPED_TRACE(name);
+    const Lens lens = ReadPreset(name);
+    ASSERT_TRUE(BuildGhostFits(lens, &Fits()));
+    const double level = AutoGhostGain(Fits(), ShapeOf(lens)) * BrightestTracedGreenMean(lens);
+    EXPECT_NEAR(level, kAutoExposureLevel, 0.10 * kAutoExposureLevel);
+  }
+}
 
 TEST(AutoExposure, EveryPresetGetsAGainAndAScaledLensTheSame) {
   for (const std::string& name : LensPresetNames()) {

@@ -15,6 +15,7 @@
 #include "optics/ghosts.h"
 #include "optics/lens_dat.h"
 #include "optics/lens_file.h"
+#include "optics/lens_numbers.h"
 #include "optics/lens_print.h"
 #include "optics/lens_zmx.h"
 #include "optics/paraxial.h"
@@ -516,6 +517,25 @@ TEST(PrintLens, WhatItPrintsReadsBackToTheSameLens) {
   EXPECT_EQ(ExactDecimal(29.475), "29.475");
   EXPECT_EQ(ExactDecimal(1.0), "1.0");
   EXPECT_EQ(ExactDecimal(-40.0), "-40.0");
+}
+
+// --print-lens's comment line says the lens's numbers as the "loaded"
+// message does, and stays one line whatever the name holds: a TOML name may
+// have a newline in it, which would end the comment and leave the rest of
+// the name as a line the printed file cannot read back.
+TEST(PrintLens, TheNumbersCommentIsOneLineThatReadsBack) {
+  Lens lens = Parse(LensFormat::Table, kTable, "x.dat").lens;
+  std::strcpy(lens.name, "two\nlines\r\x7f\x01 \xC3\xA9");
+  const std::string comment = LensNumbersComment(lens, 1);
+  // By hand, the thick lens: 1/f = (n - 1)(1/R1 - 1/R2 + (n - 1) d / (n R1 R2))
+  // = 0.5 (0.04 - 2 / 3750), f = 50.676 mm; BFD = f (1 - (n - 1) d / (n R1))
+  // = 49.324 mm; the stop in front, 10 mm across, f/5.07.
+  EXPECT_EQ(comment, "# two?lines??? \xC3\xA9: EFL 50.68 mm, BFD 49.32 mm, f/5.07, 1 ghost\n");
+  const Outcome back = Parse(LensFormat::Toml, comment + FormatLensFile(lens), "printed.toml");
+  ASSERT_TRUE(back.read) << back.message;
+  EXPECT_STREQ(back.lens.name, lens.name);
+  const std::string many = LensNumbersComment(lens, 45);
+  EXPECT_EQ(many.substr(many.size() - 12), ", 45 ghosts\n");
 }
 
 // The command line's --blades and --coating over what a file says.

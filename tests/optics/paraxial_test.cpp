@@ -2,7 +2,11 @@
 // their sources, dispersion from the Abbe number and the stop at an f-number.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,6 +64,52 @@ struct SourceCase {
   double bfd, fnumber;  // mm and f/ at the full stop, from the notes' paraxial traces (0: none)
 };
 
+// The comment at the head of a preset's file: its leading '#' lines.
+std::string PresetComment(const std::string& preset) {
+  std::ifstream file(std::string(GLARESCOPE_SOURCE_DIR) + "/lenses/" + preset + ".toml");
+  std::string comment, line;
+  while (std::getline(file, line) && line.rfind('#', 0) == 0) {
+    comment += line + "\n";
+  }
+  return comment;
+}
+
+// Whether `text` names a page ("p. " and a digit) or says it has none ("no page").
+bool NamesAPage(const std::string& text) {
+  for (size_t at = text.find("p. "); at != std::string::npos; at = text.find("p. ", at + 1)) {
+    if (at + 3 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 3]))) {
+      return true;
+    }
+  }
+  return text.find("no page") != std::string::npos;
+}
+
+// The figure of a "# Stated focal length: <f> mm" line in `comment`; -1 when
+// there is none. (Searched by hand: GCC 12's std::regex trips its own
+// may-be-uninitialized warning in the sanitizer build.)
+double StatedFocalLength(const std::string& comment) {
+  const std::string label = "# Stated focal length: ";
+  const size_t at = comment.find(label);
+  if (at == std::string::npos) {
+    return -1.0;
+  }
+  const char* figure = comment.c_str() + at + label.size();
+  char* end = nullptr;
+  const double mm = std::strtod(figure, &end);
+  return end != figure && std::strncmp(end, " mm", 3) == 0 ? mm : -1.0;
+}
+
+// What a preset's comment must say: its source with the page (or why there is
+// none), the focal length the source states, the same as the test's, and why
+// the table misses it where it does.
+void ExpectTheCommentNamesItsSource(const std::string& preset, double statedEfl, bool missed) {
+  const std::string comment = PresetComment(preset);
+  EXPECT_NE(comment.find("# Source: "), std::string::npos) << comment;
+  EXPECT_TRUE(NamesAPage(comment)) << comment;
+  EXPECT_EQ(StatedFocalLength(comment), statedEfl) << comment;
+  EXPECT_EQ(comment.find("# Why the focal length") != std::string::npos, missed) << comment;
+}
+
 // Every preset in lenses/ has its row, and its focal length is its source's
 // within 0.5 % (or the preset's comment, repeated here, says why not).
 TEST(Paraxial, PresetsFocusWhereTheirSourcesSay) {
@@ -80,6 +130,7 @@ TEST(Paraxial, PresetsFocusWhereTheirSourcesSay) {
     SCOPED_TRACE(c.preset);
     covered.insert(c.preset);
     EXPECT_EQ(c.tolerance > 0.005, c.why[0] != '\0');
+    ExpectTheCommentNamesItsSource(c.preset, c.statedEfl, c.why[0] != '\0');
     const Lens lens = PresetLens(c.preset);
     const LensFocus focus = FocusOf(lens, kDLineNm);
     EXPECT_TRUE(focus.focuses);

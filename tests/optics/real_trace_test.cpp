@@ -113,11 +113,12 @@ TEST(RealTrace, LosesRaysToTotalInternalReflectionAndToMissedSpheres) {
 
 // Off the fit's grid, the fitted landing and stop heights of every ghost
 // drawn at f/8 (brighter than one 8-bit level at a gain of 750, about what
-// this lens needs on screen) are within a fraction of the paraxial lines'
-// error from the traced ones.
+// this lens needs on screen, whatever exposure factor its file sets) are
+// within a fraction of the paraxial lines' error from the traced ones.
 TEST(LandingFit, ReproducesTracedRaysOffItsGrid) {
   constexpr double kGain = 750.0;
-  const Lens lens = PresetLens("double-gauss-50");
+  Lens lens = PresetLens("double-gauss-50");
+  lens.exposure = 1.0;
   auto system = std::make_unique<GhostSystem>();
   auto images = std::make_unique<GhostImage[]>(kMaxGhosts);
   ASSERT_TRUE(BuildGhostSystem(lens, 8.0, system.get()));

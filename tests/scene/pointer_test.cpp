@@ -112,6 +112,24 @@ TEST_F(PointerFrames, ADragCarriesThePointUnderThePointer) {
   EXPECT_EQ(g_Camera.m_Pitch, pitch);
 }
 
+// Events come in batches between frames: a press and the moves after it in
+// one batch still carry the point under the pressed pixel to the pointer.
+TEST_F(PointerFrames, APressAndAMoveBeforeTheNextFrameDrag) {
+  DrawFrames(1);
+  const CameraMatrices start = CameraNow();
+  double grabbed[3];
+  ASSERT_EQ(gluUnProject(400.5, 300.5, 0.9, start.model, start.projection, start.viewport,
+                         &grabbed[0], &grabbed[1], &grabbed[2]),
+            GL_TRUE);
+  MainWindowProc(PointerEvent(EventKind::LeftButtonDown, 400, 299));
+  MainWindowProc(PointerEvent(EventKind::PointerMove, 320, 250));
+  MainWindowProc(PointerEvent(EventKind::PointerMove, 250, 180));
+  DrawFrames(1);
+  const Seen point = Project(grabbed);
+  EXPECT_NEAR(point.x, 250.5, 0.01);
+  EXPECT_NEAR(point.y, 600 - 180 - 0.5, 0.01);
+}
+
 // Moving without the button turns nothing.
 TEST_F(PointerFrames, ThePointerAloneTurnsNothing) {
   MainWindowProc(PointerEvent(EventKind::PointerMove, 10, 10));

@@ -109,4 +109,40 @@ TEST_F(OverlayOnGl, SoftOcclusionAddsOneRowUnderTheFrameRate) {
   }
 }
 
+// Over a white scene (the brightest ghosts) a status row still reads: its
+// box leaves a fifth of the scene between the glyphs, from the margin before
+// the row's first character to the margin after its 63rd; the rows above it,
+// and the scene right of the box, are left as they were.
+TEST_F(OverlayOnGl, StatusRowsReadOverAWhiteSceneOnTheirDarkBox) {
+  g_SoftOcclusion = true;
+  g_FlareFade = FlareFade{true, 0.5f, 0.25f, 0};
+  glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawInfoOverlay();
+  const BackBuffer picture = ReadBackBuffer(kWidth, kHeight);
+  // A row's 63 characters, 10 units apart from x = 10.
+  const int rowEnd = static_cast<int>((10.0f + 63 * 10.0f) * kPixelsPerUnit);
+  int dark = 0, light = 0, other = 0;
+  const int bottom = static_cast<int>(139.0f * kPixelsPerUnit);
+  const int top = static_cast<int>(157.0f * kPixelsPerUnit);
+  for (int y = bottom; y < top; ++y) {
+    for (int x = 8; x < rowEnd; ++x) {
+      const uint8_t* p = picture.at(x, y);
+      const int level = std::max({p[0], p[1], p[2]});
+      dark += level <= 52;  // a fifth of white, and black text texels over it
+      light += level > 200;
+      other += level > 52 && level <= 200;
+    }
+  }
+  EXPECT_GT(dark, 2 * (light + other)) << light << " white, " << other << " between";
+  EXPECT_GT(light, 100);
+  EXPECT_EQ(WhitePixels(picture, 139.0f, 157.0f, rowEnd + 3, kWidth),
+            (top - bottom) * (kWidth - rowEnd - 3));
+  // The frame rate's row and the table above keep the scene around their glyphs.
+  const int above =
+      static_cast<int>(740.0f * kPixelsPerUnit) - static_cast<int>(160.0f * kPixelsPerUnit);
+  EXPECT_EQ(WhitePixels(picture, 160.0f, 740.0f, 0, 7), above * 7);
+  g_SoftOcclusion = false;
+}
+
 }  // namespace
