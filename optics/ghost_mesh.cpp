@@ -346,7 +346,11 @@ void FillGrid(const Frame& f, const Box& box, int cells, GhostMesh* mesh) {
 // out so that every vertex finds its four the same way: h[n] left of vertex
 // n and h[n + 1] right of it, v[n] below and v[n + side] above, 0 past the
 // grid's border.
-void CellsInside(int side, const double* m, double* cells) {
+//
+// False, leaving `cells` unset, when every vertex lies at least half a cell
+// inside (the least margin at least half the largest change anywhere), so
+// that its ramp is 1 everywhere.
+bool CellsInside(int side, const double* m, double* cells) {
   static double h[kMaxVertices + 1], v[kMaxVertices + kMaxGhostGridCells + 1];
   const int count = side * side;
   h[0] = 0.0;
@@ -363,10 +367,19 @@ void CellsInside(int side, const double* m, double* cells) {
   for (int n = 0; n + side < count; ++n) {
     v[n + side] = std::fabs(m[n + side] - m[n]);
   }
+  double least = HUGE_VAL, largest = 0.0;
+  for (int n = 0; n < count; ++n) {
+    least = std::min(least, m[n]);
+    largest = std::max(largest, std::max(h[n + 1], v[n + side]));
+  }
+  if (least >= 0.5 * largest) {
+    return false;
+  }
   for (int n = 0; n < count; ++n) {
     const double change = std::max(std::max(h[n], h[n + 1]), std::max(v[n], v[n + side]));
     cells[n] = change > 0.0 ? m[n] / change : (m[n] >= 0.0 ? 1.0 : -1.0);
   }
+  return true;
 }
 
 double Ramp(double cells) { return std::clamp(0.5 + cells, 0.0, 1.0); }
@@ -387,7 +400,9 @@ void Shade(const Frame& f, const Box& box, double fade, const GhostFitSystem& sy
   // but the limiting crossing, which the texture cuts). A clip at least half
   // a cell inside everywhere ramps to 1 and changes no least one ramped.
   for (int c = 0; c < clips; ++c) {
-    CellsInside(side, grid.margin[c], inside);
+    if (!CellsInside(side, grid.margin[c], inside)) {
+      continue;
+    }
     double least = HUGE_VAL;
     for (int n = 0; n < count; ++n) {
       least = std::min(least, inside[n]);
