@@ -238,16 +238,17 @@ def soft_occlusion_lines(results):
         "",
         "The double-Gauss's ghost meshes against the built-in chain (start-up state: the "
         "light on the axis, where every ghost the lens has lies at the middle of the view): "
-        "frame time %+.3f ms, own code %+.0f instructions a frame." % (
+        "frame time %+.3f ms, own code %s instructions a frame." % (
             frames["lens"]["frame"].median - base,
-            instructions["lens"]["own"].median - own),
+            "{:+,}".format(round(instructions["lens"]["own"].median - own))),
     ] + ["",
          "The meshes against their sprite approximation: " + "; ".join(
-             "%s %+.3f ms and %+.0f own instructions a frame" % (
+             "%s %+.3f ms and %s own instructions a frame" % (
                  "light on the axis" if m == "lens" else "light at %.0f°"
                  % frames[m]["light_deg"],
                  frames[m]["frame"].median - frames[s]["frame"].median,
-                 instructions[m]["own"].median - instructions[s]["own"].median)
+                 "{:+,}".format(round(instructions[m]["own"].median -
+                                      instructions[s]["own"].median)))
              for m, s in MESH_AGAINST_SPRITES) + "."]
 
 
