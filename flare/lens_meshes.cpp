@@ -109,11 +109,13 @@ int DrawLensGhostMeshes(const Camera& camera, float intensity) {
   for (int ghost = 0; ghost < fits->count; ++ghost) {
     bool any = false;
     for (int channel = 0; channel < kLensChannels; ++channel) {
-      BuildGhostMesh(*fits, ghost, channel, input, &mesh);
-      if (mesh.empty || BrightestGhostVertex(mesh) * brightness < kFaintestMeshLevel) {
-        continue;
+      for (int part = 0; part < GhostPartCount(*fits, ghost, channel, tanTheta); ++part) {
+        BuildGhostMesh(*fits, ghost, channel, input, &mesh, part);
+        if (mesh.empty || BrightestGhostVertex(mesh) * brightness < kFaintestMeshLevel) {
+          continue;
+        }
+        any = DrawGhostMesh(mesh, channel, brightness, screen, LensIris()) > 0 || any;
       }
-      any = DrawGhostMesh(mesh, channel, brightness, screen, LensIris()) > 0 || any;
     }
     drawn += any ? 1 : 0;
   }

@@ -137,7 +137,10 @@ void Clips(const CollapsedGhost& g, const Powers& p, GhostPoint* point) {
   for (int r = 0; r < g.rimCount; ++r) {
     point->rim[r] = Sum(g.rim[r], bases.collapsed[0], kClipFitDegree, p);
   }
-  point->transmission = std::exp(Sum(g.transmission, bases.collapsed[0], kTransmissionFitDegree, p));
+  const double others = std::exp(Sum(g.transmission, bases.collapsed[0], kTransmissionFitDegree, p));
+  const double first = ReflectanceAt(*g.reflection[0], Sum(g.incidence[0], bases.collapsed[0], kTransmissionFitDegree, p));
+  const double second = ReflectanceAt(*g.reflection[1], Sum(g.incidence[1], bases.collapsed[0], kTransmissionFitDegree, p));
+  point->transmission = others * first * second;
 }
 
 }  // namespace
@@ -156,17 +159,35 @@ Monomial CollapsedMonomial(bool oddX, int index) {
   return TheBases().collapsed[oddX].terms[index];
 }
 
-bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
-                   CollapsedGhost* collapsed) {
-  const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
-  if (!fit.fitted || !(t >= 0.0) || t > system.maxTan) {
-    return false;
-  }
+namespace {
+
+// The piece of `fit` that holds t.
+int PieceAt(const GhostFitChannel& fit, double t) {
   int piece = 0;
   while (piece + 1 < fit.pieceCount && t > fit.pieces[piece].tHigh) {
     ++piece;
   }
-  const GhostFitPiece& p = fit.pieces[piece];
+  return piece;
+}
+
+}  // namespace
+
+int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double t) {
+  const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
+  return fit.fitted && fit.outerPiece[PieceAt(fit, t)] >= 0 ? 2 : 1;
+}
+
+bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
+                   CollapsedGhost* collapsed, int part) {
+  const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
+  if (!fit.fitted || !(t >= 0.0) || t > system.maxTan) {
+    return false;
+  }
+  const int piece = PieceAt(fit, t);
+  if (part != 0 && (part != 1 || fit.outerPiece[piece] < 0)) {
+    return false;
+  }
+  const GhostFitPiece& p = part == 0 ? fit.pieces[piece] : system.splits[fit.outerPiece[piece]];
   double tPowers[kPowers];
   tPowers[0] = 1.0;
   for (int k = 1; k < kPowers; ++k) {
@@ -188,7 +209,21 @@ bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double 
   }
   Collapse(p.transmission, b.fit[0][0], kTransmissionFitDegree, tPowers,
            &collapsed->transmission);
+  for (int k = 0; k < 2; ++k) {
+    Collapse(p.incidence[k], b.fit[0][0], kTransmissionFitDegree, tPowers, &collapsed->incidence[k]);
+    collapsed->reflection[k] = &fit.reflection[k];
+  }
   return true;
+}
+
+double ReflectanceAt(const ReflectanceTable& table, double cos2) {
+  // s^2 = 1 - eta^2 sin^2 i; at and past the critical angle s = 0.
+  const double c2 = std::clamp(cos2, 0.0, 1.0);
+  const double s2 = 1.0 - table.eta2 * (1.0 - c2);
+  const double at = s2 > 0.0 ? std::sqrt(s2) * (kReflectanceSamples - 1) : 0.0;
+  const int k = std::min(static_cast<int>(at), kReflectanceSamples - 2);
+  const double f = at - k;
+  return (1.0 - f) * table.r[k] + f * table.r[k + 1];
 }
 
 void EvaluateGhostClips(const CollapsedGhost& collapsed, double x, double y, GhostPoint* point) {
@@ -274,6 +309,11 @@ void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row) 
   }
   RowOf(collapsed.transmission, even, kTransmissionFitDegree, false, v, &row->transmission,
         nullptr, nullptr);
+  for (int k = 0; k < 2; ++k) {
+    RowOf(collapsed.incidence[k], even, kTransmissionFitDegree, false, v, &row->incidence[k],
+          nullptr, nullptr);
+    row->reflection[k] = collapsed.reflection[k];
+  }
 }
 
 namespace {
@@ -322,9 +362,16 @@ void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, bool la
   for (int r = 0; r < row.rimCount; ++r) {
     RowValues(row.rim[r], u, w, n, points->rim[r]);
   }
+  // The other faces' share, then the two reflectances at their angles, as
+  // EvaluateGhostClips takes them.
+  double first[kMaxRowPoints], second[kMaxRowPoints];
   RowValues(row.transmission, u, w, n, points->transmission);
+  RowValues(row.incidence[0], u, w, n, first);
+  RowValues(row.incidence[1], u, w, n, second);
   for (int i = 0; i < n; ++i) {
-    points->transmission[i] = std::exp(points->transmission[i]);
+    points->transmission[i] = std::exp(points->transmission[i]) *
+                              ReflectanceAt(*row.reflection[0], first[i]) *
+                              ReflectanceAt(*row.reflection[1], second[i]);
   }
   if (!landing) {
     return;

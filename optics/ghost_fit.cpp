@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "optics/coating.h"
 #include "optics/trace3d.h"
 
 namespace {
@@ -34,9 +35,12 @@ constexpr double kRimCanClip = 0.97;  // a rim whose rho reaches this among pass
 constexpr double kPixelsPerEfl = 724.26;
 constexpr double kDegreeFiveP99Px = 0.5;  // beyond this on its rays, a piece takes degree 7
 constexpr double kRestrictP99Px = 0.9;    // beyond this at degree 7, the domain is cut back
+constexpr int kMinSplitRays = 60;         // a split part is fitted on at least this many rays
 constexpr int kGridX = 12, kGridY = 16;
 constexpr int kMaxGrowths = 3;
-constexpr int kMaxSamples = kFitSlopeSamples * kGridX * kGridY;
+constexpr int kSplitGridX = 24, kSplitGridY = 32;  // the denser grid a split part is fitted on
+constexpr int kMaxSplitSamples = 8000;
+constexpr int kMaxSamples = kFitSlopeSamples * kGridX * kGridY + kMaxSplitSamples;
 constexpr int kMaxRims = kMaxTraceEvents;
 
 // One traced ray, what the fits are made from.
@@ -44,7 +48,8 @@ struct Sample {
   double x, y, t;  // scaled: x / scale, y / scale, t / maxTan (x, y in mm until scaled)
   double landingX, landingY;
   double stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];
-  double transmission;
+  double transmission;  // of the faces that do not reflect
+  double incidence2[2];  // cos^2 of incidence at the two reflections
   double tirMargin;
   double overRim;  // the largest rho over every rim and the full stop
   float rho2[kMaxRims];
@@ -137,7 +142,11 @@ bool TraceSample(const Route& r, double x, double y, double t, Sample* s) {
     s->stopX[k] = result.stopX[k];
     s->stopY[k] = result.stopY[k];
   }
-  s->transmission = result.transmission;
+  const double reflected = result.reflectance[0] * result.reflectance[1];
+  s->transmission = reflected > 0.0 ? result.transmission / reflected : 0.0;
+  for (int k = 0; k < 2; ++k) {
+    s->incidence2[k] = result.reflectCos[k] * result.reflectCos[k];
+  }
   s->tirMargin = result.tirMargin;
   s->overRim = result.overRim;
   for (int e = 0; e < r.events; ++e) {
@@ -297,23 +306,29 @@ struct FitJob {
   int tirEvent;               // -1, or the meeting whose radicand restricts the domain ...
   double tirFloor;            // ... to rays where it is at least this
   double checkDegrees;        // the misses are measured up to this angle
+  bool outer;                 // the rays the restriction cuts away (radicand below the floor)
 };
-
-bool InRange(const FitJob& job, const Sample& s) { return s.t >= job.tLow && s.t <= job.tHigh; }
-
-bool Takes(const FitJob& job, const Sample& s) {
-  return InRange(job, s) && (job.tirEvent < 0 || s.margin[job.tirEvent] >= job.tirFloor);
-}
 
 // The restricting edge clips a little inside the rays fitted, so that a
 // mesh's cells fading out across it still lie where the fits hold.
 constexpr double kRestrictEdgeRoom = 0.06;
 
+bool InRange(const FitJob& job, const Sample& s) { return s.t >= job.tLow && s.t <= job.tHigh; }
+
+bool Takes(const FitJob& job, const Sample& s) {
+  if (!InRange(job, s) || job.tirEvent < 0) return InRange(job, s);
+  return job.outer ? s.margin[job.tirEvent] < job.tirFloor + 2.0 * kRestrictEdgeRoom
+                   : s.margin[job.tirEvent] >= job.tirFloor;
+}
+
+
 // A rim's fitted value at a ray: rho^2, or for the restricting edge
 // (1 - m) / (1 - edge), which passes 1 where the radicand m falls to the edge.
 double RimValue(const FitJob& job, int r, const Sample& s) {
   if (r == job.channel->tirRim) {
-    return (1.0 - s.margin[job.tirEvent]) / (1.0 - job.tirFloor - kRestrictEdgeRoom);
+    if (job.tirEvent < 0) return 0.0;
+    const double inner = (1.0 - s.margin[job.tirEvent]) / (1.0 - job.tirFloor - kRestrictEdgeRoom);
+    return job.outer ? 2.0 - inner : inner;
   }
   return s.rho2[job.rimEvent[r]];
 }
@@ -336,7 +351,7 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   light.n = FitTermCount(false, false, kTransmissionFitDegree);
   even.outs = odd.outs = 1 + crossings;
   clip.outs = ch.rimCount;
-  light.outs = 1;
+  light.outs = 3;
   double ve[kMaxFitTerms], vo[kMaxFitTerms], vc[kMaxFitTerms], vt[kMaxFitTerms];
   double oe[kMaxOutputs], oo[kMaxOutputs], oc[kMaxOutputs];
   for (int n = 0; n < FitScratch().count; ++n) {
@@ -363,13 +378,14 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
     }
     Accumulate(&even, ve, oe);
     Accumulate(&odd, vo, oo);
-    const double logT = std::log(std::max(s.transmission, 1e-300));
-    Accumulate(&light, vt, &logT);
+    const double shading[3] = {std::log(std::max(s.transmission, 1e-300)), s.incidence2[0],
+                               s.incidence2[1]};
+    Accumulate(&light, vt, shading);
   }
   FitPolynomial* evenOut[kMaxOutputs] = {&piece->landingY};
   FitPolynomial* oddOut[kMaxOutputs] = {&piece->landingX};
   FitPolynomial* clipOut[kMaxOutputs] = {};
-  FitPolynomial* lightOut[1] = {&piece->transmission};
+  FitPolynomial* lightOut[3] = {&piece->transmission, &piece->incidence[0], &piece->incidence[1]};
   for (int k = 0; k < crossings; ++k) {
     evenOut[1 + k] = &piece->stopY[k];
     oddOut[1 + k] = &piece->stopX[k];
@@ -407,7 +423,7 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
   const double pxPerMm = kPixelsPerEfl / system.efl[1];
   misses->count = 0;
   misses->stopWorst = 0.0;
-  double stops[kMaxSamples];
+  static double stops[kMaxSamples];
   int stopCount = 0;
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
@@ -511,25 +527,21 @@ double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, Ghost
   return p99;
 }
 
-// Both pieces: up to 20 degrees (its rays reaching 2 degrees past, its
-// figures measured to 20), and beyond (from 2 degrees before, to 36).
-// Returns the worse p99 landing miss.
-double FitPieces(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch) {
+// Piece 0 reaches up to 20 degrees (its rays reaching 2 degrees past, its
+// figures measured to 20), piece 1 beyond (from 2 degrees before, to 36).
+// Fits piece `p` with the job's restriction; returns its p99 landing miss.
+// Fits range `p` into *into (the channel's piece, or a split part; only the
+// channel's piece 0 records its figures).
+double FitRange(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p,
+                GhostFitPiece* into) {
   const double split = std::tan(kSplitDegrees * kDegree);
-  ch->pieceCount = 2;
-  ch->pieces[0].tLow = 0.0;
-  ch->pieces[0].tHigh = split;
-  ch->pieces[1].tLow = split;
-  ch->pieces[1].tHigh = system.maxTan;
-  job->tLow = 0.0;
-  job->tHigh = std::tan((kSplitDegrees + kOverlapDegrees) * kDegree) / system.maxTan;
-  job->checkDegrees = kCheckDegrees;
-  const double near = FitPieceAdaptively(*job, system, ch, &ch->pieces[0], true);
-  job->tLow = std::tan((kSplitDegrees - kOverlapDegrees) * kDegree) / system.maxTan;
-  job->tHigh = 1.0;
-  job->checkDegrees = kMaxDegrees;
-  const double far = FitPieceAdaptively(*job, system, ch, &ch->pieces[1], false);
-  return std::max(near, far);
+  ch->pieceCount = kMaxFitPieces;
+  into->tLow = p == 0 ? 0.0 : split;
+  into->tHigh = p == 0 ? split : system.maxTan;
+  job->tLow = p == 0 ? 0.0 : std::tan((kSplitDegrees - kOverlapDegrees) * kDegree) / system.maxTan;
+  job->tHigh = p == 0 ? std::tan((kSplitDegrees + kOverlapDegrees) * kDegree) / system.maxTan : 1.0;
+  job->checkDegrees = p == 0 ? kCheckDegrees : kMaxDegrees;
+  return FitPieceAdaptively(*job, system, ch, into, into == &ch->pieces[0]);
 }
 
 // The meeting whose Snell radicand comes nearest total reflection among the
@@ -552,58 +564,137 @@ int NearestTotalReflection(const Route& r) {
   return best;
 }
 
-// Where a fit misses by more than kRestrictP99Px (rays leaving a face near
-// total reflection run out almost along it, and land ever further), the
-// domain is cut back to rays whose radicand at the face nearest it stays
-// above a floor, raised until the fit holds; that edge is fitted as a rim.
-// Where no floor makes it hold, the least floor that comes within a fifth
-// of the best miss is kept (or none): cutting deeper costs light and gains
-// little.
-void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
-                    GhostFitChannel* ch) {
-  constexpr double kFloors[] = {0.02, 0.04, 0.07, 0.1, 0.13, 0.16, 0.2, 0.25, 0.3, 0.4, 0.5};
-  constexpr int kCount = sizeof kFloors / sizeof kFloors[0];
-  ch->tirRim = -1;
-  job->tirEvent = -1;
-  const double open = FitPieces(job, system, ch);
-  if (open <= kRestrictP99Px) {
+// Where a piece's fit misses by more than kRestrictP99Px (rays leaving a face
+// near total reflection run out almost along it, and land ever further), that
+// piece's domain is cut back to rays whose radicand at the face nearest it
+// stays above a floor, raised until the fit holds; that edge is fitted as a
+// rim (in a piece not cut back it is fitted as 0: no edge). Each range of
+// angles is judged on its own: the rays past 20 degrees, which no one checks
+// and which graze the most, do not cut the checked range's light. Where no
+// floor makes it hold, the least floor that comes within a fifth of the best
+// miss is kept (or none): cutting deeper costs light and gains little.
+constexpr double kFloors[] = {0.02, 0.04, 0.07, 0.1, 0.13, 0.16, 0.2, 0.25, 0.3, 0.4, 0.5};
+constexpr int kFloorCount = sizeof kFloors / sizeof kFloors[0];
+
+// Sets the channel's rims for the pieces' floors (-1: not cut back): the
+// restricting edge takes the slot after the rims, or the last.
+void LayOutRims(const Route& r, int rims, int event, const int* floors, GhostFitChannel* ch) {
+  const bool cut = floors[0] >= 0 || floors[1] >= 0;
+  ch->restricted = floors[0] >= 0;
+  ch->tirRim = cut ? std::min(rims, kMaxFitRims - 1) : -1;
+  ch->rimCount = cut ? ch->tirRim + 1 : rims;
+  if (cut) {
+    const int floor = floors[0] >= 0 ? floors[0] : floors[1];
+    ch->rimSurface[ch->tirRim] = r.eventSurface[event];
+    ch->tirSurface = r.eventSurface[event];
+    ch->tirFloor = kFloors[floor] + kRestrictEdgeRoom;
+  }
+}
+
+double FitPieceCut(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p, int event,
+                   int floor, GhostFitPiece* into = nullptr) {
+  job->tirEvent = floor >= 0 ? event : -1;
+  job->tirFloor = floor >= 0 ? kFloors[floor] : 0.0;
+  return FitRange(job, system, ch, p, into != nullptr ? into : &ch->pieces[p]);
+}
+
+// A cut-back piece's cut-away rays, fitted on their own into the next split
+// part of *pool (their edge at the floor the complement of the piece's):
+// kept where that fit holds as well as the rest, on enough rays.
+// The cut-away rays are a thin band of the domain, which the fit's grid
+// samples sparsely: the band is sampled afresh, kSplitGridX x kSplitGridY
+// over each sampled angle's domain in piece p's range, and those rays are
+// added to the fit's (then dropped again).
+void SampleBand(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch, int p,
+                int event, double below) {
+  constexpr double lowDegrees = kSplitDegrees - kOverlapDegrees, highDegrees = kSplitDegrees + kOverlapDegrees;
+  for (int j = 0; j < kFitSlopeSamples; ++j) {
+    const double degrees = kMaxDegrees * j / (kFitSlopeSamples - 1);
+    const FitDomainSample& d = ch.domain[j];
+    if ((p == 0 && degrees > highDegrees) || (p == 1 && degrees < lowDegrees) || d.xMax <= 0.0) {
+      continue;
+    }
+    for (int b = 0; b < kSplitGridY; ++b) {
+      for (int a = 0; a < kSplitGridX && FitScratch().count < kMaxSamples; ++a) {
+        Sample& s = FitScratch().samples[FitScratch().count];
+        const double x = d.xMax * a / (kSplitGridX - 1);
+        const double y = d.yLow + (d.yHigh - d.yLow) * b / (kSplitGridY - 1);
+        if (!TraceSample(r, x, y, std::tan(degrees * kDegree), &s) || !(s.margin[event] < below)) {
+          continue;
+        }
+        s.degrees = degrees;
+        s.x /= ch.scale;
+        s.y /= ch.scale;
+        s.t /= system.maxTan;
+        ++FitScratch().count;
+      }
+    }
+  }
+}
+
+void SplitOff(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p,
+              int event, int floor, GhostFitSystem* pool) {
+  if (pool->splitCount >= kMaxFitSplits) {
     return;
+  }
+  const int fitted = FitScratch().count;
+  SampleBand(r, system, *ch, p, event, kFloors[floor] + 2.0 * kRestrictEdgeRoom);
+  job->outer = true;
+  const double miss = FitPieceCut(job, system, ch, p, event, floor, &pool->splits[pool->splitCount]);
+  job->outer = false;
+  if (miss <= kRestrictP99Px && PieceMisses().count >= kMinSplitRays) {
+    ch->outerPiece[p] = pool->splitCount++;
+  }
+  FitScratch().count = fitted;
+}
+
+void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
+                    GhostFitChannel* ch, GhostFitSystem* pool) {
+  const int rims = ch->rimCount;
+  int floors[kMaxFitPieces] = {-1, -1};
+  LayOutRims(r, rims, -1, floors, ch);
+  double open[kMaxFitPieces];
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    open[p] = FitPieceCut(job, system, ch, p, -1, -1);
   }
   const int event = NearestTotalReflection(r);
-  if (event < 0) {
+  if (event < 0 || (open[0] <= kRestrictP99Px && open[1] <= kRestrictP99Px)) {
     return;
   }
-  const int rims = ch->rimCount;
-  const auto restrict = [&](int floor) {
-    ch->restricted = floor >= 0;
-    ch->tirRim = floor >= 0 ? std::min(rims, kMaxFitRims - 1) : -1;
-    ch->rimCount = floor >= 0 ? ch->tirRim + 1 : rims;
-    if (floor >= 0) {
-      ch->rimSurface[ch->tirRim] = r.eventSurface[event];
-      ch->tirSurface = r.eventSurface[event];
-      ch->tirFloor = kFloors[floor] + kRestrictEdgeRoom;
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    if (open[p] <= kRestrictP99Px) continue;
+    double misses[kFloorCount];
+    double best = open[p];
+    int chosen = -2;
+    for (int k = 0; k < kFloorCount && chosen == -2; ++k) {
+      floors[p] = k;
+      LayOutRims(r, rims, event, floors, ch);
+      misses[k] = FitPieceCut(job, system, ch, p, event, k);
+      best = std::min(best, misses[k]);
+      chosen = misses[k] <= kRestrictP99Px ? k : -2;
     }
-    job->tirEvent = floor >= 0 ? event : -1;
-    job->tirFloor = floor >= 0 ? kFloors[floor] : 0.0;
-    return FitPieces(job, system, ch);
-  };
-  double misses[kCount];
-  double best = open;
-  for (int k = 0; k < kCount; ++k) {
-    misses[k] = restrict(k);
-    if (misses[k] <= kRestrictP99Px) {
-      return;
+    if (chosen == -2) {
+      chosen = open[p] <= 1.2 * best ? -1 : kFloorCount - 1;
+      for (int k = 0; chosen >= 0 && k < kFloorCount; ++k) {
+        if (misses[k] <= 1.2 * best) {
+          chosen = k;
+          break;
+        }
+      }
     }
-    best = std::min(best, misses[k]);
+    floors[p] = chosen;
   }
-  int chosen = open <= 1.2 * best ? -1 : kCount - 1;
-  for (int k = 0; chosen >= 0 && k < kCount; ++k) {
-    if (misses[k] <= 1.2 * best) {
-      chosen = k;
-      break;
+  // The final layout, every piece fitted in it, and the cut-away rays split
+  // off where they can be fitted.
+  LayOutRims(r, rims, event, floors, ch);
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    if (floors[p] >= 0) {
+      SplitOff(r, job, system, ch, p, event, floors[p], pool);
     }
+    FitPieceCut(job, system, ch, p, event, floors[p]);
   }
-  restrict(chosen);
+  ch->split = ch->outerPiece[0] >= 0;
+  ch->restricted = floors[0] >= 0 && !ch->split;
 }
 
 void ScaleSamples(const GhostFitSystem& system, double scale) {
@@ -615,9 +706,31 @@ void ScaleSamples(const GhostFitSystem& system, double scale) {
   }
 }
 
+// The reflectance table of the face `surface` met from medium n1 into n2
+// (see ReflectanceTable): s = cos t gives sin^2 i = (1 - s^2) / eta^2.
+void FillReflectance(const Lens& lens, double n1, double n2, double wavelengthNm,
+                     ReflectanceTable* table) {
+  const double eta = n1 / n2;
+  table->eta2 = eta * eta;
+  for (int k = 0; k < kReflectanceSamples; ++k) {
+    const double c = static_cast<double>(k) / (kReflectanceSamples - 1);
+    const double sin2 = std::min(1.0, (1.0 - c * c) / table->eta2);
+    table->r[k] = static_cast<float>(
+        SurfaceReflectanceAt(n1, n2, lens.coating, wavelengthNm, std::sqrt(1.0 - sin2)));
+  }
+}
+
 void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int second,
-                int channel, GhostFitChannel* ch) {
+                int channel, GhostFitChannel* ch, GhostFitSystem* pool) {
   *ch = {};
+  for (int& outer : ch->outerPiece) {
+    outer = -1;
+  }
+  const double nm = kChannelWavelengthNm[channel];
+  FillReflectance(lens, IndexAfterSurface(lens, second - 1, nm), IndexAfterSurface(lens, second, nm),
+                  nm, &ch->reflection[0]);
+  FillReflectance(lens, IndexAfterSurface(lens, first, nm), IndexAfterSurface(lens, first - 1, nm),
+                  nm, &ch->reflection[1]);
   Route r{lens, {first, second, kChannelWavelengthNm[channel], system.imageDistance},
           system.stop, 0, {}, {}, 0};
   FindParaxial(&r);
@@ -640,9 +753,9 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   }
   ch->scale = scale;
   ScaleSamples(system, scale);
-  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees};
+  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false};
   ChooseRims(r, ch, &job);
-  FitRestricting(r, &job, system, ch);
+  FitRestricting(r, &job, system, ch, pool);
   ch->fitted = true;
 }
 
@@ -683,6 +796,7 @@ bool BuildGhostFits(const Lens& lens, GhostFitSystem* system) {
   const int stop = StopIndex(lens);
   const LensFocus green = FocusOf(lens, kChannelWavelengthNm[1]);
   system->count = 0;
+  system->splitCount = 0;
   if (stop < 0 || !green.focuses) {
     return false;
   }
@@ -713,7 +827,7 @@ bool BuildGhostFits(const Lens& lens, GhostFitSystem* system) {
       ghost.first = first;
       ghost.second = second;
       for (int c = 0; c < kLensChannels; ++c) {
-        FitChannel(lens, *system, first, second, c, &ghost.channels[c]);
+        FitChannel(lens, *system, first, second, c, &ghost.channels[c], system);
       }
     }
   }

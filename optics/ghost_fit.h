@@ -9,13 +9,16 @@
 //   the landing (X, Y) on the image plane, mm;
 //   each stop crossing's point (x, y), mm;
 //   at each meeting whose rim can clip, rho^2 = (x^2 + y^2) / (clear semi-diameter)^2;
-//   the path's transmission T (both reflectances, and 1 - R at every other face), as ln T:
-//   a sum over the faces, smoother than their product where a reflectance climbs
-//   towards total reflection, and positive once exponentiated.
+//   at each of the two reflecting faces, the squared cosine of the angle of incidence;
+//   the transmission of the path's other faces (1 - R at each), as its logarithm: a sum
+//   over the faces, smooth, and positive once exponentiated.
+// The two reflectances are not fitted: they are looked up at each point from its
+// fitted angles (ReflectanceTable), so that a face's climb to total reflection,
+// with its kink at the critical angle, is as sharp as the trace has it.
 // The plane of the light and the axis is a mirror plane: (x, y, t) -> (-x, y, t)
 // mirrors every point in x, and (x, y, t) -> (-x, -y, -t) is the half turn. So
 // Y and the stop's y are even in x and odd overall, X and the stop's x odd in
-// x and odd overall, rho^2 and T even in x and even overall; only the
+// x and odd overall, rho^2, the cosines and T even in x and even overall; only the
 // monomials of that parity are fitted.
 #pragma once
 
@@ -30,6 +33,7 @@ constexpr int kMaxFitTerms = 40;       // monomials of (x, y, t) of one parity u
 constexpr int kMaxCollapsedTerms = 20;  // monomials of (x, y) of one x parity up to degree 7
 constexpr int kFitSlopeSamples = 20;   // the light's angles the fit's rays are traced at
 constexpr int kMaxFitPieces = 2;       // ranges of t fitted separately
+constexpr int kMaxFitSplits = 96;      // split parts over all ghosts, channels and pieces
 
 // One fitted quantity: the coefficients of its parity's monomials (see
 // FitMonomial) in the scaled variables x / scale, y / scale, t / tMax.
@@ -47,7 +51,19 @@ struct GhostFitPiece {
   FitPolynomial landingX, landingY;
   FitPolynomial stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];
   FitPolynomial rim[kMaxFitRims];
-  FitPolynomial transmission;  // ln T
+  FitPolynomial transmission;  // ln of the product of (1 - R) over the faces that do not reflect
+  FitPolynomial incidence[2];  // cos^2 of the angle of incidence at the two reflections
+};
+
+// A reflecting face's reflectance (the mean of s and p, its coating included)
+// against s = sqrt(1 - eta^2 sin^2 i), the refracted cosine (0 at and past
+// the critical angle), i the angle of incidence and eta = n1 / n2 from the
+// side the light comes from: in s the climb to total reflection is about
+// linear, so that a table read linearly follows it.
+constexpr int kReflectanceSamples = 65;
+struct ReflectanceTable {
+  double eta2;  // (n1 / n2)^2
+  float r[kReflectanceSamples];  // at s = k / (kReflectanceSamples - 1)
 };
 
 // Where the fit's rays were found at each sampled t: the box of entrance
@@ -68,7 +84,10 @@ struct FitAccuracy {
 
 struct GhostFitChannel {
   bool fitted;        // false: no ray of this ghost passes anywhere (never drawn)
-  bool restricted;    // the domain was cut back (grazing rays or total reflection near its edge)
+  bool restricted;    // at 0..20 degrees the domain was cut back (grazing rays or total reflection
+                      // near its edge) and the rays cut away are not drawn
+  bool split;         // at 0..20 degrees the domain was cut in two: the rays cut away are fitted
+                      // and drawn as a part of their own (see GhostPartCount)
   double scale;       // mm: x and y enter the fits as x / scale, y / scale
   int crossingCount;  // stop crossings on the path (0..kMaxFitCrossings)
   int rimCount;
@@ -79,7 +98,10 @@ struct GhostFitChannel {
   int tirSurface;
   double tirFloor;
   double paraxialStop[kMaxFitCrossings][2];  // d(stop y)/dy and d(stop y)/dt near the axis
+  ReflectanceTable reflection[2];            // the faces reflecting first and second
   int pieceCount;
+  int outerPiece[kMaxFitPieces];  // -1, or the split part's fits (GhostFitSystem::splits) of
+                                  // the rays piece k's restriction cuts away
   GhostFitPiece pieces[kMaxFitPieces];
   FitDomainSample domain[kFitSlopeSamples];
   FitAccuracy accuracy;
@@ -104,6 +126,8 @@ struct GhostFitSystem {
   double fadeTan;              // ghosts fade out from here to maxTan
   double lightCoefficients[kLensChannels][4];  // the chief ray's landing Y: c0 t + c1 t^3 + ...
   double fitSeconds;           // how long BuildGhostFits took
+  int splitCount;
+  GhostFitPiece splits[kMaxFitSplits];  // the split parts' fits
 };
 
 // Fits every ghost and channel of `lens` (about a second for a double-Gauss;
@@ -130,12 +154,24 @@ struct CollapsedGhost {
   CollapsedPolynomial stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];
   CollapsedPolynomial rim[kMaxFitRims];
   CollapsedPolynomial transmission;
+  CollapsedPolynomial incidence[2];
+  const ReflectanceTable* reflection[2];  // the fit's own
 };
 
-// Collapses ghost `ghost`'s channel at tan theta = t (0 <= t <= maxTan). False
-// when the channel was not fitted, or t lies outside the fits' reach.
+// The reflectance of `table`'s face where the angle of incidence has cosine
+// squared `cos2` (clamped to 0..1): read linearly.
+double ReflectanceAt(const ReflectanceTable& table, double cos2);
+
+// The parts a ghost's channel is drawn in at tan theta = t: 2 where its domain
+// was split there (part 1: the rays near total reflection that part 0 cuts
+// away, its edge there complementary to part 0's), else 1.
+int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double t);
+
+// Collapses part `part` of ghost `ghost`'s channel at tan theta = t
+// (0 <= t <= maxTan). False when the channel was not fitted, t lies outside
+// the fits' reach, or there is no such part at t.
 bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
-                   CollapsedGhost* collapsed);
+                   CollapsedGhost* collapsed, int part = 0);
 
 // Every fitted quantity at one entrance point.
 struct GhostPoint {
@@ -172,7 +208,9 @@ struct GhostRow {
   RowPolynomial landingX, landingY, dXdu, dXdv, dYdu, dYdv;
   RowPolynomial stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];
   RowPolynomial rim[kMaxFitRims];
-  RowPolynomial transmission;  // ln T
+  RowPolynomial transmission;  // ln of the other faces' (1 - R)
+  RowPolynomial incidence[2];  // cos^2 of the angle of incidence at the two reflections
+  const ReflectanceTable* reflection[2];
 };
 
 // `collapsed` along the row at y (mm). No allocation.

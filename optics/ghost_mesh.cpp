@@ -29,6 +29,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kScan = 16;              // scan points a side when finding the box
+constexpr int kMaxScan = 2 * kScan;    // the fine scan of the whole domain
 constexpr int kNewtonSteps = 6;
 constexpr int kMaxGrowths = 2;
 constexpr double kCrossingRoom = 1.3;  // the crossing's box over its linear estimate
@@ -38,7 +39,7 @@ constexpr int kMaxVertices = (kMaxGhostGridCells + 1) * (kMaxGhostGridCells + 1)
 constexpr int kMaxClips = kMaxFitRims + kMaxFitCrossings;
 constexpr int kHistogram = 64;
 constexpr double kFarRim = 0.8;  // rho^2 below which a rim cuts nothing (DropFarRims)
-static_assert(2 * kScan <= kMaxRowPoints && kMaxGhostGridCells + 1 <= kMaxRowPoints,
+static_assert(kMaxScan <= kMaxRowPoints && kMaxGhostGridCells + 1 <= kMaxRowPoints,
               "a scan's or the grid's row is evaluated at once");
 
 struct Box {
@@ -174,16 +175,24 @@ Box CrossingBox(const Frame& f, int k, const Box& domain, double yStart) {
   return {-rx, rx, y - ry, y + ry};
 }
 
+// The landing's largest stretch over a scan: mm on the image plane per mm of
+// entrance, along x and along y, between neighbouring passing scan points.
+struct Stretch {
+  double x, y;
+};
+
 // Scans `box` (n x n points) for the entrance points that pass everything,
 // and notes how far out each rim's rho^2 reaches over them.
-// Returns their box (empty when none passes); writes the landing's extent (mm) of the passing points, and the
-// limiting crossing: the one that alone turns away the most points that pass
-// everything else.
-Box Scan(Frame* f, const Box& box, int n, double* extent) {
+// Returns their box (empty when none passes); writes the landing's extent
+// (mm) of the passing points, its stretch, and the limiting crossing: the one
+// that alone turns away the most points that pass everything else.
+Box Scan(Frame* f, const Box& box, int n, double* extent, Stretch* stretch) {
   Box lit = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
   double lx0 = HUGE_VAL, lx1 = -HUGE_VAL, ly0 = HUGE_VAL, ly1 = -HUGE_VAL;
   int turnedAway[kMaxFitCrossings] = {};
   const double dx = (box.x1 - box.x0) / (n - 1), dy = (box.y1 - box.y0) / (n - 1);
+  static double landed[2 * kMaxScan * kMaxScan];  // NaN where the point does not pass
+  *stretch = {0.0, 0.0};
   static GhostRowPoints p;  // scratch
   double xs[kMaxRowPoints];
   for (int i = 0; i < n; ++i) {
@@ -202,6 +211,8 @@ Box Scan(Frame* f, const Box& box, int n, double* extent) {
     }
     for (int i = 0; i < n; ++i) {
       const double x = xs[i];
+      double* here = &landed[2 * (j * n + i)];
+      here[0] = here[1] = NAN;
       const bool rims = PassesRims(*f, p, i);
       int failing = -1;
       const int failed = CrossingsFailed(*f, p, i, &failing);
@@ -216,6 +227,16 @@ Box Scan(Frame* f, const Box& box, int n, double* extent) {
       lx1 = std::max(lx1, p.landingX[i]);
       ly0 = std::min(ly0, p.landingY[i]);
       ly1 = std::max(ly1, p.landingY[i]);
+      here[0] = p.landingX[i];
+      here[1] = p.landingY[i];
+      const double* left = i > 0 ? here - 2 : nullptr;
+      const double* below = j > 0 ? here - 2 * n : nullptr;
+      if (left != nullptr && !std::isnan(left[0])) {
+        stretch->x = std::max(stretch->x, std::hypot(here[0] - left[0], here[1] - left[1]) / dx);
+      }
+      if (below != nullptr && !std::isnan(below[0])) {
+        stretch->y = std::max(stretch->y, std::hypot(here[0] - below[0], here[1] - below[1]) / dy);
+      }
     }
   }
   f->limiting = 0;
@@ -236,7 +257,7 @@ Box Widen(const Box& lit, const Box& box, int n) {
 // passes. The crossings' boxes narrow the scan when the ghost is small (a
 // stopped-down bundle is a small part of the domain); when that scan finds
 // nothing, the whole domain is scanned finely.
-Box FindBox(Frame* f, const GhostFitChannel& ch, double* extent) {
+Box FindBox(Frame* f, const GhostFitChannel& ch, double* extent, Stretch* stretch) {
   const Box domain = DomainAt(ch, f->input.tanTheta);
   if (domain.Empty()) {
     return domain;
@@ -251,7 +272,7 @@ Box FindBox(Frame* f, const GhostFitChannel& ch, double* extent) {
   // narrow (the stop's map bends): that side doubles, within the domain; if
   // it keeps reaching the edge, the whole domain is scanned.
   for (int growth = 0; growth <= kMaxGrowths && !box.Empty(); ++growth) {
-    const Box lit = Scan(f, box, kScan, extent);
+    const Box lit = Scan(f, box, kScan, extent, stretch);
     if (lit.x0 > lit.x1) {
       break;
     }
@@ -266,12 +287,21 @@ Box FindBox(Frame* f, const GhostFitChannel& ch, double* extent) {
     }
     box = grown;
   }
-  const Box lit = Scan(f, domain, 2 * kScan, extent);
+  const Box lit = Scan(f, domain, kMaxScan, extent, stretch);
   return lit.x0 > lit.x1 ? Box{0.0, 0.0, 0.0, 0.0} : Widen(lit, domain, 2 * kScan);
 }
 
-// The grid's state while one mesh is built: each clip's margin at every
-// vertex, and each vertex's transmission and |det J|; scratch, per mesh.
+// The box of a split ghost's band (see BuildGhostMesh): the passing points
+// of a fine scan of the whole domain, one scan step wider.
+Box BandBox(Frame* f, const GhostFitChannel& ch, double* extent, Stretch* stretch) {
+  const Box domain = DomainAt(ch, f->input.tanTheta);
+  if (domain.Empty()) {
+    return domain;
+  }
+  const Box lit = Scan(f, domain, kMaxScan, extent, stretch);
+  return lit.x0 > lit.x1 ? Box{0.0, 0.0, 0.0, 0.0} : Widen(lit, domain, kMaxScan);
+}
+
 // Leaves out the rims whose rho^2 stays below kFarRim over the last scan,
 // whose box holds the grid's: at a fifth of the radius squared inside
 // everywhere, such a rim cuts no ray, and its distance in cells (a margin of
@@ -466,21 +496,31 @@ double Fade(const GhostFitSystem& system, double t) {
 }  // namespace
 
 void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
-                    const GhostFrameInput& input, GhostMesh* mesh) {
+                    const GhostFrameInput& input, GhostMesh* mesh, int part) {
   MakeEmpty(mesh);
   Frame f = MakeFrame(input, 0);
   const double t = input.tanTheta;
-  if (!CollapseGhost(system, ghost, channel, t, &f.g) || f.g.crossingCount == 0) {
+  if (!CollapseGhost(system, ghost, channel, t, &f.g, part) || f.g.crossingCount == 0) {
     return;
   }
   const GhostFitChannel& ch = system.ghosts[ghost].channels[channel];
   double extent = 0.0;
-  const Box box = FindBox(&f, ch, &extent);
+  Stretch stretch = {0.0, 0.0};
+  // A split ghost's part 1 is a thin band near total reflection, which the
+  // crossings' narrowed boxes can miss in places: its box comes from a fine
+  // scan of the whole domain, and its grid is as fine as a grid goes.
+  const bool band = part == 1;
+  const Box box = band ? BandBox(&f, ch, &extent, &stretch) : FindBox(&f, ch, &extent, &stretch);
   if (box.Empty()) {
     return;
   }
   DropFarRims(&f);
-  const double cellsWanted = std::ceil(extent * input.pixelsPerMm / kPixelsPerCell);
+  extent = band ? 1e6 : extent;  // mm: the finest grid for the band
+  // Enough cells that the ghost's extent, and its most stretched cells (the
+  // landing bends hard towards a rim), come to about kPixelsPerCell each: a
+  // coarse cell there draws its straight edge as a tooth.
+  const double stretched = std::max(stretch.x * (box.x1 - box.x0), stretch.y * (box.y1 - box.y0));
+  const double cellsWanted = std::ceil(std::max(extent, stretched) * input.pixelsPerMm / kPixelsPerCell);
   const int cells = static_cast<int>(std::clamp(
       std::isfinite(cellsWanted) ? cellsWanted : 0.0, double{kMinGhostGridCells},
       double{kMaxGhostGridCells}));
@@ -502,20 +542,24 @@ constexpr int kFigureSamples = 160;
 constexpr int kMaxFigureSide = kFigureSamples + kMaxGhostGridCells;
 static_assert(kMaxFigureSide <= kMaxRowPoints, "a row of samples is evaluated at once");
 
-// The passing sample points: their landing and the flux T A0 each carries.
+// The passing sample points of every part: their landing and the flux T A0
+// each carries.
+constexpr int kMaxFigureSamples = 2 * kMaxFigureSide * kMaxFigureSide;
 struct FigureSamples {
   int count;
-  double x[kMaxFigureSide * kMaxFigureSide], y[kMaxFigureSide * kMaxFigureSide];
-  double flux[kMaxFigureSide * kMaxFigureSide];
+  double x[kMaxFigureSamples], y[kMaxFigureSamples];
+  double flux[kMaxFigureSamples];
 };
 
-// The samples of the ghost being figured: scratch, refilled for each ghost
-// (SamplePassing) before it is read, so nothing to reset; kept off the stack.
+// The samples of the ghost being figured: scratch, emptied for each ghost
+// and refilled (SamplePassing, every part) before it is read, so nothing to
+// reset; kept off the stack.
 FigureSamples& Samples() {
   static FigureSamples samples;
   return samples;
 }
 
+// Appends the passing sample points of `mesh`'s box to Samples().
 void SamplePassing(const Frame& f, const GhostMesh& mesh) {
   const int cells = mesh.side - 1;
   const int n = cells * ((kFigureSamples + cells - 1) / cells);
@@ -527,7 +571,6 @@ void SamplePassing(const Frame& f, const GhostMesh& mesh) {
     xs[i] = b[0] + (i + 0.5) * dx;
   }
   FigureSamples& samples = Samples();
-  samples.count = 0;
   for (int j = 0; j < n; ++j) {
     const double y = b[2] + (j + 0.5) * dy;
     EvaluateRow(f, y, xs, n, &p);
@@ -574,13 +617,17 @@ void ComputeGhostFigures(const GhostFitSystem& system, int ghost, int channel,
                          const GhostFrameInput& input, GhostMesh* scratch, GhostFigures* figures) {
   *figures = {};
   figures->empty = true;
-  BuildGhostMesh(system, ghost, channel, input, scratch);
-  if (scratch->empty) {
-    return;
+  // Every part's passing points, part 0 last so that *scratch ends as its mesh.
+  Samples().count = 0;
+  for (int part = GhostPartCount(system, ghost, channel, input.tanTheta) - 1; part >= 0; --part) {
+    BuildGhostMesh(system, ghost, channel, input, scratch, part);
+    if (scratch->empty) {
+      continue;
+    }
+    Frame f = MakeFrame(input, scratch->limitingCrossing);
+    CollapseGhost(system, ghost, channel, input.tanTheta, &f.g, part);
+    SamplePassing(f, *scratch);
   }
-  Frame f = MakeFrame(input, scratch->limitingCrossing);
-  CollapseGhost(system, ghost, channel, input.tanTheta, &f.g);
-  SamplePassing(f, *scratch);
   const FigureSamples& samples = Samples();
   double flux = 0.0, sx = 0.0, sy = 0.0;
   double extent[4] = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};

@@ -7,7 +7,7 @@
 // light's meridional frame, +y towards the light's image. On screen turn it by
 // azimuth - pi/2 (so +y points from the view's centre towards the light) and
 // scale by f_px / EFL_green. Its (stopX, stopY) is already in the iris's own
-// frame (mm at the stop): texture coordinate = 0.5 + stop / (2 * fullRadius)
+// frame (see TurnToIris: the lens as held, which the picture shows upright) (mm at the stop): texture coordinate = 0.5 + stop / (2 * fullRadius)
 // for a texture whose full opening fills it. Multiply irradiance by weight
 // and by the gain; draw both faces (folds turn triangles over).
 #pragma once
@@ -44,11 +44,12 @@ struct GhostMesh {
   bool empty;
 };
 
-// One ghost and channel for this frame; no allocation. Past the fits' reach
-// (system.fadeTan .. maxTan) the irradiance and flux fade to 0, beyond it the
-// mesh is empty.
+// One ghost and channel for this frame, or one part of it where its domain
+// is split (see GhostPartCount: draw every part); no allocation. Past the
+// fits' reach (system.fadeTan .. maxTan) the irradiance and flux fade to 0,
+// beyond it the mesh is empty.
 void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
-                    const GhostFrameInput& input, GhostMesh* mesh);
+                    const GhostFrameInput& input, GhostMesh* mesh, int part = 0);
 
 // The figures --print-ghosts shows, from the same fits and grid.
 struct GhostFigures {
@@ -59,7 +60,8 @@ struct GhostFigures {
   bool empty;               // no ray: flux 0, the rest undefined
 };
 
-// Figures of ghost `ghost`, channel `channel` for `input`; `scratch` is the
-// mesh it builds on the way (large: keep it static). No allocation.
+// Figures of ghost `ghost`, channel `channel` for `input`, every part
+// counted; `scratch` is the mesh it builds on the way (large: keep it static),
+// left as part 0's. No allocation.
 void ComputeGhostFigures(const GhostFitSystem& system, int ghost, int channel,
                          const GhostFrameInput& input, GhostMesh* scratch, GhostFigures* figures);

@@ -147,6 +147,9 @@ struct Walk {
         SurfaceReflectanceAt(n1, n2, lens.coating, route.wavelengthNm, cosIn);
     if (reflect) {
       d = d + (2.0 * cosIn) * normal;
+      const int k = s == route.second ? 0 : 1;
+      result->reflectCos[k] = cosIn;
+      result->reflectance[k] = reflectance;
       result->transmission *= reflectance;
       return TraceFate::Landed;
     }
@@ -218,8 +221,11 @@ int TraceEventCount(const Lens& lens, const TraceRoute& route) {
 }
 
 void TurnToIris(double azimuth, double x, double y, double* irisX, double* irisY) {
-  // A turn by a = azimuth - pi/2: cos a = sin(azimuth), sin a = -cos(azimuth).
-  const double c = std::sin(azimuth), s = -std::cos(azimuth);
+  // The meridional +y is the rays' sideways travel, away from the light. On
+  // the upright picture, as the lens is held, the light lies at `azimuth`, so
+  // the rays travel towards azimuth + pi, and +y (at pi/2) turns by
+  // a = azimuth + pi/2: cos a = -sin(azimuth), sin a = cos(azimuth).
+  const double c = -std::sin(azimuth), s = std::cos(azimuth);
   *irisX = c * x - s * y;
   *irisY = s * x + c * y;
 }
@@ -230,6 +236,8 @@ TraceFate TraceRay3d(const Lens& lens, const TraceRoute& route, const TraceClips
   result->endedAt = -1;
   result->landingX = result->landingY = 0.0;
   result->transmission = 1.0;
+  result->reflectCos[0] = result->reflectCos[1] = 1.0;
+  result->reflectance[0] = result->reflectance[1] = 1.0;
   result->eventCount = 0;
   result->stopCrossings = 0;
   result->overRim = 0.0;

@@ -31,8 +31,9 @@ struct TraceClips {
   double rimScale;           // every surface's clear semi-diameter times this (1: as built)
   const IrisOpening* iris;   // the stop's opening (mm at the stop, its own frame); nullptr:
                              // the stop's clear semi-diameter times rimScale, round
-  double azimuth;            // radians: the meridional frame's +y is the direction `azimuth`
-                             // in the iris's frame (see TurnToIris)
+  double azimuth;            // radians: the light's direction on the upright picture; the
+                             // meridional +y is the direction azimuth + pi in the iris's
+                             // frame (see TurnToIris)
 };
 
 enum class TraceFate {
@@ -54,6 +55,8 @@ struct TraceResult {
   double landingX, landingY;     // mm on the image plane (when Landed)
   double transmission;           // product of the two reflectances and of (1 - R) at every other
                                  // face met, at the ray's angles (so far, when it ended early)
+  double reflectCos[2];          // the cosine of incidence at the two reflections, in the
+  double reflectance[2];         // order met, and the reflectance there (1, 1 until met)
   int eventCount;                // meetings made (all the route's, when Landed)
   int surface[kMaxTraceEvents];  // the surface met at each meeting
   double x[kMaxTraceEvents], y[kMaxTraceEvents];  // the ray's height there, mm
@@ -77,8 +80,12 @@ int TraceEventCount(const Lens& lens, const TraceRoute& route);
 TraceFate TraceRay3d(const Lens& lens, const TraceRoute& route, const TraceClips& clips,
                      double x, double y, double tanTheta, TraceResult* result);
 
-// A point of the meridional frame in the iris's own frame: turned by
-// azimuth - pi/2, so that the meridional +y becomes the direction `azimuth`.
+// A point of the meridional frame in the iris's own frame (the lens as it is
+// held, upright like the picture), for a light at `azimuth` on the picture:
+// turned by azimuth + pi/2, so that the meridional +y, the rays' sideways
+// travel away from the light, becomes the direction azimuth + pi. (The image
+// plane is the picture turned by a half turn, so the landing turns by
+// azimuth - pi/2 onto the screen; the stop does not.)
 void TurnToIris(double azimuth, double x, double y, double* irisX, double* irisY);
 
 // The chief ray's entrance height: the y at which a ray along

@@ -182,10 +182,18 @@ InfoLine ComposeSoftOcclusionLine(float fraction, float intensity) {
 namespace {
 
 // Where a row of `text` from `start`, with room for `room` characters but too
-// short for the rest, ends: before its last space or after its last '/' when
-// that leaves it more than half full, else where it is full.
+// short for the rest, ends. When the rest fits on one more row, after the
+// row's last comma, so that no clause is split ("BFD 36.11" from its "mm");
+// else before its last space or after its last '/'; either only when that
+// leaves the row more than half full, else where it is full.
 size_t RowBreak(const char* text, size_t start, size_t room) {
   const size_t full = start + room;
+  const size_t length = std::strlen(text);
+  for (size_t end = full; end > start + room / 2; --end) {
+    if (text[end] == ' ' && text[end - 1] == ',' && length - (end + 1) <= room) {
+      return end;
+    }
+  }
   for (size_t end = full; end > start + room / 2; --end) {
     if (text[end] == ' ' || text[end - 1] == '/') {
       return end;

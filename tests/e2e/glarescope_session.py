@@ -122,6 +122,27 @@ def preset_text(folder, name):
         return f.read()
 
 
+def preset_at_exposure(name, factor):
+    """The text of the lens preset `name` with its exposure factor (on the
+    gain that needs no guessing) set to `factor`, whatever the preset sets:
+    a test that measures ghosts then does not follow the look a preset is given."""
+    text = re.sub(r"(?m)^exposure\s*=.*\n", "", preset_text("lenses", name))
+    return "exposure = %r\n" % factor + text
+
+
+@contextmanager
+def preset_session(name, factor, **options):
+    """A session of the demo with --lens on a copy of the lens preset `name`,
+    under its own file name, at exposure factor `factor` (preset_at_exposure);
+    the copy goes with the session."""
+    with tempfile.TemporaryDirectory(prefix="glarescope-lens-") as folder:
+        path = os.path.join(folder, name + ".toml")
+        save_as_an_editor_does(path, preset_at_exposure(name, factor))
+        with GlarescopeSession(args=["--lens", path, "--windowed"], answer=None,
+                               **options) as session:
+            yield session
+
+
 def save_as_an_editor_does(path, text):
     """A new file written beside `path` and moved over it, as editors save."""
     scratch = path + ".new"

@@ -6,13 +6,10 @@ the file row under it gives the lens's numbers.
 On a French keyboard the keys at the US places of - and = (which print ) and
 =) do the same."""
 
-import contextlib
-import os
 import re
-import tempfile
 import unittest
 
-from glarescope_session import ROOT, GlarescopeSession, shot_path
+from glarescope_session import preset_session, shot_path
 from pictures import maze_hidden, read_overlay_row
 
 TURN_FRAMES = 50  # key A: the light 10 degrees to the right of the line of sight
@@ -21,20 +18,12 @@ LENS_ROW, EXPOSURE_ROW, FILE_ROW = 140, 120, 100
 
 # The preset's own gain, whatever its file's factor, two EV down: its
 # ghosts at f/2 then leave the overlay's white rows readable over them.
-EXPOSURE_FACTOR = "exposure = 0.25\n"
+EXPOSURE_FACTOR = 0.25
 
 
-@contextlib.contextmanager
 def double_gauss(**options):
     """The double-Gauss preset under its own file name, at EXPOSURE_FACTOR."""
-    with open(os.path.join(ROOT, "lenses", "double-gauss-50.toml")) as f:
-        text = EXPOSURE_FACTOR + re.sub(r"(?m)^exposure\s*=.*$", "", f.read())
-    with tempfile.TemporaryDirectory(prefix="glarescope-exposure-") as folder:
-        path = os.path.join(folder, "double-gauss-50.toml")
-        with open(path, "w") as f:
-            f.write(text)
-        with GlarescopeSession(args=["--lens", path, "--windowed"], answer=None, **options) as s:
-            yield s
+    return preset_session("double-gauss-50", EXPOSURE_FACTOR, **options)
 
 
 def ghost_light(shot):
@@ -76,10 +65,12 @@ class ExposureTest(unittest.TestCase):
         with double_gauss() as s:
             e = Exposure(s)
             shot = e.rows("2.0", "AUTO +0 EV")
-            # Under the rows, the file row with the lens's numbers (broken onto a second row).
-            self.assertTrue(read_overlay_row(shot, FILE_ROW).startswith(
-                "LENS FILE loaded double-gauss-50.toml: EFL 50.36 mm, BFD"),
-                read_overlay_row(shot, FILE_ROW))
+            # Under the rows, the file row with the lens's numbers (broken onto a
+            # second row after a comma, the BFD with its unit on the next).
+            file_row = read_overlay_row(shot, FILE_ROW)
+            self.assertTrue(file_row.startswith(
+                "LENS FILE loaded double-gauss-50.toml: EFL 50.36 mm,"), file_row)
+            self.assertNotIn("BFD", file_row)
             for _ in range(4):
                 s.press("bracketleft")
             e.rows("8", "AUTO +0 EV")

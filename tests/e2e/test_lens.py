@@ -11,10 +11,9 @@ import re
 import shutil
 import tempfile
 import unittest
-from contextlib import contextmanager
 
-from glarescope_session import (ROOT, GlarescopeSession, preset_text, save_as_an_editor_does,
-                                shot_path)
+from glarescope_session import (ROOT, GlarescopeSession, preset_at_exposure, preset_session,
+                                save_as_an_editor_does, shot_path)
 from pictures import maze_hidden, overlay_row_pixels, read_overlay_row
 
 TURN_FRAMES = 50  # key A: the light 10 degrees to the right of the line of sight
@@ -54,22 +53,14 @@ EXPOSURES = {"double-gauss-50": 0.25, "cooke-triplet": 0.1}
 
 def preset(name):
     """The preset's text with its exposure factor set to EXPOSURES[name]."""
-    text = re.sub(r"^exposure = .*\n", "", preset_text("lenses", name), flags=re.M)
-    return re.sub(r"^(name = .*)$", r"\1\nexposure = %r" % EXPOSURES[name], text, count=1,
-                  flags=re.M)
+    return preset_at_exposure(name, EXPOSURES[name])
 
 
-@contextmanager
 def double_gauss(**options):
-    """A session of the demo with the double-Gauss lens (from a copy of the
-    preset at its exposure here): coated, its ghosts compact and bright
-    enough to count at every stop."""
-    with tempfile.TemporaryDirectory(prefix="glarescope-lens-") as folder:
-        path = os.path.join(folder, "double-gauss-50.toml")
-        save_as_an_editor_does(path, preset("double-gauss-50"))
-        with GlarescopeSession(args=["--lens", path, "--windowed"], answer=None,
-                               **options) as session:
-            yield session
+    """A session of the demo with the double-Gauss lens (a copy of the preset
+    at its exposure here): coated, its ghosts compact and bright enough to
+    count at every stop."""
+    return preset_session("double-gauss-50", EXPOSURES["double-gauss-50"], **options)
 
 
 def ghosts_left_of_the_overlay(session):

@@ -180,10 +180,11 @@ TEST_F(LensChainTest, GhostsArePlacedWhereTheTraceLandsThem) {
   };
   const GhostFitSystem* fits = LensGhostFits();
   ASSERT_NE(fits, nullptr);
+  // Ghosts whose domain was cut back, or split in two, have their own figures.
   const auto restricted = [&](const trace::Path& path, int c) {
     for (int g = 0; g < fits->count; ++g) {
       if (fits->ghosts[g].second == path.back && fits->ghosts[g].first == path.front) {
-        return fits->ghosts[g].channels[c].restricted;
+        return fits->ghosts[g].channels[c].restricted || fits->ghosts[g].channels[c].split;
       }
     }
     return true;

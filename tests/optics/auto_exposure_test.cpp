@@ -81,10 +81,49 @@ double BrightestTracedGreenMean(const Lens& lens) {
   return brightest;
 }
 
-TEST(AutoExposure, TheBrightestTracedGreenGhostShowsTheTargetLevel) {
+// A plano-convex singlet behind a round stop: its one ghost is cut by the
+// stop alone, so the aperture texture, not the mesh's weights, draws its edge.
+constexpr char kSinglet[] = R"(name = "Plano-convex singlet"
+[aperture]
+fnumber = 8.0
+blades = 6
+[[surface]]
+radius = 0.0
+thickness = 2.0
+ior = 1.0
+diameter = 12.0
+stop = true
+[[surface]]
+radius = 50.0
+thickness = 5.0
+ior = 1.5168
+abbe = 64.17
+diameter = 25.0
+[[surface]]
+radius = 0.0
+thickness = 0.0
+ior = 1.0
+diameter = 25.0
+)";
+
+// The presets and the singlet, by name.
+std::vector<std::pair<std::string, Lens>> GainLenses() {
+  std::vector<std::pair<std::string, Lens>> lenses;
   for (const std::string& name : LensPresetNames()) {
+    lenses.push_back({name, ReadPreset(name)});
+  }
+  Lens singlet{};
+  char message[256];
+  EXPECT_TRUE(ParseLensFile(kSinglet, sizeof kSinglet - 1, "singlet.toml", &singlet, message,
+                            sizeof message))
+      << message;
+  lenses.push_back({"singlet", singlet});
+  return lenses;
+}
+
+TEST(AutoExposure, TheBrightestTracedGreenGhostShowsTheTargetLevel) {
+  for (const auto& [name, lens] : GainLenses()) {
     SCOPED_TRACE(name);
-    const Lens lens = ReadPreset(name);
     ASSERT_TRUE(BuildGhostFits(lens, &Fits()));
     const double level = AutoGhostGain(Fits(), ShapeOf(lens)) * BrightestTracedGreenMean(lens);
     EXPECT_NEAR(level, kAutoExposureLevel, 0.10 * kAutoExposureLevel);

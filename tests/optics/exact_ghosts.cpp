@@ -134,8 +134,8 @@ GhostStats StatsOf(const GhostGrid& grid, double pupilRadius) {
     if (ray.fate != Fate::Kept) continue;
     ++stats.rays;
     sumT += ray.transmission;
-    sumX += ray.landing.x;
-    sumY += ray.landing.y;
+    sumX += ray.transmission * ray.landing.x;
+    sumY += ray.transmission * ray.landing.y;
     stats.extent[0] = std::min(stats.extent[0], ray.landing.x);
     stats.extent[1] = std::max(stats.extent[1], ray.landing.x);
     stats.extent[2] = std::min(stats.extent[2], ray.landing.y);
@@ -144,13 +144,14 @@ GhostStats StatsOf(const GhostGrid& grid, double pupilRadius) {
   stats.lit = stats.rays > 0;
   if (!stats.lit) return stats;
   stats.flux = sumT * grid.step * grid.step / (kPi * pupilRadius * pupilRadius);
-  stats.centre[0] = sumX / stats.rays;
-  stats.centre[1] = sumY / stats.rays;
+  stats.centre[0] = sumT > 0.0 ? sumX / sumT : 0.0;
+  stats.centre[1] = sumT > 0.0 ? sumY / sumT : 0.0;
   const double width = std::max(stats.extent[1] - stats.extent[0], 1e-12);
   const double height = std::max(stats.extent[3] - stats.extent[2], 1e-12);
   stats.binSize[0] = width / kHistogramSide;
   stats.binSize[1] = height / kHistogramSide;
-  std::vector<int> bins(kHistogramSide * kHistogramSide, 0);
+  std::vector<int>& bins = stats.bins;
+  bins.assign(kHistogramSide * kHistogramSide, 0);
   for (const TracedRay& ray : grid.rays) {
     if (ray.fate != Fate::Kept) continue;
     const int i = std::min(kHistogramSide - 1, static_cast<int>((ray.landing.x - stats.extent[0]) / stats.binSize[0]));
@@ -166,43 +167,63 @@ GhostStats StatsOf(const GhostGrid& grid, double pupilRadius) {
   return stats;
 }
 
+bool TiesWithFullest(const GhostStats& stats, int i, int j) {
+  if (stats.bins.empty() || i < 0 || j < 0 || i >= kHistogramSide || j >= kHistogramSide) return false;
+  const int fullest = *std::max_element(stats.bins.begin(), stats.bins.end());
+  return stats.bins[j * kHistogramSide + i] >= fullest - std::sqrt(static_cast<double>(fullest));
+}
+
 ImageMask EmptyMask(double xMin, double xMax, double yMin, double yMax, int side) {
   const double span = std::max(xMax - xMin, yMax - yMin) * (1.0 + 1e-9) + 1e-12;
   return {0.5 * (xMin + xMax) - 0.5 * span, 0.5 * (yMin + yMax) - 0.5 * span, span / side, side,
           std::vector<unsigned char>(static_cast<size_t>(side) * side, 0)};
 }
 
-void MarkCells(const double* xs, const double* ys, const bool* alive, int side, ImageMask* mask) {
-  for (int j = 0; j + 1 < side; ++j) {
-    for (int i = 0; i + 1 < side; ++i) {
-      const int c[4] = {j * side + i, j * side + i + 1, (j + 1) * side + i + 1, (j + 1) * side + i};
-      if (!(alive[c[0]] && alive[c[1]] && alive[c[2]] && alive[c[3]])) continue;
-      const Corners a = {{xs[c[0]], xs[c[1]], xs[c[2]]}, {ys[c[0]], ys[c[1]], ys[c[2]]}, {}, {}, {}};
-      const Corners b = {{xs[c[0]], xs[c[2]], xs[c[3]]}, {ys[c[0]], ys[c[2]], ys[c[3]]}, {}, {}, {}};
-      MarkTriangle(a, false, 0.0, nullptr, mask);
-      MarkTriangle(b, false, 0.0, nullptr, mask);
-    }
-  }
+namespace {
+
+// The landing's change per grid step from kept ray (i, j) towards (i + di,
+// j + dj): a central difference where both neighbours are kept, one-sided
+// where one is, none where neither.
+Vec3 StepOf(const GhostGrid& grid, int i, int j, int di, int dj) {
+  const auto kept = [&](int a, int b) {
+    return a >= 0 && b >= 0 && a < grid.side && b < grid.side && grid.At(a, b).fate == Fate::Kept;
+  };
+  const Vec3 here = grid.At(i, j).landing;
+  const bool ahead = kept(i + di, j + dj), behind = kept(i - di, j - dj);
+  const Vec3 a = ahead ? grid.At(i + di, j + dj).landing : here;
+  const Vec3 b = behind ? grid.At(i - di, j - dj).landing : here;
+  const double over = ahead && behind ? 0.5 : 1.0;
+  return {(a.x - b.x) * over, (a.y - b.y) * over, 0.0};
 }
 
+}  // namespace
+
 void MarkGrid(const GhostGrid& grid, ImageMask* mask) {
-  const size_t n = grid.rays.size();
-  std::vector<double> xs(n), ys(n);
-  std::unique_ptr<bool[]> alive(new bool[n]);
-  for (size_t k = 0; k < n; ++k) {
-    alive[k] = grid.rays[k].fate == Fate::Kept;
-    xs[k] = grid.rays[k].landing.x;
-    ys[k] = grid.rays[k].landing.y;
+  for (int j = 0; j < grid.side; ++j) {
+    for (int i = 0; i < grid.side; ++i) {
+      if (grid.At(i, j).fate != Fate::Kept) continue;
+      const Vec3 c = grid.At(i, j).landing, u = StepOf(grid, i, j, 1, 0), v = StepOf(grid, i, j, 0, 1);
+      double x[4], y[4];
+      const double su[4] = {-0.5, 0.5, 0.5, -0.5}, sv[4] = {-0.5, -0.5, 0.5, 0.5};
+      for (int k = 0; k < 4; ++k) {
+        x[k] = c.x + su[k] * u.x + sv[k] * v.x;
+        y[k] = c.y + su[k] * u.y + sv[k] * v.y;
+      }
+      MarkTriangle({{x[0], x[1], x[2]}, {y[0], y[1], y[2]}, {}, {}, {}}, false, 0.0, nullptr, mask);
+      MarkTriangle({{x[0], x[2], x[3]}, {y[0], y[2], y[3]}, {}, {}, {}}, false, 0.0, nullptr, mask);
+    }
   }
-  MarkCells(xs.data(), ys.data(), alive.get(), grid.side, mask);
 }
 
 void MarkWeightedCells(const WeightedCells& cells, double threshold, ImageMask* mask) {
   const int side = cells.side;
   for (int j = 0; j + 1 < side; ++j) {
     for (int i = 0; i + 1 < side; ++i) {
-      const int c[4] = {j * side + i, j * side + i + 1, (j + 1) * side + i + 1, (j + 1) * side + i};
-      const int triangles[2][3] = {{c[0], c[1], c[2]}, {c[0], c[2], c[3]}};
+      // a b on the lower row, c d above; split as drawn, along the diagonal
+      // whose dimmer end weighs more.
+      const int a = j * side + i, b = a + 1, c = a + side, d = a + side + 1;
+      const bool alongBc = std::min(cells.weights[b], cells.weights[c]) > std::min(cells.weights[a], cells.weights[d]);
+      const int triangles[2][3] = {{a, b, alongBc ? c : d}, {alongBc ? b : a, d, c}};
       for (const auto& t : triangles) {
         Corners corners{};
         for (int k = 0; k < 3; ++k) {

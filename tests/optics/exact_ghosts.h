@@ -51,12 +51,21 @@ struct GhostStats {
   bool lit;           // any ray kept
   int rays;           // kept
   double flux;        // sum of T dA over pi r_EP^2
-  double centre[2];   // mean landing (x, y), every ray counted alike
+  double centre[2];   // mean landing (x, y), each ray weighted by its flux T dA: the mean
+                      // of rays each carrying the same flux, as the dump defines it
   double extent[4];   // x min, x max, y min, y max
   double peak;        // the fullest of 64 x 64 bins over the extent, over the lit bins' mean
   double peakAt[2];   // the fullest bin's centre
   double binSize[2];  // a bin's width and height
+  std::vector<int> bins;  // the 64 x 64 histogram's ray counts, row by row from the lowest y
 };
+
+// Whether histogram bin (i, j) ties with the fullest: its count is short of
+// the fullest's by at most the fullest's counting error. On a regular grid of
+// rays a bin holding n of them gains or loses a row or column (about sqrt n
+// rays) as its edge passes across the grid, so bins within sqrt n of the
+// fullest are as full as it, as far as the sampling can tell.
+bool TiesWithFullest(const GhostStats& stats, int i, int j);
 GhostStats StatsOf(const GhostGrid& grid, double pupilRadius);
 
 // A square raster of the image plane, for comparing supports.
@@ -67,13 +76,17 @@ struct ImageMask {
 };
 ImageMask EmptyMask(double xMin, double xMax, double yMin, double yMax, int side);
 
-// Marks the cells of `mask` whose centres fall in the landed image of a
-// grid's cells: each cell with its four corners alive is two triangles,
-// either way round (folds turn them over). Corners given row by row.
-void MarkCells(const double* xs, const double* ys, const bool* alive, int side, ImageMask* mask);
+// Marks the cells of `mask` whose centres fall in the support of a traced
+// grid: each kept ray's own entrance cell (the area its flux stands for)
+// carried onto the image plane by the landing's local linear map there
+// (differences to its kept neighbours), as two triangles either way round
+// (folds turn them over). Unlike the cells between kept rays, this reaches
+// the half cell past the last kept ray where, on average, the true edge lies.
 void MarkGrid(const GhostGrid& grid, ImageMask* mask);
 
-// The same for a grid whose corners all land but carry weights (0..1): marks
+// The same for a grid whose corners all land but carry weights (0..1), each
+// cell split into two triangles along the diagonal whose dimmer end weighs
+// more (as the meshes are drawn): marks
 // the cells' points where the weight, interpolated across each triangle, is
 // at least `threshold` and, when `iris` is given, the stop point (stopXs,
 // stopYs) interpolated there lies inside its opening (as a texture of the

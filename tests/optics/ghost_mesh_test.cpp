@@ -84,12 +84,21 @@ double TracedFlux(const Fitted& f, int ghost, const GhostFrameInput& in, bool ri
   return sum(lit, 200, unused) / (kPi * f.system.pupilRadius * f.system.pupilRadius);
 }
 
-double BrightestFlux(const Fitted& f, const GhostFrameInput& in) {
+// A ghost's green flux over every part it is drawn in.
+double MeshFlux(const Fitted& f, int g, const GhostFrameInput& in) {
   static GhostMesh mesh;
+  double flux = 0.0;
+  for (int part = 0; part < GhostPartCount(f.system, g, kGreen, in.tanTheta); ++part) {
+    BuildGhostMesh(f.system, g, kGreen, in, &mesh, part);
+    flux += mesh.empty ? 0.0 : mesh.flux;
+  }
+  return flux;
+}
+
+double BrightestFlux(const Fitted& f, const GhostFrameInput& in) {
   double brightest = 0.0;
   for (int g = 0; g < f.system.count; ++g) {
-    BuildGhostMesh(f.system, g, kGreen, in, &mesh);
-    brightest = std::max(brightest, mesh.flux);
+    brightest = std::max(brightest, MeshFlux(f, g, in));
   }
   return brightest;
 }
@@ -152,7 +161,6 @@ TEST(GhostFit, FitsLandRaysOffTheirSamplesWhereTheTraceDoes) {
 // axis and at 10 degrees, with round and six-bladed irises.
 TEST(GhostMesh, FluxIsTheTracedFlux) {
   const Fitted& f = DoubleGauss();
-  static GhostMesh mesh;
   int compared = 0;
   for (double fnumber : {2.0, 8.0}) {
     for (double degrees : {0.0, 10.0}) {
@@ -160,14 +168,14 @@ TEST(GhostMesh, FluxIsTheTracedFlux) {
         const GhostFrameInput in = Input(f, fnumber, degrees, 0.3, blades);
         const double brightest = BrightestFlux(f, in);
         for (int g = 0; g < f.system.count; ++g) {
-          BuildGhostMesh(f.system, g, kGreen, in, &mesh);
-          if (mesh.flux < 0.01 * brightest || f.system.ghosts[g].channels[kGreen].restricted) {
+          const double flux = MeshFlux(f, g, in);
+          if (flux < 0.01 * brightest || f.system.ghosts[g].channels[kGreen].restricted) {
             continue;
           }
           SCOPED_TRACE(::testing::Message()
                        << "ghost " << f.system.ghosts[g].second << "-" << f.system.ghosts[g].first
                        << " f/" << fnumber << " at " << degrees << " blades " << blades);
-          EXPECT_NEAR(mesh.flux / TracedFlux(f, g, in), 1.0, 0.1);
+          EXPECT_NEAR(flux / TracedFlux(f, g, in), 1.0, 0.1);
           ++compared;
         }
       }

@@ -25,8 +25,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kUp = 0.5 * kPi;  // the light straight above the view's centre
 constexpr int kRays = 256;
-constexpr double kStandingPeak = 3.0;
-constexpr double kShapedPx = 8.0;
+constexpr double kLandingPx = 1.0;  // p99 of the vertices' landing misses on the demo's view
 
 // A preset and its fits, made once per test process.
 struct Fitted {
@@ -60,7 +59,7 @@ TEST_P(GhostMeshesAgainstTheTrace, LandFluxAndCoverAsTraced) {
   for (const trace::GhostVersus& g :
        trace::CompareGhosts(dg.lens, dg.system, {c.fnumber, c.degrees, kUp, c.channel, kRays, true})) {
     SCOPED_TRACE(trace::Describe(g));
-    EXPECT_LE(g.landingP99Px, 1.0);
+    EXPECT_LE(g.landingP99Px, kLandingPx);
     EXPECT_LE(g.stopP99Share, 0.01);
     if (g.exempt) continue;
     ASSERT_TRUE(g.tracedLit);
@@ -70,20 +69,25 @@ TEST_P(GhostMeshesAgainstTheTrace, LandFluxAndCoverAsTraced) {
       std::printf("restricted: %s\n", trace::Describe(g).c_str());
       continue;
     }
+    if (g.split) {
+      // Its domain cut in two, both parts drawn: listed, and held to these.
+      std::printf("split: %s\n", trace::Describe(g).c_str());
+    }
     ++checked;
     EXPECT_NEAR(g.programFlux / g.tracedFlux, 1.0, 0.10);
     EXPECT_NEAR(g.figuresFlux / g.tracedFlux, 1.0, 0.10);
-    // Shapes are compared on the view's pixels: a ghost a few pixels across
-    // is a blur whose sub-pixel outline no one sees.
-    if (g.sizePx >= kShapedPx) {
+    // Supports are compared on a raster of 192 cells across each ghost, however
+    // small, so that a ghost of a few pixels is judged by its shape, not by
+    // the raster; the traced support reaches the half cell past its last rays.
+    // A ghost under twice the landing's tolerance across is a point on screen:
+    // its landing, checked above, is all there is to its place and shape.
+    if (g.sizePx >= 2.0 * kLandingPx) {
       EXPECT_GE(g.iou, 0.9);
     }
-    // A fullest bin is a place only where a rim or fold stands out: on a flat
-    // ghost the bins differ by sampling alone (the traced peak moves by a
-    // third between 256 and 800 rays a side).
-    if (g.tracedPeak >= kStandingPeak) {
-      EXPECT_LE(g.peakBinsApart, 1);
-    }
+    // The fullest bin: in either histogram, any bin as full as its fullest
+    // within the counting error is a fullest bin (a flat or broad top has
+    // many); one of the mesh's must lie at or next to one of the trace's.
+    EXPECT_LE(g.peakBinsApart, 1);
   }
   EXPECT_GE(checked, 1);
 }

@@ -17,37 +17,40 @@ namespace {
 const char* const kChannels[3] = {"red", "green", "blue"};
 
 // One table row: the worst of each figure over the ghosts it applies to:
-// landing and stop over all, flux over those of at least 1 % of the
-// brightest's that the program did not restrict, the overlap over those
-// also at least 8 px across, the fullest bin where the traced peak stands out.
+// landing and stop over all, flux, overlap and fullest bin over those of at
+// least 1 % of the brightest's that the program did not restrict (those are
+// listed with their flux error and overlap, as are the split ones), the
+// overlap over those at least 2 px across.
 void PrintSummary(double f, double a, int c, const std::vector<trace::GhostVersus>& ghosts) {
   double landing = 0.0, stop = 0.0, flux = 0.0, iou = 1.0;
   int checked = 0, landingFails = 0, fluxFails = 0, iouFails = 0, peakFails = 0, peaked = 0;
   std::string restricted;
+  const auto list = [&](const trace::GhostVersus& g, const char* how) {
+    char entry[96];
+    std::snprintf(entry, sizeof entry, " %d-%d%s %+.0f %% %.2f", g.back, g.front, how,
+                  100.0 * (g.programFlux / g.tracedFlux - 1.0), g.iou);
+    restricted += entry;
+  };
   for (const trace::GhostVersus& g : ghosts) {
     landing = std::max(landing, g.landingP99Px);
     stop = std::max(stop, g.stopP99Share);
     landingFails += g.landingP99Px > 1.0 ? 1 : 0;
     if (g.exempt) continue;
     if (g.restricted) {
-      char entry[96];
-      std::snprintf(entry, sizeof entry, " %d-%d %+.0f %%", g.back, g.front,
-                    100.0 * (g.programFlux / g.tracedFlux - 1.0));
-      restricted += entry;
+      list(g, "");
       continue;
     }
+    if (g.split) list(g, " split");
     ++checked;
     const double error = g.tracedFlux > 0.0 ? std::fabs(g.programFlux / g.tracedFlux - 1.0) : 1.0;
     flux = std::max(flux, error);
     fluxFails += error > 0.1 ? 1 : 0;
-    if (g.sizePx >= 8.0) {
+    if (g.sizePx >= 2.0) {  // smaller: a point on screen, judged by its landing
       iou = std::min(iou, g.iou);
       iouFails += g.iou < 0.9 ? 1 : 0;
     }
-    if (g.tracedPeak >= 3.0) {
-      ++peaked;
-      peakFails += g.peakBinsApart > 1 ? 1 : 0;
-    }
+    ++peaked;
+    peakFails += g.peakBinsApart > 1 ? 1 : 0;
   }
   std::printf("| f/%g | %g° | %s | %.2f (%d) | %.2f | %d | %.1f (%d) | %.3f (%d) | %d of %d |%s |\n", f, a, kChannels[c],
               landing, landingFails, 100.0 * stop, checked, 100.0 * flux, fluxFails, iou, iouFails, peaked - peakFails,

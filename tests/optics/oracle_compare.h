@@ -35,6 +35,7 @@ struct GhostVersus {
   bool exempt;            // traced flux under 1 % of the brightest's in this channel
   bool programEmpty, tracedLit;
   bool restricted;        // the program cut this ghost's domain back (grazing rays, total reflection)
+  bool split;             // the program drew the rays it cut away as a part of their own
   double tracedFlux, programFlux, figuresFlux;
   int compared;           // vertices of weight > 0 whose rays the trace lands
   int outside;            // of those, rays the trace loses to a rim or the iris
@@ -42,8 +43,10 @@ struct GhostVersus {
   double landingP99Px, landingMaxPx;
   double stopP99Share;    // of the full stop's radius
   double iou;             // supports on a common raster (weight >= 0.5 for the mesh)
+  double tracedAreaPx, programAreaPx;  // the two supports' areas on the demo's view, px^2
   double tracedPeak, programPeak;
-  int peakBinsApart;      // Chebyshev distance of the two fullest bins on the traced 64 x 64
+  int peakBinsApart;      // Chebyshev distance, on the traced 64 x 64, of the mesh's fullest bin
+                          // from the nearest traced bin that ties with the fullest
   double centreErrorPx;   // --print-ghosts centre against the traced mean landing
   double tracedAspect, programAspect;  // the supports' height over width (meridional over sagittal)
   double sizePx;          // the traced extent's larger side on the demo's view

@@ -36,7 +36,7 @@ double StopRadius(const Lens& lens) {
 
 struct StopCase {
   double fnumber;
-  double azimuth;  // the program's: its iris sees the meridional frame turned by azimuth - pi/2
+  double azimuth;  // the light's on the picture: the iris sees the meridional frame turned by azimuth + pi/2
 };
 
 TEST(Trace3dAgainstTheExactTrace, MeetsTheSameFateLandingAndTransmissionOnEveryGhost) {
@@ -52,7 +52,7 @@ TEST(Trace3dAgainstTheExactTrace, MeetsTheSameFateLandingAndTransmissionOnEveryG
       for (int channel = 0; channel < 3; ++channel) {
         // The same turn into the iris's frame on both sides: here the tracers
         // are compared, not their conventions.
-        const trace::TraceSetup setup = trace::ChannelSetup(lens, channel, stop.fnumber, stop.azimuth - 0.5 * kPi);
+        const trace::TraceSetup setup = trace::ChannelSetup(lens, channel, stop.fnumber, stop.azimuth + 0.5 * kPi);
         int landed = 0, rays = 0;
         for (const trace::Path& path : trace::GhostPaths(lens)) {
           const TraceRoute route = {path.front, path.back, trace::kChannelNm[channel], figures.bfd};

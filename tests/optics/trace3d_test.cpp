@@ -157,9 +157,9 @@ TEST(Trace3d, RimsAndTheBladesClipWhereTheyStand) {
           free.overRim > 1.0) {
         continue;
       }
-      // The stop point in the iris's frame: the meridional +y is `azimuth`.
-      const double px = free.stopX[0] * std::sin(azimuth) + free.stopY[0] * std::cos(azimuth);
-      const double py = -free.stopX[0] * std::cos(azimuth) + free.stopY[0] * std::sin(azimuth);
+      // The stop point in the iris's frame: the meridional +y is azimuth + pi.
+      const double px = -free.stopX[0] * std::sin(azimuth) - free.stopY[0] * std::cos(azimuth);
+      const double py = free.stopX[0] * std::cos(azimuth) - free.stopY[0] * std::sin(azimuth);
       bool inside = true;
       for (int e = 0; e < 6; ++e) {
         const double a = e * 60.0 * kDegree;  // edge normals midway between corners
@@ -174,15 +174,17 @@ TEST(Trace3d, RimsAndTheBladesClipWhereTheyStand) {
   EXPECT_GT(passed, 20);
 }
 
-TEST(Trace3d, TheMeridionalUpTurnsToTheLightsDirectionInTheIrissFrame) {
+// The rays of a light at `azimuth` travel away from it: the meridional +y is
+// the opposite direction in the iris's frame, the lens upright as the picture.
+TEST(Trace3d, TheMeridionalUpTurnsAwayFromTheLightInTheIrissFrame) {
   for (double azimuth : {0.0, 0.7, 2.0, -1.3}) {
     double x = 0.0, y = 0.0;
     TurnToIris(azimuth, 0.0, 1.0, &x, &y);
-    EXPECT_NEAR(x, std::cos(azimuth), 1e-15);
-    EXPECT_NEAR(y, std::sin(azimuth), 1e-15);
+    EXPECT_NEAR(x, -std::cos(azimuth), 1e-15);
+    EXPECT_NEAR(y, -std::sin(azimuth), 1e-15);
     TurnToIris(azimuth, 1.0, 0.0, &x, &y);  // +x: a quarter turn clockwise of it
-    EXPECT_NEAR(x, std::sin(azimuth), 1e-15);
-    EXPECT_NEAR(y, -std::cos(azimuth), 1e-15);
+    EXPECT_NEAR(x, -std::sin(azimuth), 1e-15);
+    EXPECT_NEAR(y, std::cos(azimuth), 1e-15);
   }
 }
 
