@@ -258,5 +258,9 @@ std::string UsageText() {
     text += "  " + name + std::string(name.size() < 8 ? 8 - name.size() : 1, ' ') +
             keys[i].description + "\n";
   }
+  text +=
+      "\nMouse:\n"
+      "  left button, dragged  turn the view so that the point under the pointer follows it\n"
+      "  wheel                 with --lens: one full stop a notch (towards you stops down)\n";
   return text;
 }

@@ -3,7 +3,8 @@
 // For each ghost and channel, rays are traced at kFitSlopeSamples light
 // angles from 0 to 36 degrees, on a grid over the box of entrance points
 // whose rays pass the full stop at every crossing (found from the paraxial
-// discs, then grown while rays pass at its edge). Only x >= 0 is traced: the
+// discs, then grown while rays pass at its edge, and for a ghost left short
+// of rays, narrowed to where they pass). Only x >= 0 is traced: the
 // mirror symmetry gives the rest, and the bases hold it exactly. A ray enters
 // the fit when it lands and comes no further than kFitMargin over any rim or
 // the full stop, so that the fit also covers the edge cells a mesh lays just
@@ -38,6 +39,10 @@ constexpr double kRestrictP99Px = 0.9;    // beyond this at degree 7, the domain
 constexpr int kMinSplitRays = 60;         // a split part is fitted on at least this many rays
 constexpr int kGridX = 12, kGridY = 16;
 constexpr int kMaxGrowths = 3;
+constexpr int kMaxNarrowings = 3;
+constexpr double kNarrowShare = 0.5;  // the kept rays' box under this share of the grid's ...
+constexpr int kThinSlope = kGridX * kGridY / 8;  // ... and fewer rays kept than this: narrow
+constexpr int kFewRays = 8 * kMaxFitTerms;  // a ghost with fewer rays is sampled again, narrowing
 constexpr int kSplitGridX = 24, kSplitGridY = 32;  // the denser grid a split part is fitted on
 constexpr int kMaxSplitSamples = 8000;
 constexpr int kMaxSamples = kFitSlopeSamples * kGridX * kGridY + kMaxSplitSamples;
@@ -179,9 +184,35 @@ int TraceGrid(const Route& r, const Box& box, double t, double degrees, int* edg
   return kept;
 }
 
-// The rays at one t, with the box grown on every side where rays pass at its
-// edge; records the box of those passing the full stop and every rim.
-void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees,
+// The box of the rays TraceGrid kept at the start of this slope's samples,
+// one grid step of `box` around them (x from 0), inside the front's reach;
+// false when none was kept.
+bool KeptBox(const Box& box, int kept, double front, Box* out) {
+  if (kept == 0) {
+    return false;
+  }
+  const double dx = box.xMax / (kGridX - 1), dy = (box.yHigh - box.yLow) / (kGridY - 1);
+  Box found = {0.0, HUGE_VAL, -HUGE_VAL};
+  for (int n = 0; n < kept; ++n) {
+    const Sample& s = FitScratch().samples[FitScratch().count + n];
+    found.xMax = std::max(found.xMax, s.x);
+    found.yLow = std::min(found.yLow, s.y);
+    found.yHigh = std::max(found.yHigh, s.y);
+  }
+  *out = {std::min(front, found.xMax + dx), std::max(-front, found.yLow - dy),
+          std::min(front, found.yHigh + dy)};
+  return true;
+}
+
+// The rays at one t. The box is grown on every side where rays pass at its
+// edge and, when `narrow`, narrowed to the kept rays (with a grid step around
+// them) where they are few and fill little of it: the paraxial discs of the
+// full stop size the box, but a ghost's rims may pass far fewer entrance
+// points (in a telephoto, a ghost between the front faces is cut to a few
+// millimetres of a 47 mm front by the small rear group), and a grid over the
+// whole box leaves it a handful of rays at each angle, too few to fit.
+// Records the box of the rays passing the full stop and every rim.
+void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees, bool narrow,
                  FitDomainSample* domain) {
   const double t = std::tan(degrees * kDegree);
   // A tilted ray crosses the plane z = 0 away from where it meets the front
@@ -191,17 +222,25 @@ void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees,
   const double front = h * kFitMargin + sag * t;
   Box box = ParaxialBox(r, system.fullStopRadius, front, t);
   int kept = 0;
-  for (int growth = 0; growth <= kMaxGrowths; ++growth) {
+  for (int pass = 0;; ++pass) {
     int edge = 0;
     kept = TraceGrid(r, box, t, degrees, &edge);
-    const double grow = 0.5 * std::max(box.yHigh - box.yLow, box.xMax);
-    const Box wider = {edge & 1 ? std::min(front, box.xMax + grow) : box.xMax,
-                       edge & 2 ? std::max(-front, box.yLow - grow) : box.yLow,
-                       edge & 4 ? std::min(front, box.yHigh + grow) : box.yHigh};
-    if (wider.xMax == box.xMax && wider.yLow == box.yLow && wider.yHigh == box.yHigh) {
+    if (pass == kMaxGrowths + (narrow ? kMaxNarrowings : 0)) {
       break;
     }
-    box = wider;
+    const double grow = 0.5 * std::max(box.yHigh - box.yLow, box.xMax);
+    Box next = {edge & 1 ? std::min(front, box.xMax + grow) : box.xMax,
+                edge & 2 ? std::max(-front, box.yLow - grow) : box.yLow,
+                edge & 4 ? std::min(front, box.yHigh + grow) : box.yHigh};
+    Box fill = box;
+    const bool grown = next.xMax != box.xMax || next.yLow != box.yLow || next.yHigh != box.yHigh;
+    if (!grown && narrow && kept < kThinSlope && KeptBox(box, kept, front, &fill) &&
+        fill.xMax * (fill.yHigh - fill.yLow) < kNarrowShare * box.xMax * (box.yHigh - box.yLow)) {
+      next = fill;
+    } else if (!grown) {
+      break;
+    }
+    box = next;
   }
   *domain = {t, 0.0, HUGE_VAL, -HUGE_VAL};
   for (int n = 0; n < kept; ++n) {
@@ -739,9 +778,16 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
     ch->paraxialStop[k][0] = r.paraxial[k][0];
     ch->paraxialStop[k][1] = r.paraxial[k][1];
   }
-  FitScratch().count = 0;
-  for (int j = 0; j < kFitSlopeSamples; ++j) {
-    SampleSlope(r, system, kMaxDegrees * j / (kFitSlopeSamples - 1), &ch->domain[j]);
+  // A ghost the grids leave short of rays is sampled again, each angle's
+  // grid narrowed to where its rays pass.
+  for (const bool narrow : {false, true}) {
+    FitScratch().count = 0;
+    for (int j = 0; j < kFitSlopeSamples; ++j) {
+      SampleSlope(r, system, kMaxDegrees * j / (kFitSlopeSamples - 1), narrow, &ch->domain[j]);
+    }
+    if (FitScratch().count >= kFewRays) {
+      break;
+    }
   }
   if (FitScratch().count < 4 * kMaxFitTerms || r.events == 0) {
     return;

@@ -221,8 +221,8 @@ TEST(CommandLine, UsageNamesEveryOption) {
 }
 
 // The help's keys come from the table the program acts on: every row, in
-// its order, after the options.
-TEST(CommandLine, UsageEndsWithEveryKeyOfTheKeyTable) {
+// its order, after the options; the mouse's two rows follow them.
+TEST(CommandLine, UsageEndsWithEveryKeyOfTheKeyTableThenTheMouse) {
   const std::string usage = UsageText();
   const size_t keys = usage.find("\nKeys:\n");
   ASSERT_NE(keys, std::string::npos);
@@ -238,7 +238,10 @@ TEST(CommandLine, UsageEndsWithEveryKeyOfTheKeyTable) {
     EXPECT_NE(usage.substr(at, end - at).find(bindings[i].description), std::string::npos);
     at = end;
   }
-  EXPECT_EQ(usage.find('\n', at), usage.size() - 1);  // the last key ends the text
+  // The last key, then the mouse's rows end the text.
+  EXPECT_EQ(usage.substr(at), std::string("\n\nMouse:\n") +
+            "  left button, dragged  turn the view so that the point under the pointer follows it\n"
+            "  wheel                 with --lens: one full stop a notch (towards you stops down)\n");
   EXPECT_NE(usage.find("  F12     save the frame"), std::string::npos);
   EXPECT_NE(usage.find("  P       pause / resume"), std::string::npos);
 }

@@ -102,9 +102,11 @@ class CommandLineTest(unittest.TestCase):
                              "glarescope: %s:4: an asphere (TYPE \"EVENASPH\"): this program "
                              "reads spheres and planes (TYPE STANDARD) only" % bad)
 
-    def test_help_ends_with_the_keys(self):
+    def test_help_ends_with_the_keys_and_the_mouse(self):
         result = subprocess.run([BINARY, "--help"], stdout=subprocess.PIPE, timeout=TIMEOUT)
-        keys = result.stdout.decode().split("\nKeys:\n")[1].splitlines()
+        keys, mouse = result.stdout.decode().split("\nKeys:\n")[1].split("\nMouse:\n")
+        self.assertEqual([row.split()[0] for row in mouse.splitlines()], ["left", "wheel"])
+        keys = keys.splitlines()
         self.assertEqual([row.split()[0] for row in keys][:3], ["W", "S", "D"])
         self.assertIn("F12", [row.split()[0] for row in keys])
         self.assertEqual(keys[-1].split(), ["Escape", "quit"])

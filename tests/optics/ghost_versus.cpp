@@ -82,11 +82,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("fitted in %.2f s\n", system.fitSeconds);
-  const double fs[3] = {2.0, 8.0, 16.0}, as[3] = {0.0, 10.0, 20.0};
+  // The table's stops and angles, or the one given (any f-number, any angle).
+  const std::vector<double> fs = fnumbers[0] > 0.0 ? std::vector<double>{fnumbers[0]} : std::vector<double>{2.0, 8.0, 16.0};
+  const std::vector<double> as = angles[0] >= 0.0 ? std::vector<double>{angles[0]} : std::vector<double>{0.0, 10.0, 20.0};
   for (double f : fs) {
-    if (fnumbers[0] > 0.0 && f != fnumbers[0]) continue;
     for (double a : as) {
-      if (angles[0] >= 0.0 && a != angles[0]) continue;
       for (int c = 0; c < 3; ++c) {
         if (channel >= 0 && c != channel) continue;
         const auto ghosts = trace::CompareGhosts(lens, system, {f, a, 0.5 * 3.14159265358979323846, c, side, true});
