@@ -92,12 +92,15 @@ stress: build sanitize-build deb
 	python3 tools/stress.py --build $(BUILD) --runs $(STRESS_RUNS) --loops $(STRESS_LOOPS)
 
 # Frame costs in a Release build of its own, printed as a table and written
-# into docs/DEVELOPING.md's Performance section. Takes about a quarter of an hour.
+# into docs/DEVELOPING.md's Performance section. Takes about half an hour;
+# BENCH_ARGS passes options to bench/run_bench.py (e.g. --runs 3, or
+# --report-only to write the last run's table again).
+BENCH_ARGS :=
 bench: PACKAGES += $(BENCH_PACKAGES)
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLARESCOPE_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
-	PYTHONPATH=$(CURDIR)/tools python3 bench/run_bench.py --build $(BENCH_BUILD)
+	PYTHONPATH=$(CURDIR)/tools python3 bench/run_bench.py --build $(BENCH_BUILD) $(BENCH_ARGS)
 
 # Fuzzes the bitmap reader for FUZZ_SECONDS (ten minutes by default), then the
 # flare-file reader for FLARE_FUZZ_SECONDS (five), then the lens-file reader

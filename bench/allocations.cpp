@@ -2,7 +2,7 @@
 // them: the program's own code, which this executable links in statically,
 // or the libraries below it (GL, GLU, SDL, libc, Mesa and its LLVM).
 //
-//   bench_allocations SCENARIO FRAMES
+//   bench_allocations SCENARIO FRAMES [SETTLE]
 //
 // Every operator new and every malloc, calloc, realloc, memalign,
 // posix_memalign and aligned_alloc of the process goes through the counters
@@ -129,9 +129,10 @@ void operator delete[](void* pointer, size_t) noexcept { __libc_free(pointer); }
 int main(int argc, char** argv) {
   Scenario scenario;
   const int frames = argc >= 3 ? std::atoi(argv[2]) : 0;
-  if (argc < 3 || !ParseScenario(argv[1], &scenario) || frames <= 0) {
-    std::fprintf(stderr, "usage: bench_allocations "
-                         "maze|flare|overlay|occluded|outside|soft|soft-half FRAMES\n");
+  const int settle = argc >= 4 ? std::atoi(argv[3]) : 100;
+  if (argc < 3 || !ParseScenario(argv[1], &scenario) || frames <= 0 || settle < 0) {
+    std::fprintf(stderr, "usage: bench_allocations SCENARIO FRAMES [SETTLE] (the scenarios "
+                         "of bench_frames)\n");
     return 2;
   }
   InstallBenchSeam(scenario);
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   EnterScenario(scenario);
-  SettleProgram(100);
+  SettleProgram(settle);
 
   g_Counting = true;
   DrawProgramFrames(frames);

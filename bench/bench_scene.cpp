@@ -2,14 +2,21 @@
 
 #include <GL/gl.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/app.h"
+#include "camera/camera.h"
 #include "driver/driver.h"
 #include "flare/flare_outcome.h"
 #include "flare/flare_watch.h"
+#include "flare/lens_chain.h"
 #include "flare/lens_watch.h"
 #include "flare/soft_occlusion.h"
 #include "maze/maze.h"
@@ -29,7 +36,14 @@ const ScenarioName kScenarioNames[] = {
     {"outside", Scenario::Outside},
     {"soft", Scenario::Soft},          {"soft-half", Scenario::SoftHalf},
     {"watched", Scenario::Watched},    {"lens", Scenario::Lens},
+    {"lens-10", Scenario::Lens10},     {"lens-sprites", Scenario::LensSprites},
+    {"lens-sprites-10", Scenario::LensSprites10},
 };
+
+constexpr const char* kBenchLens = "lenses/double-gauss-50.toml";
+
+// The start-up state turned 10 degrees right: the light 10 degrees off the axis.
+constexpr Pose kLightTenDegreesPose = {"light 10 degrees off the axis", 0, kPoseMazeSeed, 10.0f};
 
 const Pose& ScenarioPose(Scenario scenario) {
   switch (scenario) {
@@ -45,6 +59,32 @@ const char* SoftFlareState() {
   static char state[32];
   std::snprintf(state, sizeof state, "soft-%.3f", static_cast<double>(g_FlareOutcome.intensity));
   return state;
+}
+
+// What --print-flare prints for the bench's lens, in a file of its own that
+// the flare watcher reads at once; the lens is then no longer in use, so only
+// the printed chain draws. Returns false, having said why, when either fails.
+bool WatchPrintedLensChain() {
+  std::string said;
+  if (!ReadLensIntoUse(kBenchLens, &said)) {
+    std::fprintf(stderr, "bench: %s\n", said.c_str());
+    return false;
+  }
+  const std::string text = PrintedLensFlare();
+  StopUsingLens();
+  char path[] = "/tmp/glarescope-bench-printed-XXXXXX";
+  const int fd = mkstemp(path);
+  const bool written = fd >= 0 && write(fd, text.data(), text.size()) ==
+                                      static_cast<ssize_t>(text.size());
+  if (fd >= 0) {
+    close(fd);
+  }
+  if (written) {
+    WatchFlareFile(path);
+    PollFlareFile();  // its first look reads the file; the frozen clock brings no other
+  }
+  std::remove(path);
+  return written;
 }
 
 }  // namespace
@@ -76,6 +116,9 @@ bool OpenBenchWindow() {
 
 void EnterScenario(Scenario scenario) {
   DrawProgramFrame();
+  if (scenario == Scenario::Lens10 || scenario == Scenario::LensSprites10) {
+    AimCamera(kLightTenDegreesPose);
+  }
   switch (scenario) {
     case Scenario::Flare: g_MazeMode = 0; break;
     case Scenario::MazeFlareOverlay: g_ShowInfo = true; break;
@@ -88,8 +131,15 @@ void EnterScenario(Scenario scenario) {
       PollFlareFile();  // its first look reads the file, before any measured frame
       break;
     case Scenario::Lens:
-      WatchLensFile("lenses/double-gauss-50.toml");
+    case Scenario::Lens10:
+      WatchLensFile(kBenchLens);
       PollLensFile();
+      break;
+    case Scenario::LensSprites:
+    case Scenario::LensSprites10:
+      if (!WatchPrintedLensChain()) {
+        std::exit(1);
+      }
       break;
     case Scenario::MazeFlare:
     case Scenario::Occluded: break;
@@ -120,6 +170,18 @@ const char* ProbeFlare() {
     return SoftFlareState();
   }
   return FlareSightName(g_FlareOutcome.sight);
+}
+
+double LightAngleDegrees() {
+  const Vector3 toLight = g_Camera.m_LightSourcePos - g_Camera.m_Position;
+  const Vector3& sight = g_Camera.m_DirectionVector;
+  const double along = toLight.x * sight.x + toLight.y * sight.y + toLight.z * sight.z;
+  const double across[3] = {toLight.y * sight.z - toLight.z * sight.y,
+                            toLight.z * sight.x - toLight.x * sight.z,
+                            toLight.x * sight.y - toLight.y * sight.x};
+  const double off = std::sqrt(across[0] * across[0] + across[1] * across[1] +
+                               across[2] * across[2]);
+  return std::atan2(off, along) * 180.0 / 3.14159265358979323846;
 }
 
 double BenchSeconds() {

@@ -12,14 +12,19 @@
 // are the start-up state with soft occlusion on: the light in view, and the
 // light half covered by the rim of the cylinder's tube. Watched and Lens are
 // the start-up state with the built-in chain's preset file watched, and with
-// the double-Gauss lens's chain (its file watched as --lens does).
+// the double-Gauss lens's chain (its file watched as --lens does: its ghosts
+// drawn as meshes, at f/2). Lens10 turns the camera so that the light lies 10
+// degrees off the axis. LensSprites and LensSprites10 are the same two views
+// with the lens's sprite approximation instead: the chain --print-flare prints
+// for it, watched as --flare watches a file.
 enum class Scenario {
-  MazeFlare, Flare, MazeFlareOverlay, Occluded, Outside, Soft, SoftHalf, Watched, Lens
+  MazeFlare, Flare, MazeFlareOverlay, Occluded, Outside, Soft, SoftHalf, Watched, Lens, Lens10,
+  LensSprites, LensSprites10
 };
 
 // Reads a scenario's command-line name ("maze", "flare", "overlay",
-// "occluded", "outside", "soft", "soft-half", "watched", "lens"). False for
-// any other name.
+// "occluded", "outside", "soft", "soft-half", "watched", "lens", "lens-10",
+// "lens-sprites", "lens-sprites-10"). False for any other name.
 bool ParseScenario(const char* name, Scenario* scenario);
 
 // Installs the scenario's pose (frozen clock and tick count, no sleeping) and
@@ -55,6 +60,9 @@ void SettleProgram(int count);
 // recorded it (flare/flare_outcome.h): "drawn", "occluded" or "outside"; with
 // soft occlusion on and the light inside, "soft-" and the intensity.
 const char* ProbeFlare();
+
+// The light's angle off the line of sight in degrees, as the last frame's camera saw it.
+double LightAngleDegrees();
 
 // Seconds on a steady clock.
 double BenchSeconds();

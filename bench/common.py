@@ -95,5 +95,27 @@ SCENARIOS = [
     ("soft", "soft occlusion on, light visible (start-up state)"),
     ("soft-half", "soft occlusion on, light half covered"),
     ("watched", "flare file watched (the built-in preset), maze on"),
-    ("lens", "lens chain (double-Gauss 50 mm f/2, its file watched), maze on"),
+    ("lens", "double-Gauss 50 mm f/2 (its file watched), ghosts as meshes, light on the axis, "
+             "maze on"),
+    ("lens-10", "the same, light 10° off the axis"),
+    ("lens-sprites", "its sprite approximation (the chain --print-flare prints, watched as "
+                     "--flare), light on the axis, maze on"),
+    ("lens-sprites-10", "the same, light 10° off the axis"),
 ]
+
+# The lens's scenarios and their sprite approximations: each mesh scenario
+# beside the one that draws the printed chain in the same view.
+LENS_SCENARIOS = ["lens", "lens-10", "lens-sprites", "lens-sprites-10"]
+MESH_AGAINST_SPRITES = [("lens", "lens-sprites"), ("lens-10", "lens-sprites-10")]
+# A lens frame costs tens of times a plain one (under callgrind, minutes): its
+# scenarios count this share of the frames every other scenario counts, and
+# settle as much shorter. Frame costs are steady with the clock frozen.
+LENS_FRAME_SHARE = 10
+
+
+def scenario_frames(scenario, frames):
+    """The frames a measurement counts (or settles) for `scenario`, out of the
+    `frames` every other scenario counts: a tenth for a lens scenario, at least 2."""
+    if scenario in LENS_SCENARIOS:
+        return max(2, frames // LENS_FRAME_SHARE)
+    return frames

@@ -52,8 +52,9 @@ double MillisecondsPerFrame(void (*draw)(int), int frames) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    std::fprintf(stderr, "usage: bench_frames maze|flare|overlay|occluded|outside|soft|soft-half "
-                         "FRAMES [--floor] [--settle=N]\n");
+    std::fprintf(stderr, "usage: bench_frames maze|flare|overlay|occluded|outside|soft|soft-half|"
+                         "watched|lens|lens-10|lens-sprites|lens-sprites-10 FRAMES [--floor] "
+                         "[--settle=N]\n");
     return 2;
   }
   InstallBenchSeam(options.scenario);
@@ -64,8 +65,8 @@ int main(int argc, char** argv) {
   SettleProgram(options.settle);
   const char* flare = ProbeFlare();
 
-  std::printf("scenario=%s flare=%s frame_ms=%.4f", argv[1], flare,
-              MillisecondsPerFrame(DrawProgramFrames, options.frames));
+  std::printf("scenario=%s flare=%s light_deg=%.2f frame_ms=%.4f", argv[1], flare,
+              LightAngleDegrees(), MillisecondsPerFrame(DrawProgramFrames, options.frames));
   if (options.floor) {
     DrawEmptyFrames(options.settle);
     std::printf(" floor_ms=%.4f", MillisecondsPerFrame(DrawEmptyFrames, options.frames));

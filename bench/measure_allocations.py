@@ -1,17 +1,21 @@
 """Heap allocations per frame in the steady state: bench_allocations counts
 every operator new and malloc-family call of the process during FRAMES
-frames after 100 settling frames, split by the caller's address (the
+frames after 100 settling frames (a lens scenario a tenth of both,
+scenario_frames), split by the caller's address (the
 program's own code or the libraries below). The runs go side by side: the
 counts do not depend on timing."""
 
-from common import SCENARIOS, Figure, fields
+from common import SCENARIOS, Figure, fields, scenario_frames
 
 
 def measure(bench, runs, frames):
     """{scenario: {'own', 'below', 'own_sites'}}: Figures of allocations per
     frame, and the own call sites seen (offsets for addr2line)."""
-    jobs = {scenario: [bench.start([bench.program("bench_allocations"), scenario, str(frames)])
-                       for _ in range(runs)]
+    def command(scenario):
+        return [bench.program("bench_allocations"), scenario,
+                str(scenario_frames(scenario, frames)), str(scenario_frames(scenario, 100))]
+
+    jobs = {scenario: [bench.start(command(scenario)) for _ in range(runs)]
             for scenario, _ in SCENARIOS}
     bench.say("allocations: %d runs side by side" % (runs * len(jobs)))
     results = {}

@@ -1,7 +1,7 @@
 """The table of figures, the goals met or missed, and docs/DEVELOPING.md's
 Performance section, of which the part between the two markers is rewritten."""
 
-from common import ALLOCATION_FRAMES
+from common import ALLOCATION_FRAMES, LENS_FRAME_SHARE, MESH_AGAINST_SPRITES, scenario_frames
 
 BEGIN = "<!-- bench:begin (written by make bench) -->"
 END = "<!-- bench:end -->"
@@ -9,6 +9,10 @@ END = "<!-- bench:end -->"
 GOAL_OWN_SHARE = 1.0        # percent of a frame's instructions
 GOAL_REPLAY_RATIO = 1.10    # frame time / replay time
 GOAL_STARTUP_RATIO = 1.20  # start-up / the minimal SDL2 + GL program's
+# A lens's meshes: own-code instructions a frame, in place of the share.
+GOAL_MESH_OWN_INSTRUCTIONS = 40e6
+GOAL_STARBURST_MS = 15.0    # a star's recompute after an f-stop
+GOAL_FIT_SECONDS = 2.0      # fitting the double-Gauss's ghosts, as each save of its file does
 # The resident size moves by whole pages and the allocator's arenas; below
 # this, a growth counts as noise whatever the runs' spread.
 NOISE_FLOOR_KIB = 64
@@ -66,22 +70,58 @@ def cost_rows(results, scenarios):
     return rows
 
 
+def mesh_names():
+    return [mesh for mesh, _ in MESH_AGAINST_SPRITES]
+
+
+def mesh_own_line(instructions):
+    """The lens's meshes: own code within its budget of instructions a frame."""
+    worst = max(mesh_names(), key=lambda n: instructions[n]["own"].median)
+    own = instructions[worst]["own"].median
+    return ("- Own-code instructions of a lens's ghost meshes ≤ %s a frame (the double-Gauss "
+            "at f/2, light on the axis and at 10°): %s (at most %s, %s, %.2f %% of its frame)."
+            % ("{:,}".format(round(GOAL_MESH_OWN_INSTRUCTIONS)),
+               verdict(own <= GOAL_MESH_OWN_INSTRUCTIONS), "{:,}".format(round(own)), worst,
+               instructions[worst]["share"].median))
+
+
+def mesh_against_sprites_line(frames):
+    """Each mesh scenario's frame time against its sprite approximation's."""
+    pairs = ["%.3f against %.3f ms (%s)" % (frames[m]["frame"].median,
+                                             frames[s]["frame"].median, m)
+             for m, s in MESH_AGAINST_SPRITES]
+    met = all(frames[m]["frame"].median <= frames[s]["frame"].median
+              for m, s in MESH_AGAINST_SPRITES)
+    return ("- A lens's mesh frame no slower than its sprite approximation's (the printed "
+            "chain drawn as a flare file, same view, same run): %s (%s)."
+            % (verdict(met), "; ".join(pairs)))
+
+
 def goal_lines(results, scenarios):
     names = [name for name, _ in scenarios]
-    share = max(results["instructions"][n]["share"].median for n in names)
+    shared = [n for n in names if n not in mesh_names()]
+    share = max(results["instructions"][n]["share"].median for n in shared)
     own_allocations = max(results["allocations"][n]["own"].max for n in names)
     ratios = {n: results["frames"][n]["frame"].median / results["replay"][n].median
               for n in names}
     worst = max(ratios, key=ratios.get)
+    starburst, fit = results["starburst"], results["fit"]
     return [
-        "- Own-code instructions ≤ %g %% of a frame: %s (at most %.3f %%)."
-        % (GOAL_OWN_SHARE, verdict(share <= GOAL_OWN_SHARE), share),
+        "- Own-code instructions ≤ %g %% of a frame, every scenario but a lens's meshes: "
+        "%s (at most %.3f %%)." % (GOAL_OWN_SHARE, verdict(share <= GOAL_OWN_SHARE), share),
+        mesh_own_line(results["instructions"]),
         "- No allocation per frame by the program's own code: %s (%s own allocations per frame)."
         % (verdict(own_allocations == 0), "no" if own_allocations == 0 else
            "up to %.2f" % own_allocations),
         "- Frame time ≤ %.2f × the replay limit in every scenario: %s (at most %.2f ×, %s)."
         % (GOAL_REPLAY_RATIO, verdict(ratios[worst] <= GOAL_REPLAY_RATIO), ratios[worst],
            worst),
+        mesh_against_sprites_line(results["frames"]),
+        "- Starburst recompute after an f-stop ≤ %g ms: %s (%.2f ms, median of the runs)."
+        % (GOAL_STARBURST_MS, verdict(starburst.median <= GOAL_STARBURST_MS), starburst.median),
+        "- Fitting the double-Gauss's ghosts < %g s: %s (%.3f s, the slowest run %.3f s)."
+        % (GOAL_FIT_SECONDS, verdict(fit["seconds"].median < GOAL_FIT_SECONDS),
+           fit["seconds"].median, fit["seconds"].max),
         startup_line(results["startup"]),
         bounded_line(results["memory"]),
     ]
@@ -196,12 +236,20 @@ def soft_occlusion_lines(results):
             frames["watched"]["frame"].median - base,
             instructions["watched"]["own"].median - own),
         "",
-        "The double-Gauss lens's chain against the built-in chain (start-up state: the "
+        "The double-Gauss's ghost meshes against the built-in chain (start-up state: the "
         "light on the axis, where every ghost the lens has lies at the middle of the view): "
-        "frame time %+.3f ms, own code %+.0f instructions a frame." % (
+        "frame time %+.3f ms, own code %s instructions a frame." % (
             frames["lens"]["frame"].median - base,
-            instructions["lens"]["own"].median - own),
-    ]
+            "{:+,}".format(round(instructions["lens"]["own"].median - own))),
+    ] + ["",
+         "The meshes against their sprite approximation: " + "; ".join(
+             "%s %+.3f ms and %s own instructions a frame" % (
+                 "light on the axis" if m == "lens" else "light at %.0f°"
+                 % frames[m]["light_deg"],
+                 frames[m]["frame"].median - frames[s]["frame"].median,
+                 "{:+,}".format(round(instructions[m]["own"].median -
+                                      instructions[s]["own"].median)))
+             for m, s in MESH_AGAINST_SPRITES) + "."]
 
 
 def render_table(results, scenarios):
@@ -214,14 +262,25 @@ def render_table(results, scenarios):
         "",
         "Frame time over %d frames per run (clock frozen, llvmpipe's default threads); floor: "
         "clear and swap in the same window; replay: the same frames recorded by apitrace, "
-        "`glretrace --benchmark`, %d frames." % (settings["frames"], settings["replay_frames"]),
+        "`glretrace --benchmark`, %d frames. A lens scenario counts a %s of the frames of "
+        "each measurement (%d timed, %d replayed; callgrind %d; allocations %d), and settles "
+        "as much shorter: its frames cost tens of times a plain one's, and stay the same "
+        "with the clock frozen." % (
+            settings["frames"], settings["replay_frames"],
+            "tenth" if LENS_FRAME_SHARE == 10 else "1/%d" % LENS_FRAME_SHARE,
+            scenario_frames("lens", settings["frames"]),
+            scenario_frames("lens", settings["replay_frames"]),
+            scenario_frames("lens", settings["callgrind_frames"]),
+            scenario_frames("lens", ALLOCATION_FRAMES)),
         "",
     ]
     lines += scenario_rows(results, scenarios)
     lines += [
         "",
         "Instructions per frame: callgrind, `LP_NUM_THREADS=0`, %d frames per run; own code is "
-        "the program's, below is GL, GLU, SDL, libc, Mesa and its compiled shaders. "
+        "the program's, with the maths library and the C library's memory and string "
+        "routines where its own functions call them; below is GL, GLU, SDL, the rest of libc, "
+        "Mesa and its compiled shaders. "
         "Allocations: every operator new and malloc of %d steady-state frames."
         % (settings["callgrind_frames"], ALLOCATION_FRAMES),
         "",
@@ -230,10 +289,14 @@ def render_table(results, scenarios):
     lines += [""]
     lines += startup_rows(results["startup"])
     lines += [
-        "| Starburst and memory over F1 switches | |",
+        "| Starburst, ghost fits and memory over F1 switches | |",
         "|---|---|",
         "| starburst recompute after an f-stop (transform, colours, upload) | %s ms |"
         % results["starburst"].format(2),
+        "| fitting the double-Gauss's ghosts (%d ghosts, %d channels fitted, %d of them on a "
+        "restricted domain) | %s s |" % (results["fit"]["ghosts"], results["fit"]["fitted"],
+                                         results["fit"]["restricted"],
+                                         results["fit"]["seconds"].format(3)),
         "| peak resident size over the switches | %s KiB |" % memory["peak"].format_int(),
         "| resident size before the first F1 switch, then after %s | %s KiB |"
         % (" / ".join(map(str, memory["checkpoints"])), memory_series(memory, "rss")),

@@ -2,6 +2,10 @@
 and writes it into docs/DEVELOPING.md's Performance section.
 
     python3 bench/run_bench.py --build build-bench [--runs 5] [--no-doc]
+    python3 bench/run_bench.py --build build-bench --report-only
+
+Each run keeps its figures in the build's bench-results.pickle, from which
+--report-only writes the table again without measuring.
 
 Each measurement is its own script beside this one (measure_*.py), each
 driving one small program of bench/. Nothing here asserts anything: the
@@ -10,6 +14,7 @@ goals are reported as met or missed."""
 import argparse
 import datetime
 import os
+import pickle
 import platform
 import subprocess
 import sys
@@ -18,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import display  # noqa: E402
 import measure_allocations  # noqa: E402
+import measure_fit  # noqa: E402
 import measure_frames  # noqa: E402
 import measure_instructions  # noqa: E402
 import measure_memory  # noqa: E402
@@ -41,6 +47,8 @@ def parse_args():
     parser.add_argument("--doc", default=os.path.join(ROOT, "docs", "DEVELOPING.md"),
                         help="the file whose bench markers get the table")
     parser.add_argument("--no-doc", action="store_true", help="only print the table")
+    parser.add_argument("--report-only", action="store_true",
+                        help="measure nothing: the table of the last run's figures")
     return parser.parse_args()
 
 
@@ -65,6 +73,24 @@ def machine_description():
 
 def main():
     args = parse_args()
+    kept = os.path.join(args.build, "bench-results.pickle")
+    if args.report_only:
+        with open(kept, "rb") as figures:
+            results = pickle.load(figures)
+    else:
+        results = measure(args)
+        with open(kept, "wb") as figures:
+            pickle.dump(results, figures)
+    table = render_table(results, SCENARIOS)
+    print(table)
+    if not args.no_doc:
+        update_doc(args.doc, table)
+        print("bench: wrote the table into %s" % os.path.relpath(args.doc, ROOT), file=sys.stderr)
+    return 0
+
+
+def measure(args):
+    """Every figure of the table, measured."""
     results = {"settings": vars(args)}
     with display.Xvfb() as display_env:
         bench = Bench(args.build, display_env)
@@ -75,6 +101,8 @@ def main():
         results["startup"] = measure_startup.measure(bench, 2 * args.runs)
         bench.say("starburst recompute, %d runs" % args.runs)
         results["starburst"] = measure_starburst.measure(bench, args.runs)
+        bench.say("ghost fits of the double-Gauss, %d runs" % args.runs)
+        results["fit"] = measure_fit.measure(bench, args.runs)
         bench.say("memory over %s F1 switches, %d runs"
                   % ("/".join(map(str, args.switches)), args.runs))
         results["memory"] = measure_memory.measure(bench, args.runs, args.switches)
@@ -90,12 +118,7 @@ def main():
     results["when"] = datetime.date.today().isoformat()
     results["machine"] = machine_description()
     results["display"] = display.DESCRIPTION
-    table = render_table(results, SCENARIOS)
-    print(table)
-    if not args.no_doc:
-        update_doc(args.doc, table)
-        bench.say("wrote the table into %s" % os.path.relpath(args.doc, ROOT))
-    return 0
+    return results
 
 
 if __name__ == "__main__":

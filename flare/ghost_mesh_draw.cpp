@@ -37,6 +37,14 @@ MeshArrays& Arrays() {
 
 float Lit(const GhostMeshVertex& v) { return v.irradiance * v.weight; }
 
+// GhostScreenPoint with the turn's cosine and sine of the azimuth given.
+void ScreenPoint(const GhostScreen& screen, double c, double s, double x, double y,
+                 double* screenX, double* screenY) {
+  // The turn by azimuth - pi/2 takes +y to (cos azimuth, sin azimuth).
+  *screenX = screen.centreX + screen.pixelsPerMm * (x * s + y * c);
+  *screenY = screen.centreY + screen.pixelsPerMm * (-x * c + y * s);
+}
+
 // The cell's two triangles into `indices` (a b on the lower row, c d above),
 // along the diagonal whose ends are lit the more: b-c when its dimmer end is
 // brighter than a-d's. Triangles wholly outside the edge (every weight at
@@ -63,10 +71,11 @@ void FillVertices(const GhostMesh& mesh, int channel, double brightness,
                   const GhostScreen& screen, const IrisOpening& iris) {
   MeshArrays& arrays = Arrays();
   const int count = mesh.side * mesh.side;
+  const double c = std::cos(screen.azimuth), s = std::sin(screen.azimuth);
   for (int i = 0; i < count; ++i) {
     const GhostMeshVertex& v = mesh.vertices[i];
     double x = 0.0, y = 0.0;
-    GhostScreenPoint(screen, v.x, v.y, &x, &y);
+    ScreenPoint(screen, c, s, v.x, v.y, &x, &y);
     arrays.positions[2 * i] = static_cast<float>(x);
     arrays.positions[2 * i + 1] = static_cast<float>(y);
     GhostTextureCoordinate(iris, v.stopX, v.stopY, &arrays.texCoords[2 * i], &arrays.texCoords[2 * i + 1]);
@@ -96,10 +105,7 @@ int FillIndices(const GhostMesh& mesh) {
 
 void GhostScreenPoint(const GhostScreen& screen, double x, double y, double* screenX,
                       double* screenY) {
-  // The turn by azimuth - pi/2 takes +y to (cos azimuth, sin azimuth).
-  const double c = std::cos(screen.azimuth), s = std::sin(screen.azimuth);
-  *screenX = screen.centreX + screen.pixelsPerMm * (x * s + y * c);
-  *screenY = screen.centreY + screen.pixelsPerMm * (-x * c + y * s);
+  ScreenPoint(screen, std::cos(screen.azimuth), std::sin(screen.azimuth), x, y, screenX, screenY);
 }
 
 double BrightestGhostVertex(const GhostMesh& mesh) {

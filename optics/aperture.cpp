@@ -193,6 +193,11 @@ double OpeningExtent(const IrisOpening& opening) {
   return std::min(opening.fullRadius, opening.cornerRadius);
 }
 
+bool OpeningIsRound(const IrisOpening& opening) {
+  // The nearest edge, a blade's middle, reaches as far as the furthest.
+  return opening.cornerRadius * InnerRadius(opening.shape) >= OpeningExtent(opening);
+}
+
 double OpeningEdgeDistance(const IrisOpening& opening, double x, double y) {
   const double distance = std::sqrt(x * x + y * y);
   const BladeEdge edge = BladeEdgeAt(opening.shape, std::atan2(y, x));

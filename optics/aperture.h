@@ -66,6 +66,10 @@ double OpeningArea(const IrisOpening& opening);
 // The furthest the opening's edge reaches from the centre: min(housing, corner).
 double OpeningExtent(const IrisOpening& opening);
 
+// Whether the opening is a circle (of radius OpeningExtent): a round iris, or
+// blades whose middles lie clear of the housing, as at full aperture.
+bool OpeningIsRound(const IrisOpening& opening);
+
 // The signed distance from (x, y) to the opening's edge, in its units:
 // negative inside. Exact along the housing and straight blades (their lines'
 // distance), to first order along bowed ones (the radial gap times the

@@ -250,3 +250,140 @@ void EvaluateGhost(const CollapsedGhost& collapsed, double x, double y, GhostPoi
   point->dYdx = du * inverse;
   point->dYdy = dv * inverse;
 }
+
+namespace {
+
+// The row polynomials of `poly` at v: its value (Horner form in u^2, times u
+// when odd), and, when asked, d/du and d/dv. For a term c u^a v^b, u^a sits
+// at index a / 2 of a row of a's parity; d/du gives a c v^b u^(a-1), index
+// (a - 1) / 2 of the other parity; d/dv gives b c v^(b-1) u^a.
+void RowOf(const CollapsedPolynomial& poly, const Collapsed& basis, int degree, bool oddX,
+           const double* vPowers, RowPolynomial* value, RowPolynomial* du, RowPolynomial* dv) {
+  *value = {0, oddX, {}};
+  if (du != nullptr) {
+    *du = {0, !oddX, {}};
+    *dv = {0, oddX, {}};
+  }
+  for (int i = 0; i < basis.count[degree]; ++i) {
+    const int a = basis.terms[i].x, b = basis.terms[i].y;
+    const double c = poly.coefficients[i];
+    value->c[a / 2] += c * vPowers[b];
+    value->count = std::max(value->count, a / 2 + 1);
+    if (du == nullptr) {
+      continue;
+    }
+    if (a > 0) {
+      du->c[(a - 1) / 2] += a * c * vPowers[b];
+      du->count = std::max(du->count, (a - 1) / 2 + 1);
+    }
+    if (b > 0) {
+      dv->c[a / 2] += b * c * vPowers[b - 1];
+      dv->count = std::max(dv->count, a / 2 + 1);
+    }
+  }
+}
+
+}  // namespace
+
+void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row) {
+  const Bases& bases = TheBases();
+  const Collapsed& odd = bases.collapsed[1];
+  const Collapsed& even = bases.collapsed[0];
+  double v[kPowers];
+  v[0] = 1.0;
+  for (int k = 1; k < kPowers; ++k) {
+    v[k] = v[k - 1] * y / collapsed.scale;
+  }
+  const int d = collapsed.degree;
+  row->inverseScale = 1.0 / collapsed.scale;
+  row->crossingCount = collapsed.crossingCount;
+  row->rimCount = collapsed.rimCount;
+  RowOf(collapsed.landingX, odd, d, true, v, &row->landingX, &row->dXdu, &row->dXdv);
+  RowOf(collapsed.landingY, even, d, false, v, &row->landingY, &row->dYdu, &row->dYdv);
+  for (int k = 0; k < collapsed.crossingCount; ++k) {
+    RowOf(collapsed.stopX[k], odd, d, true, v, &row->stopX[k], nullptr, nullptr);
+    RowOf(collapsed.stopY[k], even, d, false, v, &row->stopY[k], nullptr, nullptr);
+  }
+  for (int r = 0; r < collapsed.rimCount; ++r) {
+    RowOf(collapsed.rim[r], even, kClipFitDegree, false, v, &row->rim[r], nullptr, nullptr);
+  }
+  RowOf(collapsed.transmission, even, kTransmissionFitDegree, false, v, &row->transmission,
+        nullptr, nullptr);
+  for (int k = 0; k < 2; ++k) {
+    RowOf(collapsed.incidence[k], even, kTransmissionFitDegree, false, v, &row->incidence[k],
+          nullptr, nullptr);
+    row->reflection[k] = collapsed.reflection[k];
+  }
+}
+
+namespace {
+
+// A row polynomial at n points, whose u and u^2 are given: Horner's rule a
+// coefficient at a time over all the points.
+void RowValues(const RowPolynomial& row, const double* u, const double* w, int n, double* out) {
+  const double top = row.count > 0 ? row.c[row.count - 1] : 0.0;
+  for (int i = 0; i < n; ++i) {
+    out[i] = top;
+  }
+  for (int k = row.count - 2; k >= 0; --k) {
+    const double c = row.c[k];
+    for (int i = 0; i < n; ++i) {
+      out[i] = out[i] * w[i] + c;
+    }
+  }
+  if (row.odd) {
+    for (int i = 0; i < n; ++i) {
+      out[i] *= u[i];
+    }
+  }
+}
+
+void Scale(double factor, int n, double* values) {
+  for (int i = 0; i < n; ++i) {
+    values[i] *= factor;
+  }
+}
+
+}  // namespace
+
+void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, bool landing,
+                            GhostRowPoints* points) {
+  double u[kMaxRowPoints], w[kMaxRowPoints];
+  n = std::clamp(n, 0, kMaxRowPoints);
+  for (int i = 0; i < n; ++i) {
+    u[i] = x[i] * row.inverseScale;
+    w[i] = u[i] * u[i];
+  }
+  points->count = n;
+  for (int k = 0; k < row.crossingCount; ++k) {
+    RowValues(row.stopX[k], u, w, n, points->stopX[k]);
+    RowValues(row.stopY[k], u, w, n, points->stopY[k]);
+  }
+  for (int r = 0; r < row.rimCount; ++r) {
+    RowValues(row.rim[r], u, w, n, points->rim[r]);
+  }
+  // The other faces' share, then the two reflectances at their angles, as
+  // EvaluateGhostClips takes them.
+  double first[kMaxRowPoints], second[kMaxRowPoints];
+  RowValues(row.transmission, u, w, n, points->transmission);
+  RowValues(row.incidence[0], u, w, n, first);
+  RowValues(row.incidence[1], u, w, n, second);
+  for (int i = 0; i < n; ++i) {
+    points->transmission[i] = std::exp(points->transmission[i]) *
+                              ReflectanceAt(*row.reflection[0], first[i]) *
+                              ReflectanceAt(*row.reflection[1], second[i]);
+  }
+  if (!landing) {
+    return;
+  }
+  RowValues(row.landingX, u, w, n, points->landingX);
+  RowValues(row.landingY, u, w, n, points->landingY);
+  RowValues(row.dXdu, u, w, n, points->dXdx);
+  RowValues(row.dXdv, u, w, n, points->dXdy);
+  RowValues(row.dYdu, u, w, n, points->dYdx);
+  RowValues(row.dYdv, u, w, n, points->dYdy);
+  Scale(row.inverseScale, n, points->dXdx);
+  Scale(row.inverseScale, n, points->dXdy);
+  Scale(row.inverseScale, n, points->dYdx);
+  Scale(row.inverseScale, n, points->dYdy);
+}

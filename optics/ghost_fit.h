@@ -190,6 +190,51 @@ void EvaluateGhost(const CollapsedGhost& collapsed, double x, double y, GhostPoi
 // for finding the ghost's domain.
 void EvaluateGhostClips(const CollapsedGhost& collapsed, double x, double y, GhostPoint* point);
 
+// A collapsed ghost along one row of entrance points (y fixed), every fitted
+// quantity a polynomial in x alone: x^parity times a polynomial in x^2. For
+// grids, where a row's points then cost a few dozen multiplications each.
+constexpr int kRowTerms = kMaxFitDegree / 2 + 1;  // powers of x^2, up to degree 7
+
+struct RowPolynomial {
+  int count;  // terms in use
+  bool odd;   // x^1 times the polynomial in x^2
+  double c[kRowTerms];
+};
+
+struct GhostRow {
+  double inverseScale;  // 1 / the fits' scale (mm)
+  int crossingCount, rimCount;
+  // The landing and its partial derivatives in the scaled (x, y).
+  RowPolynomial landingX, landingY, dXdu, dXdv, dYdu, dYdv;
+  RowPolynomial stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];
+  RowPolynomial rim[kMaxFitRims];
+  RowPolynomial transmission;  // ln of the other faces' (1 - R)
+  RowPolynomial incidence[2];  // cos^2 of the angle of incidence at the two reflections
+  const ReflectanceTable* reflection[2];
+};
+
+// `collapsed` along the row at y (mm). No allocation.
+void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row);
+
+// Every fitted quantity at up to kMaxRowPoints points of one row, each an
+// array over the points (so that a row is evaluated a quantity at a time).
+constexpr int kMaxRowPoints = 192;
+
+struct GhostRowPoints {
+  int count;
+  double landingX[kMaxRowPoints], landingY[kMaxRowPoints];  // mm
+  double dXdx[kMaxRowPoints], dXdy[kMaxRowPoints], dYdx[kMaxRowPoints], dYdy[kMaxRowPoints];
+  double stopX[kMaxFitCrossings][kMaxRowPoints], stopY[kMaxFitCrossings][kMaxRowPoints];
+  double rim[kMaxFitRims][kMaxRowPoints];
+  double transmission[kMaxRowPoints];
+};
+
+// `row` at the n (<= kMaxRowPoints) points x[0..n) mm: the stop crossings,
+// rims and transmission, and with `landing` the landing and its Jacobian, as
+// EvaluateGhost gives them at (x, the row's y), to rounding. No allocation.
+void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, bool landing,
+                            GhostRowPoints* points);
+
 // Monomial i of a parity's basis: the powers of x, y and t. `oddX` and
 // `oddTotal` choose the parity; the first FitTermCount(...) monomials are
 // those of total degree up to `degree`, in increasing degree.

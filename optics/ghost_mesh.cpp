@@ -38,6 +38,9 @@ constexpr double kPixelsPerCell = 8.0;  // about this many pixels a cell, in 16.
 constexpr int kMaxVertices = (kMaxGhostGridCells + 1) * (kMaxGhostGridCells + 1);
 constexpr int kMaxClips = kMaxFitRims + kMaxFitCrossings;
 constexpr int kHistogram = 64;
+constexpr double kFarRim = 0.8;  // rho^2 below which a rim cuts nothing (DropFarRims)
+static_assert(kMaxScan <= kMaxRowPoints && kMaxGhostGridCells + 1 <= kMaxRowPoints,
+              "a scan's or the grid's row is evaluated at once");
 
 struct Box {
   double x0, x1, y0, y1;
@@ -66,28 +69,75 @@ Box DomainAt(const GhostFitChannel& ch, double t) {
   return {-xMax, xMax, y0, y1};
 }
 
+// The turn from the meridional frame into the iris's (TurnToIris), as the
+// images of the two unit vectors: it is linear, and taken once per mesh.
+struct IrisTurn {
+  double xx, xy, yx, yy;  // (1, 0) -> (xx, xy), (0, 1) -> (yx, yy)
+};
+
+IrisTurn MakeIrisTurn(double azimuth) {
+  IrisTurn turn{};
+  TurnToIris(azimuth, 1.0, 0.0, &turn.xx, &turn.xy);
+  TurnToIris(azimuth, 0.0, 1.0, &turn.yx, &turn.yy);
+  return turn;
+}
+
+void Turn(const IrisTurn& turn, double x, double y, double* ix, double* iy) {
+  *ix = x * turn.xx + y * turn.yx;
+  *iy = x * turn.xy + y * turn.yy;
+}
+
 // One frame's state of a ghost being meshed.
 struct Frame {
   const GhostFrameInput& input;
   CollapsedGhost g;
   double openingRadius;  // the opening's largest edge radius, mm
   int limiting;
+  double rimReach[kMaxFitRims];  // the largest rho^2 of each rim over the last scan
+  IrisTurn turn;
+  bool round;  // the opening is a circle of openingRadius: no turn matters at the margins
 };
 
-double StopMargin(const Frame& f, const GhostPoint& p, int k) {
+Frame MakeFrame(const GhostFrameInput& input, int limiting) {
+  return {input, {}, OpeningExtent(input.iris), limiting, {}, MakeIrisTurn(input.azimuth),
+          OpeningIsRound(input.iris)};
+}
+
+// How far inside the opening a stop point (x, y) of the meridional frame lies, mm.
+double StopMargin(const Frame& f, double x, double y) {
+  if (f.round) {
+    return f.openingRadius - std::sqrt(x * x + y * y);
+  }
   double ix = 0.0, iy = 0.0;
-  TurnToIris(f.input.azimuth, p.stopX[k], p.stopY[k], &ix, &iy);
+  Turn(f.turn, x, y, &ix, &iy);
   return OpeningEdgeRadius(f.input.iris, std::atan2(iy, ix)) - std::sqrt(ix * ix + iy * iy);
 }
 
-bool Passes(const Frame& f, const GhostPoint& p) {
+// Whether point i of a row passes every rim; how many stop crossings turn it
+// away, and the last of them in *failing.
+bool PassesRims(const Frame& f, const GhostRowPoints& p, int i) {
   for (int r = 0; r < f.g.rimCount; ++r) {
-    if (!(p.rim[r] <= 1.0)) return false;
-  }
-  for (int k = 0; k < f.g.crossingCount; ++k) {
-    if (!(StopMargin(f, p, k) >= 0.0)) return false;
+    if (!(p.rim[r][i] <= 1.0)) return false;
   }
   return true;
+}
+
+int CrossingsFailed(const Frame& f, const GhostRowPoints& p, int i, int* failing) {
+  int failed = 0;
+  for (int k = 0; k < f.g.crossingCount; ++k) {
+    if (!(StopMargin(f, p.stopX[k][i], p.stopY[k][i]) >= 0.0)) {
+      ++failed;
+      *failing = k;
+    }
+  }
+  return failed;
+}
+
+// The row of entrance points at y and x[0..n), evaluated with the landing.
+void EvaluateRow(const Frame& f, double y, const double* x, int n, GhostRowPoints* points) {
+  static GhostRow row;  // scratch
+  CollapseGhostRow(f.g, y, &row);
+  EvaluateGhostRowPoints(row, x, n, true, points);
 }
 
 // Crossing k's box: Newton's method on the stop's y along x = 0 (where its x
@@ -131,7 +181,8 @@ struct Stretch {
   double x, y;
 };
 
-// Scans `box` (n x n points) for the entrance points that pass everything.
+// Scans `box` (n x n points) for the entrance points that pass everything,
+// and notes how far out each rim's rho^2 reaches over them.
 // Returns their box (empty when none passes); writes the landing's extent
 // (mm) of the passing points, its stretch, and the limiting crossing: the one
 // that alone turns away the most points that pass everything else.
@@ -142,38 +193,42 @@ Box Scan(Frame* f, const Box& box, int n, double* extent, Stretch* stretch) {
   const double dx = (box.x1 - box.x0) / (n - 1), dy = (box.y1 - box.y0) / (n - 1);
   static double landed[2 * kMaxScan * kMaxScan];  // NaN where the point does not pass
   *stretch = {0.0, 0.0};
-  GhostPoint p;
+  static GhostRowPoints p;  // scratch
+  double xs[kMaxRowPoints];
+  for (int i = 0; i < n; ++i) {
+    xs[i] = box.x0 + dx * i;
+  }
+  for (int r = 0; r < f->g.rimCount; ++r) {
+    f->rimReach[r] = -HUGE_VAL;
+  }
   for (int j = 0; j < n; ++j) {
+    const double y = box.y0 + dy * j;
+    EvaluateRow(*f, y, xs, n, &p);
+    for (int r = 0; r < f->g.rimCount; ++r) {
+      for (int i = 0; i < n; ++i) {
+        f->rimReach[r] = p.rim[r][i] <= f->rimReach[r] ? f->rimReach[r] : p.rim[r][i];
+      }
+    }
     for (int i = 0; i < n; ++i) {
-      const double x = box.x0 + dx * i, y = box.y0 + dy * j;
+      const double x = xs[i];
       double* here = &landed[2 * (j * n + i)];
       here[0] = here[1] = NAN;
-      EvaluateGhostClips(f->g, x, y, &p);
-      bool rims = true;
-      for (int r = 0; r < f->g.rimCount; ++r) {
-        rims = rims && p.rim[r] <= 1.0;
-      }
-      int failed = 0, failing = -1;
-      for (int k = 0; k < f->g.crossingCount; ++k) {
-        if (!(StopMargin(*f, p, k) >= 0.0)) {
-          ++failed;
-          failing = k;
-        }
-      }
+      const bool rims = PassesRims(*f, p, i);
+      int failing = -1;
+      const int failed = CrossingsFailed(*f, p, i, &failing);
       if (rims && failed == 1) {
         ++turnedAway[failing];
       }
       if (!rims || failed > 0) {
         continue;
       }
-      EvaluateGhost(f->g, x, y, &p);
       lit = {std::min(lit.x0, x), std::max(lit.x1, x), std::min(lit.y0, y), std::max(lit.y1, y)};
-      lx0 = std::min(lx0, p.landingX);
-      lx1 = std::max(lx1, p.landingX);
-      ly0 = std::min(ly0, p.landingY);
-      ly1 = std::max(ly1, p.landingY);
-      here[0] = p.landingX;
-      here[1] = p.landingY;
+      lx0 = std::min(lx0, p.landingX[i]);
+      lx1 = std::max(lx1, p.landingX[i]);
+      ly0 = std::min(ly0, p.landingY[i]);
+      ly1 = std::max(ly1, p.landingY[i]);
+      here[0] = p.landingX[i];
+      here[1] = p.landingY[i];
       const double* left = i > 0 ? here - 2 : nullptr;
       const double* below = j > 0 ? here - 2 * n : nullptr;
       if (left != nullptr && !std::isnan(left[0])) {
@@ -247,65 +302,114 @@ Box BandBox(Frame* f, const GhostFitChannel& ch, double* extent, Stretch* stretc
   return lit.x0 > lit.x1 ? Box{0.0, 0.0, 0.0, 0.0} : Widen(lit, domain, kMaxScan);
 }
 
-struct VertexState {
-  double margin[kMaxClips];
-  double transmission, absDet;
+// Leaves out the rims whose rho^2 stays below kFarRim over the last scan,
+// whose box holds the grid's: at a fifth of the radius squared inside
+// everywhere, such a rim cuts no ray, and its distance in cells (a margin of
+// 0.2 over its change in a grid step) is far past the half cell where a ramp
+// begins, so no weight changes without it.
+void DropFarRims(Frame* f) {
+  int kept = 0;
+  for (int r = 0; r < f->g.rimCount; ++r) {
+    if (!(f->rimReach[r] <= kFarRim)) {
+      f->g.rim[kept] = f->g.rim[r];
+      f->rimReach[kept++] = f->rimReach[r];
+    }
+  }
+  f->g.rimCount = kept;
+}
+
+struct GridState {
+  double margin[kMaxClips][kMaxVertices];
+  double transmission[kMaxVertices], absDet[kMaxVertices];
 };
 
-// Per vertex, what shading needs beyond the mesh: scratch, filled for each
-// mesh before it is read, so nothing to reset; kept off the stack.
-VertexState* VertexStates() {
-  static VertexState states[kMaxVertices];
-  return states;
+GridState& Grid() {
+  static GridState grid;
+  return grid;
 }
+
+// A margin as the edges read it: one that is not a number lies outside.
+double Finite(double margin) { return std::isfinite(margin) ? margin : -1.0; }
 
 // The vertices' landings, stop points and margins over the grid.
 void FillGrid(const Frame& f, const Box& box, int cells, GhostMesh* mesh) {
   const int side = cells + 1;
   mesh->side = side;
-  GhostPoint p;
-  const int clips = f.g.rimCount + f.g.crossingCount;
+  static GhostRowPoints p;  // scratch
+  GridState& grid = Grid();
+  const int rims = f.g.rimCount;
+  double xs[kMaxRowPoints];
+  for (int i = 0; i < side; ++i) {
+    xs[i] = box.x0 + (box.x1 - box.x0) * i / cells;
+  }
   for (int j = 0; j < side; ++j) {
+    const double y = box.y0 + (box.y1 - box.y0) * j / cells;
+    EvaluateRow(f, y, xs, side, &p);
+    const int row = j * side;
+    for (int r = 0; r < rims; ++r) {
+      for (int i = 0; i < side; ++i) {
+        grid.margin[r][row + i] = Finite(1.0 - p.rim[r][i]);
+      }
+    }
+    for (int k = 0; k < f.g.crossingCount; ++k) {
+      for (int i = 0; i < side; ++i) {
+        grid.margin[rims + k][row + i] = Finite(StopMargin(f, p.stopX[k][i], p.stopY[k][i]));
+      }
+    }
     for (int i = 0; i < side; ++i) {
-      const double x = box.x0 + (box.x1 - box.x0) * i / cells;
-      const double y = box.y0 + (box.y1 - box.y0) * j / cells;
-      EvaluateGhost(f.g, x, y, &p);
-      GhostMeshVertex& v = mesh->vertices[j * side + i];
-      VertexState& s = VertexStates()[j * side + i];
-      v.x = static_cast<float>(p.landingX);
-      v.y = static_cast<float>(p.landingY);
+      grid.transmission[row + i] = std::max(0.0, p.transmission[i]);
+      grid.absDet[row + i] = std::fabs(p.dXdx[i] * p.dYdy[i] - p.dXdy[i] * p.dYdx[i]);
+      GhostMeshVertex& v = mesh->vertices[row + i];
+      v.x = static_cast<float>(p.landingX[i]);
+      v.y = static_cast<float>(p.landingY[i]);
       double ix = 0.0, iy = 0.0;
-      TurnToIris(f.input.azimuth, p.stopX[f.limiting], p.stopY[f.limiting], &ix, &iy);
+      Turn(f.turn, p.stopX[f.limiting][i], p.stopY[f.limiting][i], &ix, &iy);
       v.stopX = static_cast<float>(ix);
       v.stopY = static_cast<float>(iy);
-      for (int r = 0; r < f.g.rimCount; ++r) {
-        s.margin[r] = 1.0 - p.rim[r];
-      }
-      for (int k = 0; k < f.g.crossingCount; ++k) {
-        s.margin[f.g.rimCount + k] = StopMargin(f, p, k);
-      }
-      for (int c = 0; c < clips; ++c) {
-        s.margin[c] = std::isfinite(s.margin[c]) ? s.margin[c] : -1.0;
-      }
-      s.transmission = std::max(0.0, p.transmission);
-      s.absDet = std::fabs(p.dXdx * p.dYdy - p.dXdy * p.dYdx);
     }
   }
 }
 
-// The signed distance in cells to clip c's edge at vertex (i, j).
-double CellsInside(int side, int i, int j, int c) {
-  const VertexState* states = VertexStates();
-  const double m = states[j * side + i].margin[c];
-  double change = 0.0;
-  const int di[4] = {1, -1, 0, 0}, dj[4] = {0, 0, 1, -1};
-  for (int n = 0; n < 4; ++n) {
-    const int a = i + di[n], b = j + dj[n];
-    if (a >= 0 && a < side && b >= 0 && b < side) {
-      change = std::max(change, std::fabs(states[b * side + a].margin[c] - m));
+// The signed distance in cells to a clip's edge at every vertex, from its
+// margins m: each margin over its largest change to a neighbour (+-1 where
+// none changes). The changes across the edges between neighbours are laid
+// out so that every vertex finds its four the same way: h[n] left of vertex
+// n and h[n + 1] right of it, v[n] below and v[n + side] above, 0 past the
+// grid's border.
+//
+// False, leaving `cells` unset, when every vertex lies at least half a cell
+// inside (the least margin at least half the largest change anywhere), so
+// that its ramp is 1 everywhere.
+bool CellsInside(int side, const double* m, double* cells) {
+  static double h[kMaxVertices + 1], v[kMaxVertices + kMaxGhostGridCells + 1];
+  const int count = side * side;
+  h[0] = 0.0;
+  for (int row = 0; row < count; row += side) {
+    for (int i = 0; i + 1 < side; ++i) {
+      h[row + i + 1] = std::fabs(m[row + i + 1] - m[row + i]);
     }
+    h[row + side] = 0.0;
   }
-  return change > 0.0 ? m / change : (m >= 0.0 ? 1.0 : -1.0);
+  for (int n = 0; n < side; ++n) {
+    v[n] = 0.0;
+    v[count + n] = 0.0;
+  }
+  for (int n = 0; n + side < count; ++n) {
+    v[n + side] = std::fabs(m[n + side] - m[n]);
+  }
+  double least = HUGE_VAL, largest = 0.0;
+  for (int n = 0; n < count; ++n) {
+    least = std::min(least, m[n]);
+    largest = std::max(largest, std::max(h[n + 1], v[n + side]));
+  }
+  if (least >= 0.5 * largest) {
+    return false;
+  }
+  for (int n = 0; n < count; ++n) {
+    const double change = std::max(std::max(h[n], h[n + 1]), std::max(v[n], v[n + side]));
+    cells[n] = change > 0.0 ? m[n] / change : (m[n] >= 0.0 ? 1.0 : -1.0);
+  }
+  return true;
 }
 
 double Ramp(double cells) { return std::clamp(0.5 + cells, 0.0, 1.0); }
@@ -313,36 +417,56 @@ double Ramp(double cells) { return std::clamp(0.5 + cells, 0.0, 1.0); }
 // Weights, irradiances and the mesh's flux, mean and peak.
 void Shade(const Frame& f, const Box& box, double fade, const GhostFitSystem& system,
            GhostMesh* mesh) {
-  const int side = mesh->side, cells = side - 1;
+  const int side = mesh->side, cells = side - 1, count = side * side;
   const int rims = f.g.rimCount, clips = rims + f.g.crossingCount;
   const int limitingClip = rims + f.limiting;
   const double area = (box.x1 - box.x0) * (box.y1 - box.y0) / (cells * cells);
+  const GridState& grid = Grid();
+  static double lit[kMaxVertices], drawn[kMaxVertices], inside[kMaxVertices];
+  for (int n = 0; n < count; ++n) {
+    lit[n] = drawn[n] = HUGE_VAL;
+  }
+  // Each clip's distance in cells, the least of them (lit: all; drawn: all
+  // but the limiting crossing, which the texture cuts). A clip at least half
+  // a cell inside everywhere ramps to 1 and changes no least one ramped.
+  for (int c = 0; c < clips; ++c) {
+    if (!CellsInside(side, grid.margin[c], inside)) {
+      continue;
+    }
+    double least = HUGE_VAL;
+    for (int n = 0; n < count; ++n) {
+      least = std::min(least, inside[n]);
+    }
+    if (least >= 0.5) {
+      continue;
+    }
+    for (int n = 0; n < count; ++n) {
+      lit[n] = std::min(lit[n], inside[n]);
+    }
+    if (c != limitingClip) {
+      for (int n = 0; n < count; ++n) {
+        drawn[n] = std::min(drawn[n], inside[n]);
+      }
+    }
+  }
   double flux = 0.0, landed = 0.0;
-  static double lit[kMaxVertices];
-  const VertexState* states = VertexStates();
   for (int j = 0; j < side; ++j) {
     for (int i = 0; i < side; ++i) {
-      double drawn = HUGE_VAL, all = HUGE_VAL;
-      for (int c = 0; c < clips; ++c) {
-        const double inside = CellsInside(side, i, j, c);
-        all = std::min(all, inside);
-        drawn = c == limitingClip ? drawn : std::min(drawn, inside);
-      }
       const int n = j * side + i;
-      mesh->vertices[n].weight = static_cast<float>(Ramp(drawn));
+      mesh->vertices[n].weight = static_cast<float>(Ramp(drawn[n]));
       // Trapezoid weights: the grid's edge vertices carry half a cell.
       const double share = (i == 0 || i == cells ? 0.5 : 1.0) * (j == 0 || j == cells ? 0.5 : 1.0);
-      lit[n] = Ramp(all) * share;
-      flux += lit[n] * states[n].transmission * area;
-      landed += lit[n] * states[n].absDet * area;
+      lit[n] = Ramp(lit[n]) * share;
+      flux += lit[n] * grid.transmission[n] * area;
+      landed += lit[n] * grid.absDet[n] * area;
     }
   }
   const double mean = landed > 0.0 ? flux / landed : 0.0;
   const double cap = kIrradianceCap * mean;
   double peak = 0.0;
-  for (int n = 0; n < side * side; ++n) {
-    const VertexState& s = states[n];
-    const double e = s.absDet > 0.0 ? std::min(cap, s.transmission / s.absDet) : cap;
+  for (int n = 0; n < count; ++n) {
+    const double t = grid.transmission[n], det = grid.absDet[n];
+    const double e = det > 0.0 ? std::min(cap, t / det) : cap;
     mesh->vertices[n].irradiance = static_cast<float>(e * fade);
     peak = lit[n] > 0.0 ? std::max(peak, e) : peak;
   }
@@ -374,12 +498,11 @@ double Fade(const GhostFitSystem& system, double t) {
 void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
                     const GhostFrameInput& input, GhostMesh* mesh, int part) {
   MakeEmpty(mesh);
-  Frame f{input, {}, 0.0, 0};
+  Frame f = MakeFrame(input, 0);
   const double t = input.tanTheta;
   if (!CollapseGhost(system, ghost, channel, t, &f.g, part) || f.g.crossingCount == 0) {
     return;
   }
-  f.openingRadius = std::min(input.iris.fullRadius, input.iris.cornerRadius);
   const GhostFitChannel& ch = system.ghosts[ghost].channels[channel];
   double extent = 0.0;
   Stretch stretch = {0.0, 0.0};
@@ -391,6 +514,7 @@ void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
   if (box.Empty()) {
     return;
   }
+  DropFarRims(&f);
   extent = band ? 1e6 : extent;  // mm: the finest grid for the band
   // Enough cells that the ghost's extent, and its most stretched cells (the
   // landing bends hard towards a rim), come to about kPixelsPerCell each: a
@@ -416,6 +540,7 @@ namespace {
 // of the mesh's box: a whole number of points per cell.
 constexpr int kFigureSamples = 160;
 constexpr int kMaxFigureSide = kFigureSamples + kMaxGhostGridCells;
+static_assert(kMaxFigureSide <= kMaxRowPoints, "a row of samples is evaluated at once");
 
 // The passing sample points of every part: their landing and the flux T A0
 // each carries.
@@ -440,20 +565,24 @@ void SamplePassing(const Frame& f, const GhostMesh& mesh) {
   const int n = cells * ((kFigureSamples + cells - 1) / cells);
   const double* b = mesh.entranceBox;
   const double dx = (b[1] - b[0]) / n, dy = (b[3] - b[2]) / n;
-  GhostPoint p;
+  static GhostRowPoints p;  // scratch
+  double xs[kMaxRowPoints];
+  for (int i = 0; i < n; ++i) {
+    xs[i] = b[0] + (i + 0.5) * dx;
+  }
   FigureSamples& samples = Samples();
   for (int j = 0; j < n; ++j) {
+    const double y = b[2] + (j + 0.5) * dy;
+    EvaluateRow(f, y, xs, n, &p);
     for (int i = 0; i < n; ++i) {
-      const double x = b[0] + (i + 0.5) * dx, y = b[2] + (j + 0.5) * dy;
-      EvaluateGhostClips(f.g, x, y, &p);
-      if (!Passes(f, p)) {
+      int failing = -1;
+      if (!PassesRims(f, p, i) || CrossingsFailed(f, p, i, &failing) > 0) {
         continue;
       }
-      EvaluateGhost(f.g, x, y, &p);
       const int k = samples.count++;
-      samples.x[k] = p.landingX;
-      samples.y[k] = p.landingY;
-      samples.flux[k] = std::max(0.0, p.transmission) * dx * dy;
+      samples.x[k] = p.landingX[i];
+      samples.y[k] = p.landingY[i];
+      samples.flux[k] = std::max(0.0, p.transmission[i]) * dx * dy;
     }
   }
 }
@@ -495,8 +624,7 @@ void ComputeGhostFigures(const GhostFitSystem& system, int ghost, int channel,
     if (scratch->empty) {
       continue;
     }
-    Frame f{input, {}, std::min(input.iris.fullRadius, input.iris.cornerRadius),
-            scratch->limitingCrossing};
+    Frame f = MakeFrame(input, scratch->limitingCrossing);
     CollapseGhost(system, ghost, channel, input.tanTheta, &f.g, part);
     SamplePassing(f, *scratch);
   }

@@ -63,6 +63,13 @@ void BeginText(GLuint texture, double width, double height, int x, int y) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
   glBindTexture(GL_TEXTURE_2D, texture);
+  BeginScreenDrawing(width, height);
+  glTranslated(x, y, 0.0);
+}
+
+}  // namespace
+
+void BeginScreenDrawing(double width, double height) {
   glDisable(GL_DEPTH_TEST);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
@@ -71,11 +78,9 @@ void BeginText(GLuint texture, double width, double height, int x, int y) {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  glTranslated(x, y, 0.0);
 }
 
-// Both matrices back as they were; the fixed states every drawing step ends with.
-void EndText() {
+void EndScreenDrawing() {
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
@@ -84,8 +89,6 @@ void EndText() {
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
 }
-
-}  // namespace
 
 // The screen size stays 0 until SetScreenSize.
 BitmapFont::BitmapFont() : m_ScreenWidth(0.0), m_ScreenHeight(0.0), m_ListBase(0), m_Texture(0) {}
@@ -153,5 +156,5 @@ void BitmapFont::Print(int x, int y, int set, const char* format, ...) {
   BeginText(m_Texture, m_ScreenWidth, m_ScreenHeight, x, y);
   glListBase(static_cast<GLuint>(m_ListBase + firstGlyphOfByteZero));
   glCallLists(glyphs, GL_INT, offsets);
-  EndText();
+  EndScreenDrawing();
 }

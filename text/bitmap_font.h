@@ -31,6 +31,13 @@ class BitmapFont {
   uint32_t m_Texture;
 };
 
+// Drawing in a virtual screen of width x height mapped onto the viewport:
+// Begin pushes both matrices, loads that mapping and turns depth test off;
+// End pops them and leaves depth test on, blending and texturing off, as
+// every text drawing step ends. The caller sets its own blending and texture.
+void BeginScreenDrawing(double width, double height);
+void EndScreenDrawing();
+
 // The overlay's font; defined with the scene's globals (scene/scene_state.cpp)
 // and reset by ResetSceneState.
 extern BitmapFont g_Font;

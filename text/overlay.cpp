@@ -130,25 +130,13 @@ void DrawBacking(const InfoLine& line) {
   const float bottom = static_cast<float>(line.y) - kBackingMargin;
   const float top = static_cast<float>(line.y) + kGlyphSide + kBackingMargin;
   glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, g_Font.m_ScreenWidth, 0.0, g_Font.m_ScreenHeight, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  BeginScreenDrawing(g_Font.m_ScreenWidth, g_Font.m_ScreenHeight);
   glColor4f(0.0f, 0.0f, 0.0f, kBackingAlpha);
   glRectf(left, bottom, right, top);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
+  EndScreenDrawing();
 }
 
 }  // namespace

@@ -5,42 +5,19 @@ its mean at 160 of 255."""
 
 import os
 import re
+import shutil
 import tempfile
 import unittest
 
-from glarescope_session import GlarescopeSession, shot_path
+from glarescope_session import ROOT, GlarescopeSession, shot_path
 from pictures import maze_hidden, read_overlay_row
 
 TURN_FRAMES = 50  # key A: the light 10 degrees to the right of the line of sight
 LENS_ROW = 140
 DARKER_EV = 4
 
-SINGLET = """name = "Plano-convex singlet"
-
-[aperture]
-fnumber = 8.0
-blades = 6
-
-[[surface]]
-radius = 0.0
-thickness = 2.0
-ior = 1.0
-diameter = 12.0
-stop = true
-
-[[surface]]
-radius = 50.0
-thickness = 5.0
-ior = 1.5168
-abbe = 64.17
-diameter = 25.0
-
-[[surface]]
-radius = 0.0
-thickness = 0.0
-ior = 1.0
-diameter = 25.0
-"""
+# The singlet the optics tests meter too.
+SINGLET = os.path.join(ROOT, "tests", "optics", "lenses", "plano-convex-singlet.toml")
 
 
 def green_levels(shot, left, top, right, bottom):
@@ -57,8 +34,7 @@ class AutoExposureTest(unittest.TestCase):
     def test_a_lens_without_exposure_draws_a_visible_ghost_at_10_degrees(self):
         with tempfile.TemporaryDirectory(prefix="glarescope-singlet-") as folder:
             path = os.path.join(folder, "singlet.toml")
-            with open(path, "w") as out:
-                out.write(SINGLET)
+            shutil.copyfile(SINGLET, path)
             with GlarescopeSession(args=["--lens", path, "--windowed"], answer=None) as s:
                 s.press("5")
                 s.watch(maze_hidden)

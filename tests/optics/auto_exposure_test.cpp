@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,28 +85,10 @@ double BrightestTracedGreenMean(const Lens& lens) {
 
 // A plano-convex singlet behind a round stop: its one ghost is cut by the
 // stop alone, so the aperture texture, not the mesh's weights, draws its edge.
-constexpr char kSinglet[] = R"(name = "Plano-convex singlet"
-[aperture]
-fnumber = 8.0
-blades = 6
-[[surface]]
-radius = 0.0
-thickness = 2.0
-ior = 1.0
-diameter = 12.0
-stop = true
-[[surface]]
-radius = 50.0
-thickness = 5.0
-ior = 1.5168
-abbe = 64.17
-diameter = 25.0
-[[surface]]
-radius = 0.0
-thickness = 0.0
-ior = 1.0
-diameter = 25.0
-)";
+std::string SingletText() {
+  std::ifstream file(std::string(GLARESCOPE_SOURCE_DIR) + "/tests/optics/lenses/plano-convex-singlet.toml");
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 // The presets and the singlet, by name.
 std::vector<std::pair<std::string, Lens>> GainLenses() {
@@ -114,8 +98,8 @@ std::vector<std::pair<std::string, Lens>> GainLenses() {
   }
   Lens singlet{};
   char message[256];
-  EXPECT_TRUE(ParseLensFile(kSinglet, sizeof kSinglet - 1, "singlet.toml", &singlet, message,
-                            sizeof message))
+  const std::string text = SingletText();
+  EXPECT_TRUE(ParseLensFile(text.data(), text.size(), "singlet.toml", &singlet, message, sizeof message))
       << message;
   lenses.push_back({"singlet", singlet});
   return lenses;
