@@ -41,25 +41,6 @@ constexpr int kStarSprite = 1;
 constexpr double kMaxPosition = 10.0;
 constexpr double kMaxScale = 64.0;
 
-struct LensInUse {
-  bool inUse = false;
-  Lens lens;
-  GhostSystem system;
-  GhostImage images[kMaxGhosts];
-  double fullAperture = 0.0;  // the lens's own f-number wide open
-  int widestStop = 1;         // 1 to kFullStopCount: the step that is the full aperture
-  int stop = 1;               // the marked step in use, or the one nearest a given f-number
-  double fnumber = 0.0;       // the f-number in use: a step's, or one given (--fnumber)
-  int drawn = 0;
-  double discToQuad = 1.0;
-  double baseGain = 1.0;      // the ghosts' gain wide open, before the exposure's steps
-  double efl = 0.0;           // mm at the d line
-  const GhostFitSystem* fits = nullptr;  // the ghosts' traced fits; null: not fitted
-  IrisOpening iris = {};                 // at the stop in use, mm at the stop
-  char label[16] = {};
-};
-
-LensInUse g_Lens;
 // The f-number the next lens put in use starts at (0: its file's own).
 double g_WantedFNumber = 0.0;
 
@@ -210,7 +191,6 @@ void ResetLensState() {
   g_Lens.label[0] = '\0';
 }
 
-bool LensInUse() { return g_Lens.inUse; }
 
 namespace {
 
@@ -282,31 +262,3 @@ void OpenUpLens() {
     }
   }
 }
-
-double LensFullAperture() { return g_Lens.fullAperture; }
-
-double LensBaseGain() { return g_Lens.baseGain; }
-
-double LensEfl() { return g_Lens.efl; }
-
-double LensGhostDiscToQuad() { return g_Lens.discToQuad; }
-
-double LensFNumber() { return g_Lens.fnumber; }
-
-const char* LensFNumberLabel() { return g_Lens.label; }
-
-const char* LensName() { return g_Lens.lens.name; }
-
-int LensGhostsDrawn() { return g_Lens.drawn; }
-
-int LensGhostCount() { return g_Lens.inUse ? g_Lens.system.count : 0; }
-
-const GhostFitSystem* LensGhostFits() { return g_Lens.inUse ? g_Lens.fits : nullptr; }
-
-const IrisOpening& LensIris() { return g_Lens.iris; }
-
-double LensSunImageRadius() { return g_Lens.system.sunImageRadius; }
-
-void SetLensGhostsDrawn(int drawn) { g_Lens.drawn = drawn; }
-
-const Lens& LensInUseLens() { return g_Lens.lens; }

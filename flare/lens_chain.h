@@ -5,6 +5,7 @@
 #pragma once
 
 #include "flare/flare_chain.h"
+#include "flare/lens_state.h"
 #include "optics/aperture.h"
 #include "optics/ghost_fit.h"
 #include "optics/lens.h"
@@ -34,7 +35,6 @@ bool UseLens(const Lens& lens);
 void StopUsingLens();
 // No lens in use and the stop at its start: the start state.
 void ResetLensState();
-bool LensInUse();
 
 // The lens's chain in `chain` for a light at tan(theta) = `tanTheta` (>= 0)
 // from the line of sight, `lightDistance` world units away: the two sprites
@@ -70,38 +70,4 @@ void SetLensFNumber(double fnumber);
 // takes it, instead of at its file's; once. 0 takes the wish back.
 void WantLensFNumber(double fnumber);
 
-// The f-number in use (the widest step is the lens's own full aperture).
-double LensFNumber();
-// What the overlay shows for it: the marked value ("2.8", "11"), or at the
-// widest step the full aperture's own with one decimal ("2.0" for f/2.03).
-const char* LensFNumberLabel();
 
-// The lens in use's full aperture (its f-number wide open), its ghosts' gain
-// wide open before the exposure's steps (lens_exposure.h), and its focal
-// length in mm at the d line.
-double LensFullAperture();
-double LensBaseGain();
-double LensEfl();
-
-// The ratio of the aperture texture's half-width to the radius of the disc
-// of the same area as the lens's aperture: a ghost's radius to its sprite's.
-double LensGhostDiscToQuad();
-
-// The lens in use (its last one after StopUsingLens).
-const Lens& LensInUseLens();
-// The lens in use's traced ghost fits, when it could be fitted (then its
-// ghosts are drawn as meshes, flare/lens_meshes.h); null otherwise or without
-// a lens.
-const GhostFitSystem* LensGhostFits();
-// The iris's opening at the stop in use (mm at the stop), for the fits.
-const IrisOpening& LensIris();
-// The light's own image's radius, mm (a sun 0.53 degrees across): the least a
-// ghost's sprite is.
-double LensSunImageRadius();
-// The mesh pass's count of the ghosts it drew (LensGhostsDrawn).
-void SetLensGhostsDrawn(int drawn);
-
-// The lens in use's name, its ghosts drawn at the last refresh and all of them.
-const char* LensName();
-int LensGhostsDrawn();
-int LensGhostCount();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flare/lens_chain.h"
+#include "flare/lens_state.h"
 #include "optics/auto_exposure.h"
 
 ExposureMode g_ExposureMode = ExposureMode::Auto;

@@ -8,7 +8,7 @@
 #include "camera/camera.h"
 #include "flare/flare_textures.h"
 #include "flare/ghost_mesh_draw.h"
-#include "flare/lens_chain.h"
+#include "flare/lens_state.h"
 #include "flare/lens_exposure.h"
 #include "flare/soft_occlusion.h"
 #include "optics/ghost_area.h"
