@@ -37,9 +37,6 @@ const FlareElement kLightSprites[kLensChainLeadElements] = {
 
 constexpr int kStarSprite = 1;
 
-// A flare file's ranges, which the lens's chain keeps to.
-constexpr double kMaxPosition = 10.0;
-constexpr double kMaxScale = 64.0;
 
 // The f-number the next lens put in use starts at (0: its file's own).
 double g_WantedFNumber = 0.0;
@@ -115,24 +112,9 @@ int NextStop(int direction) {
 // 8-bit level or lies outside a flare file's ranges.
 bool GhostSprite(const GhostImage& image, int channel, float lightDistance,
                  FlareElement* element) {
-  const double intensity = image.intensity[channel];
-  const double position = 1.0 - image.ratio[channel];
-  if (!(intensity >= kFaintestIntensity) || !(std::fabs(position) <= kMaxPosition)) {
-    return false;
-  }
-  const double radius = std::max(image.radius[channel], g_Lens.system.sunImageRadius);
-  const double scale = radius * lightDistance / g_Lens.system.efl[channel] * g_Lens.discToQuad;
-  float colour[kLensChannels] = {0.0f, 0.0f, 0.0f};
-  colour[channel] = 1.0f;
-  *element = {kGhostTexture,
-              static_cast<float>(position),
-              colour[0],
-              colour[1],
-              colour[2],
-              static_cast<float>(std::min(intensity, 1.0)),
-              static_cast<float>(std::min(scale, kMaxScale)),
-              image.rotated ? 1 : 0};
-  return element->scale > 0.0f;
+  const GhostSpriteShape shape = {channel, 1.0 - image.ratio[channel], image.intensity[channel],
+                                  image.radius[channel], g_Lens.system.efl[channel], image.rotated};
+  return MakeGhostSprite(shape, lightDistance, element);
 }
 
 }  // namespace

@@ -16,10 +16,6 @@ class Camera;
 // sqrt 2 slower than the one before (exactly: sqrt 2 to the power 1 to 9).
 constexpr int kFullStopCount = 9;
 
-// What the ghosts draw: the aperture's image, turned half a turn where the
-// ghost's magnification is negative.
-constexpr FlareTexture kGhostTexture = FlareTexture::Aperture;
-
 // The angle --print-flare takes the light at, just off the axis: 1 degree.
 constexpr double kPrintedLightTan = 0.017455064928217585;
 // The light's distance in the demo, in world units.

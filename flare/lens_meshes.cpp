@@ -59,25 +59,34 @@ bool MeshSprite(const GhostFitSystem& fits, int channel, double tanTheta, float 
   const double alpha = area > 0.0 ? figures.flux * pupilArea / area * LensGhostGain() : 0.0;
   const double light = LightImageHeight(fits, channel, tanTheta);
   const double position = std::fabs(light) > 1e-9 ? 1.0 - figures.centreY / light : 1.0;
-  if (figures.empty || !(alpha >= kFaintestIntensity) || !(std::fabs(position) <= kMaxPosition)) {
+  if (figures.empty) {
     return false;
   }
-  const double radius = std::max(std::sqrt(area / kPi), LensSunImageRadius());
-  const double scale = radius * lightDistance / fits.efl[channel] * LensGhostDiscToQuad();
-  float colour[kLensChannels] = {0.0f, 0.0f, 0.0f};
-  colour[channel] = 1.0f;
-  *element = {FlareTexture::Aperture,
-              static_cast<float>(position),
-              colour[0],
-              colour[1],
-              colour[2],
-              static_cast<float>(std::min(alpha, 1.0)),
-              static_cast<float>(std::min(scale, kMaxScale)),
-              0};
-  return element->scale > 0.0f;
+  const GhostSpriteShape shape = {channel, position, alpha, std::sqrt(area / kPi), fits.efl[channel],
+                                  false};
+  return MakeGhostSprite(shape, lightDistance, element);
 }
 
 }  // namespace
+
+bool MakeGhostSprite(const GhostSpriteShape& shape, float lightDistance, FlareElement* element) {
+  if (!(shape.intensity >= kFaintestIntensity) || !(std::fabs(shape.position) <= kMaxPosition)) {
+    return false;
+  }
+  const double radius = std::max(shape.radius, LensSunImageRadius());
+  const double scale = radius * lightDistance / shape.efl * LensGhostDiscToQuad();
+  float colour[kLensChannels] = {0.0f, 0.0f, 0.0f};
+  colour[shape.channel] = 1.0f;
+  *element = {kGhostTexture,
+              static_cast<float>(shape.position),
+              colour[0],
+              colour[1],
+              colour[2],
+              static_cast<float>(std::min(shape.intensity, 1.0)),
+              static_cast<float>(std::min(scale, kMaxScale)),
+              shape.rotated ? 1 : 0};
+  return element->scale > 0.0f;
+}
 
 bool MeasureGhostView(const Point3& light, double eflGreen, double* tanTheta,
                       GhostScreen* screen) {

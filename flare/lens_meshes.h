@@ -16,6 +16,27 @@ constexpr double kDemoFocalPx = 724.2640687119285;
 // flare's intensity, stays below it adds nothing to the frame.
 constexpr double kFaintestMeshLevel = 0.5 / 255.0;
 
+// What the ghosts draw: the aperture's image, turned half a turn where the
+// ghost's magnification is negative.
+constexpr FlareTexture kGhostTexture = FlareTexture::Aperture;
+
+// One colour of a ghost, as a flare file's sprite shows it.
+struct GhostSpriteShape {
+  int channel;       // 0 red, 1 green, 2 blue
+  double position;   // 1 - m, m the ghost's height over the light's
+  double intensity;  // its alpha before the clip at 1
+  double radius;     // mm on the sensor: the disc of the ghost's lit area
+  double efl;        // mm, the lens's in this channel
+  bool rotated;      // the aperture's image turned half a turn
+};
+
+// `shape` as a sprite for a light `lightDistance` world units away: its
+// half-width radius * lightDistance / efl times LensGhostDiscToQuad() (the
+// radius at least the light's own image), kept within a flare file's ranges
+// so that a printed chain reads back. False when it would add less than one
+// 8-bit level or lies outside those ranges.
+bool MakeGhostSprite(const GhostSpriteShape& shape, float lightDistance, FlareElement* element);
+
 // The light at `light` (world units) as the GL matrices in force and the
 // viewport show it: *tanTheta its angle off the line of sight, and the screen
 // its ghosts map to (the viewport's centre, pixels per mm f_px / `eflGreen`
