@@ -9,6 +9,22 @@
 
 namespace {
 
+// `words` as the program's arguments after its name.
+CommandLine ParseWords(const std::vector<const char*>& words) {
+  std::vector<const char*> argv = {"glarescope"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+// `words` joined by spaces, for a case's trace.
+std::string Joined(const std::vector<const char*>& words) {
+  std::string shown;
+  for (const char* word : words) {
+    shown += std::string(word) + " ";
+  }
+  return shown;
+}
+
 using Action = CommandLine::Action;
 
 struct LineCase {
@@ -110,10 +126,8 @@ TEST(CommandLine, BladesAndCoatingSetTheLensOverrides) {
       {{"--coating=none", "--lens", "l.toml"}, -1, true, CoatingKind::None},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv = {"glarescope"};
-    argv.insert(argv.end(), c.words.begin(), c.words.end());
-    const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-    SCOPED_TRACE(c.words.back());
+    const CommandLine line = ParseWords(c.words);
+    SCOPED_TRACE(Joined(c.words));
     EXPECT_EQ(line.error, "");
     EXPECT_EQ(line.lensOverrides.blades, c.blades);
     EXPECT_EQ(line.lensOverrides.coatingSet, c.coatingSet);
@@ -123,14 +137,8 @@ TEST(CommandLine, BladesAndCoatingSetTheLensOverrides) {
 
 TEST(CommandLine, EachArgumentListAsksForItsAction) {
   for (const LineCase& c : kCases) {
-    std::vector<const char*> argv = {"glarescope"};
-    argv.insert(argv.end(), c.words.begin(), c.words.end());
-    std::string shown;
-    for (const char* word : c.words) {
-      shown += std::string(word) + " ";
-    }
-    SCOPED_TRACE(shown);
-    const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    SCOPED_TRACE(Joined(c.words));
+    const CommandLine line = ParseWords(c.words);
     EXPECT_EQ(line.action, c.action);
     if (c.action == Action::Run) {
       EXPECT_EQ(line.startAnswer, c.answer);
@@ -185,14 +193,8 @@ const ViewLineCase kViewCases[] = {
 
 TEST(CommandLine, TheViewTheStopAndTheShotAreReadAsNumbers) {
   for (const ViewLineCase& c : kViewCases) {
-    std::vector<const char*> argv = {"glarescope"};
-    argv.insert(argv.end(), c.words.begin(), c.words.end());
-    std::string shown;
-    for (const char* word : c.words) {
-      shown += std::string(word) + " ";
-    }
-    SCOPED_TRACE(shown);
-    const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    SCOPED_TRACE(Joined(c.words));
+    const CommandLine line = ParseWords(c.words);
     EXPECT_EQ(line.error, c.error);
     if (c.error[0] != '\0') {
       EXPECT_EQ(line.action, Action::Error);
