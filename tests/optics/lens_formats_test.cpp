@@ -83,6 +83,20 @@ const std::string kTable =
     "50.0   4.0   1.5  20.0\n"              // 4
     "-50.0  0.0   1.0  20.0\n";             // 5
 
+// Each of the lens's first `count` surfaces is `expected`'s, field by field.
+void ExpectSurfaces(const Lens& lens, const LensSurface* expected, int count) {
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lens.surfaces[i].radius, expected[i].radius);
+    EXPECT_EQ(lens.surfaces[i].thickness, expected[i].thickness);
+    EXPECT_EQ(lens.surfaces[i].ior, expected[i].ior);
+    EXPECT_EQ(lens.surfaces[i].abbe, expected[i].abbe);
+    EXPECT_EQ(lens.surfaces[i].diameter, expected[i].diameter);
+    EXPECT_EQ(lens.surfaces[i].stop, expected[i].stop);
+    EXPECT_EQ(lens.surfaces[i].line, expected[i].line);
+  }
+}
+
 TEST(LensTable, ReadsItsFourColumnsWithTheStopInAir) {
   const Outcome outcome = Parse(LensFormat::Table, kTable, "lenses/my singlet.dat");
   ASSERT_TRUE(outcome.read) << outcome.message;
@@ -92,16 +106,7 @@ TEST(LensTable, ReadsItsFourColumnsWithTheStopInAir) {
   const LensSurface expected[3] = {{0.0, 5.0, 1.0, 0.0, 10.0, true, 3},
                                    {50.0, 4.0, 1.5, 0.0, 20.0, false, 4},
                                    {-50.0, 0.0, 1.0, 0.0, 20.0, false, 5}};
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(lens.surfaces[i].radius, expected[i].radius);
-    EXPECT_EQ(lens.surfaces[i].thickness, expected[i].thickness);
-    EXPECT_EQ(lens.surfaces[i].ior, expected[i].ior);
-    EXPECT_EQ(lens.surfaces[i].abbe, 0.0);
-    EXPECT_EQ(lens.surfaces[i].diameter, expected[i].diameter);
-    EXPECT_EQ(lens.surfaces[i].stop, expected[i].stop);
-    EXPECT_EQ(lens.surfaces[i].line, expected[i].line);
-  }
+  ExpectSurfaces(lens, expected, 3);
   // No iris, coating or exposure in the file: a round iris at the full
   // aperture, uncoated, exposure 1. The thin-lens figure: a 1.5 biconvex of
   // radii 50 and 4 mm thick has 1/f = 0.5 (2/50 - 0.5 * 4 / (1.5 * 2500)),
@@ -230,16 +235,7 @@ TEST(ZemaxFile, ReadsTheSurfacesBetweenTheObjectAndTheImage) {
   const LensSurface expected[3] = {{0.0, 5.0, 1.0, 0.0, 10.0, true, 10},
                                    {50.0, 4.0, 1.5168, 64.167, 20.0, false, 16},
                                    {-50.0, 47.5, 1.0, 0.0, 20.0, false, 23}};
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(lens.surfaces[i].radius, expected[i].radius);
-    EXPECT_EQ(lens.surfaces[i].thickness, expected[i].thickness);
-    EXPECT_EQ(lens.surfaces[i].ior, expected[i].ior);
-    EXPECT_EQ(lens.surfaces[i].abbe, expected[i].abbe);
-    EXPECT_EQ(lens.surfaces[i].diameter, expected[i].diameter);
-    EXPECT_EQ(lens.surfaces[i].stop, expected[i].stop);
-    EXPECT_EQ(lens.surfaces[i].line, expected[i].line);
-  }
+  ExpectSurfaces(lens, expected, 3);
   EXPECT_EQ(lens.blades, 0);
   EXPECT_EQ(lens.coating.kind, CoatingKind::None);
   // Without NAME, the file's name.
