@@ -16,8 +16,12 @@
 #include "optics/ghost_fit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "optics/coating.h"
 #include "optics/trace3d.h"
@@ -67,12 +71,22 @@ struct Scratch {
   int count;
 };
 
-// The traced samples of the ghost being fitted: used when a lens is read
-// only, one lens fitted at a time, and emptied at the start of each ghost's
-// fit, so nothing to reset; some megabytes, kept off the stack.
+// The fitting threads' scratch: each thread fitting ghosts (at most
+// kMaxFitThreads of them, one lens fitted at a time) has a slot of each
+// piece of scratch, its own; the thread that calls BuildGhostFits has slot 0.
+thread_local int g_FitSlot = 0;
+
+template <typename T>
+T& OwnSlot(T (&slots)[kMaxFitThreads]) {
+  return slots[g_FitSlot];
+}
+
+// The traced samples of the ghost being fitted on this thread: emptied at the
+// start of each ghost's fit, so nothing to reset; some megabytes a thread,
+// kept off the stack.
 Scratch& FitScratch() {
-  static Scratch scratch;
-  return scratch;
+  static Scratch scratch[kMaxFitThreads];
+  return OwnSlot(scratch);
 }
 
 struct Route {
@@ -129,7 +143,8 @@ Box ParaxialBox(const Route& r, double stopRadius, double front, double t) {
 
 // Traces one ray into *s; false when it is not to be fitted.
 bool TraceSample(const Route& r, double x, double y, double t, Sample* s) {
-  static TraceResult result;
+  static TraceResult results[kMaxFitThreads];
+  TraceResult& result = OwnSlot(results);
   const TraceClips none = {false, 1.0, nullptr, 0.0};
   if (TraceRay3d(r.lens, r.route, none, x, y, t, &result) != TraceFate::Landed ||
       result.eventCount != r.events || result.stopCrossings != r.crossings) {
@@ -377,7 +392,9 @@ double RimValue(const FitJob& job, int r, const Sample& s) {
 // of t (a restricting edge must be fitted beyond the rays it keeps), and T
 // over the rays taken.
 void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
-  static Normal even, odd, clip, light;
+  static Normal normals[kMaxFitThreads][4];
+  Normal* const own = OwnSlot(normals);
+  Normal &even = own[0], &odd = own[1], &clip = own[2], &light = own[3];
   const GhostFitChannel& ch = *job.channel;
   const int crossings = ch.crossingCount;
   even = {};
@@ -462,7 +479,8 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
   const double pxPerMm = kPixelsPerEfl / system.efl[1];
   misses->count = 0;
   misses->stopWorst = 0.0;
-  static double stops[kMaxSamples];
+  static double stopSlots[kMaxFitThreads][kMaxSamples];
+  double* const stops = OwnSlot(stopSlots);
   int stopCount = 0;
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
@@ -499,8 +517,8 @@ double Quantile(double* values, int count, double q) {
 // The misses of the piece being measured: scratch, refilled by each Measure
 // before it is read, so nothing to reset; kept off the stack.
 Misses& PieceMisses() {
-  static Misses misses;
-  return misses;
+  static Misses misses[kMaxFitThreads];
+  return OwnSlot(misses);
 }
 
 // Picks the rims that can clip: those the passing rays come near.
@@ -671,11 +689,21 @@ void SampleBand(const Route& r, const GhostFitSystem& system, const GhostFitChan
   }
 }
 
+// The split parts one thread has fitted, numbered in the order it fitted them
+// (BuildGhostFits gathers every thread's into the system's, in the ghosts'
+// order).
+struct SplitPool {
+  int splitCount;
+  GhostFitPiece splits[kMaxFitSplits];
+};
+
 void SplitOff(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p,
-              int event, int floor, GhostFitSystem* pool) {
+              int event, int floor, SplitPool* pool) {
   if (pool->splitCount >= kMaxFitSplits) {
     return;
   }
+  // Cleared, so that the rims and crossings the path lacks hold no earlier fit's.
+  pool->splits[pool->splitCount] = {};
   const int fitted = FitScratch().count;
   SampleBand(r, system, *ch, p, event, kFloors[floor] + 2.0 * kRestrictEdgeRoom);
   job->outer = true;
@@ -688,7 +716,7 @@ void SplitOff(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFi
 }
 
 void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
-                    GhostFitChannel* ch, GhostFitSystem* pool) {
+                    GhostFitChannel* ch, SplitPool* pool) {
   const int rims = ch->rimCount;
   int floors[kMaxFitPieces] = {-1, -1};
   LayOutRims(r, rims, -1, floors, ch);
@@ -760,7 +788,7 @@ void FillReflectance(const Lens& lens, double n1, double n2, double wavelengthNm
 }
 
 void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int second,
-                int channel, GhostFitChannel* ch, GhostFitSystem* pool) {
+                int channel, GhostFitChannel* ch, SplitPool* pool) {
   *ch = {};
   for (int& outer : ch->outerPiece) {
     outer = -1;
@@ -835,9 +863,91 @@ void FitLight(const Lens& lens, double imageDistance, int channel, double* c) {
   }
 }
 
+// --- The ghosts' channels over threads ----------------------------------------
+//
+// Each channel of each ghost is fitted on its own, from its own rays: the
+// threads take them in turn from one counter, each with its own scratch, and
+// write only their channel. The split parts, which a single thread numbers in
+// the order it fits them, are gathered afterwards in the ghosts' order, so
+// that the fits do not depend on how many threads made them or which took what.
+
+std::mutex g_FitLock;  // one lens fitted at a time: the scratch slots are shared
+SplitPool g_SplitPools[kMaxFitThreads];
+int g_ChannelSlot[kMaxFitGhosts * kLensChannels];  // the slot that fitted each channel
+
+struct FitWork {
+  const Lens* lens;
+  GhostFitSystem* system;
+  int channels;           // ghosts times kLensChannels
+  std::atomic<int> next;  // the next channel to take
+};
+
+// One thread's share: channels taken in increasing order until none is left,
+// each fitted with slot `slot`'s scratch and split pool.
+void FitChannels(FitWork* work, int slot) {
+  g_FitSlot = slot;
+  SplitPool& pool = g_SplitPools[slot];
+  pool.splitCount = 0;
+  for (int item = work->next.fetch_add(1); item < work->channels; item = work->next.fetch_add(1)) {
+    GhostFit& ghost = work->system->ghosts[item / kLensChannels];
+    const int c = item % kLensChannels;
+    FitChannel(*work->lens, *work->system, ghost.first, ghost.second, c, &ghost.channels[c], &pool);
+    g_ChannelSlot[item] = slot;
+  }
+}
+
+// The split parts of every channel into the system's, in the ghosts' and
+// channels' order, each channel's renumbered. A part past kMaxFitSplits is
+// dropped, as a single thread drops it: its piece stays cut back.
+void GatherSplits(int channels, GhostFitSystem* system) {
+  system->splitCount = 0;
+  for (int item = 0; item < channels; ++item) {
+    GhostFitChannel& ch = system->ghosts[item / kLensChannels].channels[item % kLensChannels];
+    const SplitPool& pool = g_SplitPools[g_ChannelSlot[item]];
+    for (int& outer : ch.outerPiece) {
+      if (outer < 0) {
+        continue;
+      }
+      const bool room = system->splitCount < kMaxFitSplits;
+      if (room) {
+        system->splits[system->splitCount] = pool.splits[outer];
+      }
+      outer = room ? system->splitCount++ : -1;
+    }
+    const bool split = ch.outerPiece[0] >= 0;
+    ch.restricted = ch.restricted || (ch.split && !split);
+    ch.split = split;
+  }
+}
+
+// Fits every ghost's channels (the ghosts' surfaces set) on `threads` threads,
+// this one among them (0: as many as the machine has cores, at most
+// kMaxFitThreads); a thread that cannot be started leaves its share to the others.
+void FitAllChannels(const Lens& lens, GhostFitSystem* system, int threads) {
+  const int machine = static_cast<int>(std::thread::hardware_concurrency());
+  const int wanted = std::clamp(threads > 0 ? threads : machine, 1, kMaxFitThreads);
+  FitWork work{&lens, system, system->count * kLensChannels, {0}};
+  std::thread helpers[kMaxFitThreads];
+  int started = 0;
+  for (int slot = 1; slot < wanted; ++slot) {
+    try {
+      helpers[started] = std::thread(FitChannels, &work, slot);
+      ++started;
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  FitChannels(&work, 0);
+  for (int k = 0; k < started; ++k) {
+    helpers[k].join();
+  }
+  GatherSplits(work.channels, system);
+}
+
 }  // namespace
 
-bool BuildGhostFits(const Lens& lens, GhostFitSystem* system) {
+bool BuildGhostFits(const Lens& lens, GhostFitSystem* system, int threads) {
+  const std::lock_guard<std::mutex> one(g_FitLock);
   const auto start = std::chrono::steady_clock::now();
   const int stop = StopIndex(lens);
   const LensFocus green = FocusOf(lens, kChannelWavelengthNm[1]);
@@ -872,11 +982,9 @@ bool BuildGhostFits(const Lens& lens, GhostFitSystem* system) {
       GhostFit& ghost = system->ghosts[system->count++];
       ghost.first = first;
       ghost.second = second;
-      for (int c = 0; c < kLensChannels; ++c) {
-        FitChannel(lens, *system, first, second, c, &ghost.channels[c], system);
-      }
     }
   }
+  FitAllChannels(lens, system, threads);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   system->fitSeconds = took.count();
   return true;
