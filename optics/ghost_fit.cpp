@@ -74,11 +74,14 @@ struct Scratch {
 // The fitting threads' scratch: each thread fitting ghosts (at most
 // kMaxFitThreads of them, one lens fitted at a time) has a slot of each
 // piece of scratch, its own; the thread that calls BuildGhostFits has slot 0.
-thread_local int g_FitSlot = 0;
+int& FitSlot() {
+  thread_local int slot = 0;
+  return slot;
+}
 
 template <typename T>
 T& OwnSlot(T (&slots)[kMaxFitThreads]) {
-  return slots[g_FitSlot];
+  return slots[FitSlot()];
 }
 
 // The traced samples of the ghost being fitted on this thread: emptied at the
@@ -298,9 +301,9 @@ void MonomialValues(bool oddX, bool oddTotal, int degree, const Sample& s, doubl
     tp[k] = tp[k - 1] * s.t;
   }
   const int n = FitTermCount(oddX, oddTotal, degree);
+  const Monomial* const terms = FitMonomials(oddX, oddTotal);
   for (int i = 0; i < n; ++i) {
-    const Monomial m = FitMonomial(oddX, oddTotal, i);
-    values[i] = xp[m.x] * yp[m.y] * tp[m.t];
+    values[i] = xp[terms[i].x] * yp[terms[i].y] * tp[terms[i].t];
   }
 }
 
@@ -456,11 +459,10 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   piece->degree = degree;
 }
 
-double Evaluate(const FitPolynomial& p, bool oddX, bool oddTotal, int degree, const Sample& s) {
-  double values[kMaxFitTerms];
-  MonomialValues(oddX, oddTotal, degree, s, values);
+// A fit's value from its first n monomials' values at a point.
+double Evaluate(const FitPolynomial& p, const double* values, int n) {
   double sum = 0.0;
-  for (int i = 0; i < FitTermCount(oddX, oddTotal, degree); ++i) {
+  for (int i = 0; i < n; ++i) {
     sum += p.coefficients[i] * values[i];
   }
   return sum;
@@ -482,18 +484,23 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
   static double stopSlots[kMaxFitThreads][kMaxSamples];
   double* const stops = OwnSlot(stopSlots);
   int stopCount = 0;
+  const int oddTerms = FitTermCount(true, true, piece.degree);
+  const int evenTerms = FitTermCount(false, true, piece.degree);
+  double vo[kMaxFitTerms], ve[kMaxFitTerms];
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
     if (!Takes(job, s) || s.overRim > 1.0 || s.degrees > job.checkDegrees + 1e-9) {
       continue;
     }
-    const double dx = Evaluate(piece.landingX, true, true, piece.degree, s) - s.landingX;
-    const double dy = Evaluate(piece.landingY, false, true, piece.degree, s) - s.landingY;
+    MonomialValues(true, true, piece.degree, s, vo);
+    MonomialValues(false, true, piece.degree, s, ve);
+    const double dx = Evaluate(piece.landingX, vo, oddTerms) - s.landingX;
+    const double dy = Evaluate(piece.landingY, ve, evenTerms) - s.landingY;
     misses->landing[misses->count++] = std::hypot(dx, dy) * pxPerMm;
     double worst = 0.0;
     for (int k = 0; k < job.channel->crossingCount; ++k) {
-      const double sx = Evaluate(piece.stopX[k], true, true, piece.degree, s) - s.stopX[k];
-      const double sy = Evaluate(piece.stopY[k], false, true, piece.degree, s) - s.stopY[k];
+      const double sx = Evaluate(piece.stopX[k], vo, oddTerms) - s.stopX[k];
+      const double sy = Evaluate(piece.stopY[k], ve, evenTerms) - s.stopY[k];
       worst = std::max(worst, std::hypot(sx, sy) / system.fullStopRadius);
     }
     stops[stopCount++] = worst;
@@ -871,13 +878,16 @@ void FitLight(const Lens& lens, double imageDistance, int channel, double* c) {
 // the order it fits them, are gathered afterwards in the ghosts' order, so
 // that the fits do not depend on how many threads made them or which took what.
 
-std::mutex g_FitLock;  // one lens fitted at a time: the scratch slots are shared
-SplitPool g_SplitPools[kMaxFitThreads];
-int g_ChannelSlot[kMaxFitGhosts * kLensChannels];  // the slot that fitted each channel
+// A fit's split pools, one a slot, and the slot that fitted each channel.
+struct ChannelSlots {
+  SplitPool pools[kMaxFitThreads];
+  int slot[kMaxFitGhosts * kLensChannels];
+};
 
 struct FitWork {
   const Lens* lens;
   GhostFitSystem* system;
+  ChannelSlots* slots;
   int channels;           // ghosts times kLensChannels
   std::atomic<int> next;  // the next channel to take
 };
@@ -885,25 +895,25 @@ struct FitWork {
 // One thread's share: channels taken in increasing order until none is left,
 // each fitted with slot `slot`'s scratch and split pool.
 void FitChannels(FitWork* work, int slot) {
-  g_FitSlot = slot;
-  SplitPool& pool = g_SplitPools[slot];
+  FitSlot() = slot;
+  SplitPool& pool = work->slots->pools[slot];
   pool.splitCount = 0;
   for (int item = work->next.fetch_add(1); item < work->channels; item = work->next.fetch_add(1)) {
     GhostFit& ghost = work->system->ghosts[item / kLensChannels];
     const int c = item % kLensChannels;
     FitChannel(*work->lens, *work->system, ghost.first, ghost.second, c, &ghost.channels[c], &pool);
-    g_ChannelSlot[item] = slot;
+    work->slots->slot[item] = slot;
   }
 }
 
 // The split parts of every channel into the system's, in the ghosts' and
 // channels' order, each channel's renumbered. A part past kMaxFitSplits is
 // dropped, as a single thread drops it: its piece stays cut back.
-void GatherSplits(int channels, GhostFitSystem* system) {
+void GatherSplits(const ChannelSlots& slots, int channels, GhostFitSystem* system) {
   system->splitCount = 0;
   for (int item = 0; item < channels; ++item) {
     GhostFitChannel& ch = system->ghosts[item / kLensChannels].channels[item % kLensChannels];
-    const SplitPool& pool = g_SplitPools[g_ChannelSlot[item]];
+    const SplitPool& pool = slots.pools[slots.slot[item]];
     for (int& outer : ch.outerPiece) {
       if (outer < 0) {
         continue;
@@ -926,7 +936,8 @@ void GatherSplits(int channels, GhostFitSystem* system) {
 void FitAllChannels(const Lens& lens, GhostFitSystem* system, int threads) {
   const int machine = static_cast<int>(std::thread::hardware_concurrency());
   const int wanted = std::clamp(threads > 0 ? threads : machine, 1, kMaxFitThreads);
-  FitWork work{&lens, system, system->count * kLensChannels, {0}};
+  static ChannelSlots slots;  // large: kept off the stack
+  FitWork work{&lens, system, &slots, system->count * kLensChannels, {0}};
   std::thread helpers[kMaxFitThreads];
   int started = 0;
   for (int slot = 1; slot < wanted; ++slot) {
@@ -941,13 +952,14 @@ void FitAllChannels(const Lens& lens, GhostFitSystem* system, int threads) {
   for (int k = 0; k < started; ++k) {
     helpers[k].join();
   }
-  GatherSplits(work.channels, system);
+  GatherSplits(slots, work.channels, system);
 }
 
 }  // namespace
 
 bool BuildGhostFits(const Lens& lens, GhostFitSystem* system, int threads) {
-  const std::lock_guard<std::mutex> one(g_FitLock);
+  static std::mutex fitting;  // one lens at a time: the scratch slots are shared
+  const std::lock_guard<std::mutex> one(fitting);
   const auto start = std::chrono::steady_clock::now();
   const int stop = StopIndex(lens);
   const LensFocus green = FocusOf(lens, kChannelWavelengthNm[1]);

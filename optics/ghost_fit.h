@@ -248,6 +248,8 @@ struct Monomial {
 };
 int FitTermCount(bool oddX, bool oddTotal, int degree);
 Monomial FitMonomial(bool oddX, bool oddTotal, int index);
+// The same parity's monomials as one array (kMaxFitTerms of them).
+const Monomial* FitMonomials(bool oddX, bool oddTotal);
 
 // Monomial i of the collapsed basis of x parity `oddX` (t = 0 in the result):
 // x^a y^b with a of that parity, in increasing degree; CollapsedTermCount
