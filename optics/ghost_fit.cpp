@@ -36,6 +36,9 @@ constexpr double kRimCanClip = 0.97;  // a rim whose rho reaches this among pass
 constexpr double kPixelsPerEfl = 724.26;
 constexpr double kDegreeFiveP99Px = 0.5;  // beyond this on its rays, a piece takes degree 7
 constexpr double kRestrictP99Px = 0.9;    // beyond this at degree 7, the domain is cut back
+constexpr double kInnerShare = 0.3;       // the inner reach, a share of the full stop's radius
+constexpr double kInnerRoom = 1.25;       // the inner fits' rays reach this far past the inner reach
+constexpr double kInnerDegreeFiveP99Px = 0.02;  // the inner fits take degree 7 beyond this
 constexpr int kMinSplitRays = 60;         // a split part is fitted on at least this many rays
 constexpr int kGridX = 12, kGridY = 16;
 constexpr int kMaxGrowths = 3;
@@ -57,6 +60,8 @@ struct Sample {
   double incidence2[2];  // cos^2 of incidence at the two reflections
   double tirMargin;
   double overRim;  // the largest rho over every rim and the full stop
+  double stopReach;  // mm: the largest distance from the axis of its stop crossings
+  bool inner;        // sampled for the inner fits
   float rho2[kMaxRims];
   float margin[kMaxRims];  // the Snell radicand at each meeting
   double degrees;
@@ -127,8 +132,11 @@ Box ParaxialBox(const Route& r, double stopRadius, double front, double t) {
   return box;
 }
 
-// Traces one ray into *s; false when it is not to be fitted.
-bool TraceSample(const Route& r, double x, double y, double t, Sample* s) {
+// Traces one ray into *s; false when it is not to be fitted. A finite
+// `stopLimit` (mm) samples for the inner fits: rays crossing the stop
+// further out are not taken.
+bool TraceSample(const Route& r, double x, double y, double t, Sample* s,
+                 double stopLimit = HUGE_VAL) {
   static TraceResult result;
   const TraceClips none = {false, 1.0, nullptr, 0.0};
   if (TraceRay3d(r.lens, r.route, none, x, y, t, &result) != TraceFate::Landed ||
@@ -138,6 +146,14 @@ bool TraceSample(const Route& r, double x, double y, double t, Sample* s) {
   if (result.overRim > kFitMargin) {
     return false;
   }
+  s->stopReach = 0.0;
+  for (int k = 0; k < r.crossings; ++k) {
+    s->stopReach = std::max(s->stopReach, std::hypot(result.stopX[k], result.stopY[k]));
+  }
+  if (s->stopReach > stopLimit) {
+    return false;
+  }
+  s->inner = std::isfinite(stopLimit);
   s->x = x;
   s->y = y;
   s->t = t;
@@ -165,7 +181,8 @@ bool TraceSample(const Route& r, double x, double y, double t, Sample* s) {
 
 // Traces the grid over `box` at t; returns the rays kept and, in *edge, which
 // sides had a kept ray on them (1: x max, 2: y low, 4: y high).
-int TraceGrid(const Route& r, const Box& box, double t, double degrees, int* edge) {
+int TraceGrid(const Route& r, const Box& box, double t, double degrees, double stopLimit,
+              int* edge) {
   *edge = 0;
   int kept = 0;
   for (int j = 0; j < kGridY; ++j) {
@@ -173,7 +190,7 @@ int TraceGrid(const Route& r, const Box& box, double t, double degrees, int* edg
       const double x = box.xMax * i / (kGridX - 1);
       const double y = box.yLow + (box.yHigh - box.yLow) * j / (kGridY - 1);
       Sample& s = FitScratch().samples[FitScratch().count + kept];
-      if (!TraceSample(r, x, y, t, &s)) {
+      if (!TraceSample(r, x, y, t, &s, stopLimit)) {
         continue;
       }
       s.degrees = degrees;
@@ -211,20 +228,23 @@ bool KeptBox(const Box& box, int kept, double front, Box* out) {
 // points (in a telephoto, a ghost between the front faces is cut to a few
 // millimetres of a 47 mm front by the small rear group), and a grid over the
 // whole box leaves it a handful of rays at each angle, too few to fit.
-// Records the box of the rays passing the full stop and every rim.
+// Records the box of the rays passing the full stop and every rim. A finite
+// `reach` (mm) samples for the inner fits: the rays crossing the stop within
+// kInnerRoom times it, the domain recorded of those within it.
 void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees, bool narrow,
-                 FitDomainSample* domain) {
+                 double reach, FitDomainSample* domain) {
   const double t = std::tan(degrees * kDegree);
   // A tilted ray crosses the plane z = 0 away from where it meets the front
   // sphere, by the sphere's sag there times t.
   const double r0 = r.lens.surfaces[0].radius, h = system.frontRadius;
   const double sag = r0 == 0.0 ? 0.0 : std::fabs(r0) - std::sqrt(std::max(0.0, r0 * r0 - h * h));
   const double front = h * kFitMargin + sag * t;
-  Box box = ParaxialBox(r, system.fullStopRadius, front, t);
+  const double stopLimit = kInnerRoom * reach;
+  Box box = ParaxialBox(r, std::min(system.fullStopRadius, stopLimit), front, t);
   int kept = 0;
   for (int pass = 0;; ++pass) {
     int edge = 0;
-    kept = TraceGrid(r, box, t, degrees, &edge);
+    kept = TraceGrid(r, box, t, degrees, stopLimit, &edge);
     if (pass == kMaxGrowths + (narrow ? kMaxNarrowings : 0)) {
       break;
     }
@@ -245,7 +265,7 @@ void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees, b
   *domain = {t, 0.0, HUGE_VAL, -HUGE_VAL};
   for (int n = 0; n < kept; ++n) {
     const Sample& s = FitScratch().samples[FitScratch().count + n];
-    if (s.overRim <= 1.0) {
+    if (s.overRim <= 1.0 && s.stopReach <= reach) {
       domain->xMax = std::max(domain->xMax, s.x);
       domain->yLow = std::min(domain->yLow, s.y);
       domain->yHigh = std::max(domain->yHigh, s.y);
@@ -346,13 +366,16 @@ struct FitJob {
   double tirFloor;            // ... to rays where it is at least this
   double checkDegrees;        // the misses are measured up to this angle
   bool outer;                 // the rays the restriction cuts away (radicand below the floor)
+  bool inner;                 // the inner fits, over the rays sampled for them
 };
 
 // The restricting edge clips a little inside the rays fitted, so that a
 // mesh's cells fading out across it still lie where the fits hold.
 constexpr double kRestrictEdgeRoom = 0.06;
 
-bool InRange(const FitJob& job, const Sample& s) { return s.t >= job.tLow && s.t <= job.tHigh; }
+bool InRange(const FitJob& job, const Sample& s) {
+  return s.inner == job.inner && s.t >= job.tLow && s.t <= job.tHigh;
+}
 
 bool Takes(const FitJob& job, const Sample& s) {
   if (!InRange(job, s) || job.tirEvent < 0) return InRange(job, s);
@@ -552,7 +575,7 @@ double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, Ghost
     Measure(job, *piece, system, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
   }
-  if (p99 > kDegreeFiveP99Px) {
+  if (p99 > (job.inner ? kInnerDegreeFiveP99Px : kDegreeFiveP99Px)) {
     FitPiece(job, 7, piece);
     Measure(job, *piece, system, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
@@ -736,8 +759,9 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
   ch->restricted = floors[0] >= 0 && !ch->split;
 }
 
-void ScaleSamples(const GhostFitSystem& system, double scale) {
-  for (int n = 0; n < FitScratch().count; ++n) {
+// Scales the samples from `from` on (see Sample).
+void ScaleSamples(const GhostFitSystem& system, double scale, int from) {
+  for (int n = from; n < FitScratch().count; ++n) {
     Sample& s = FitScratch().samples[n];
     s.x /= scale;
     s.y /= scale;
@@ -757,6 +781,39 @@ void FillReflectance(const Lens& lens, double n1, double n2, double wavelengthNm
     table->r[k] = static_cast<float>(
         SurfaceReflectanceAt(n1, n2, lens.coating, wavelengthNm, std::sqrt(1.0 - sin2)));
   }
+}
+
+// The inner fits (see GhostFitChannel::hasInner): rays sampled afresh at the
+// angles up to piece 0's reach, over the entrance points whose stop
+// crossings stay within kInnerRoom times the inner reach, scaled to their own
+// box and fitted as piece 0 is (the same rims, the restricting edge fitted as
+// no edge), then dropped again. Kept where the fit holds on its rays as the
+// full fits must on theirs.
+void FitInner(const Route& r, const GhostFitSystem& system, FitJob job, GhostFitChannel* ch) {
+  const int fitted = FitScratch().count;
+  const double last = kSplitDegrees + kOverlapDegrees;
+  for (int j = 0; j < kFitSlopeSamples; ++j) {
+    const double degrees = kMaxDegrees * j / (kFitSlopeSamples - 1);
+    const double before = kMaxDegrees * (j - 1) / (kFitSlopeSamples - 1);
+    ch->innerDomain[j] = {std::tan(degrees * kDegree), 0.0, 0.0, 0.0};
+    if (before <= last) {  // one sampled angle past the last the fit takes, for the domain
+      SampleSlope(r, system, degrees, true, system.innerReach, &ch->innerDomain[j]);
+    }
+  }
+  double scale = 0.0;
+  for (int n = fitted; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
+    scale = std::max(scale, std::max(std::fabs(s.x), std::fabs(s.y)));
+  }
+  if (FitScratch().count - fitted >= 4 * kMaxFitTerms && scale > 0.0) {
+    ScaleSamples(system, scale, fitted);
+    job.inner = true;
+    job.outer = false;
+    job.tirEvent = -1;
+    ch->innerScale = scale;
+    ch->hasInner = FitRange(&job, system, ch, 0, &ch->inner) <= kRestrictP99Px;
+  }
+  FitScratch().count = fitted;
 }
 
 void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int second,
@@ -783,7 +840,8 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   for (const bool narrow : {false, true}) {
     FitScratch().count = 0;
     for (int j = 0; j < kFitSlopeSamples; ++j) {
-      SampleSlope(r, system, kMaxDegrees * j / (kFitSlopeSamples - 1), narrow, &ch->domain[j]);
+      SampleSlope(r, system, kMaxDegrees * j / (kFitSlopeSamples - 1), narrow, HUGE_VAL,
+                  &ch->domain[j]);
     }
     if (FitScratch().count >= kFewRays) {
       break;
@@ -798,10 +856,11 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
     scale = std::max(scale, std::max(std::fabs(s.x), std::fabs(s.y)));
   }
   ch->scale = scale;
-  ScaleSamples(system, scale);
-  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false};
+  ScaleSamples(system, scale, 0);
+  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false, false};
   ChooseRims(r, ch, &job);
   FitRestricting(r, &job, system, ch, pool);
+  FitInner(r, system, job, ch);
   ch->fitted = true;
 }
 
@@ -859,6 +918,7 @@ bool BuildGhostFits(const Lens& lens, GhostFitSystem* system) {
   system->fullFNumber = FullApertureFNumber(lens);
   system->pupilRadius = green.efl / (2.0 * system->fullFNumber);
   system->frontRadius = lens.surfaces[0].diameter / 2.0;
+  system->innerReach = kInnerShare * system->fullStopRadius;
   system->maxTan = std::tan(kMaxDegrees * kDegree);
   system->fadeTan = std::tan(kFadeDegrees * kDegree);
   for (int c = 0; c < kLensChannels; ++c) {
