@@ -35,7 +35,7 @@ constexpr double kFadeDegrees = 35.0;
 constexpr double kSplitDegrees = 20.0;  // piece 0 up to here, piece 1 beyond
 constexpr double kOverlapDegrees = 2.0;  // each piece's rays reach this far into the other
 constexpr double kWideOverlapDegrees = 4.0;  // piece 0's, where the held-out rays call for it (FitRange)
-constexpr double kHeldOutP99Px = 0.5;
+constexpr double kHeldOutP99Px = 0.5;  // piece 0's held-out misses beyond this call for the wider range
 constexpr double kCheckDegrees = 20.0;   // accuracy is reported up to here
 constexpr double kFitMargin = 1.08;
 constexpr double kRimCanClip = 0.97;  // a rim whose rho reaches this among passing rays is fitted
@@ -534,11 +534,11 @@ Misses& PieceMisses() {
   return OwnSlot(misses);
 }
 
-// A piece's first fit while another is tried: scratch, written before it
-// is read.
+// A piece's first fit while another is tried (one a thread): scratch,
+// written before it is read.
 GhostFitPiece& PlainPiece() {
-  static GhostFitPiece piece;
-  return piece;
+  static GhostFitPiece pieces[kMaxFitThreads];
+  return OwnSlot(pieces);
 }
 
 // Picks the rims that can clip: those the passing rays come near.
@@ -604,18 +604,11 @@ double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, Ghost
   return p99;
 }
 
-// Piece 0 reaches up to 20 degrees (its rays reaching 2 degrees past, its
-// figures measured to 20), piece 1 beyond (from 2 degrees before, to 36).
-// Fits piece `p` with the job's restriction; returns its p99 landing miss.
-// Fits range `p` into *into (the channel's piece, or a split part; only the
-// channel's piece 0 records its figures).
-//
-// A fit is least held at the end of its range of t, and the sampled angles
-// (1.9 degrees apart) leave piece 0's last checked angle between its last
-// two: where the held-out rays there (HoldOut) miss by more than
-// kHeldOutP99Px, piece 0 is fitted again on rays reaching kWideOverlapDegrees
-// past, and that fit kept where it misses less, on its rays and the held-out
-// ones alike.
+// Piece 0 reaches up to 20 degrees (its rays reaching `overlapDegrees` past,
+// its figures measured to 20), piece 1 beyond (from 2 degrees before, to 36).
+// Fits range `p` with the job's restriction into *into (the channel's piece,
+// or a split part; only the channel's piece 0 records its figures); returns
+// its p99 landing miss.
 double FitRangeOnce(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p,
                     double overlapDegrees, GhostFitPiece* into) {
   const double split = std::tan(kSplitDegrees * kDegree);
@@ -628,11 +621,11 @@ double FitRangeOnce(FitJob* job, const GhostFitSystem& system, GhostFitChannel* 
   return FitPieceAdaptively(*job, system, ch, into, into == &ch->pieces[0]);
 }
 
-// The misses on the held-out rays: scratch, refilled by each Measure before
-// it is read (PieceMisses keeps the piece's own); kept off the stack.
+// The misses on the held-out rays (one a thread): scratch, refilled by each
+// Measure before it is read (PieceMisses keeps the piece's own).
 Misses& HeldOutMisses() {
-  static Misses misses;
-  return misses;
+  static Misses misses[kMaxFitThreads];
+  return OwnSlot(misses);
 }
 
 // The p99 landing miss of *piece on the held-out rays it takes.
@@ -642,6 +635,17 @@ double HeldOutMiss(const FitJob& job, const GhostFitPiece& piece, const GhostFit
   return Quantile(misses.landing, misses.count, 0.99);
 }
 
+// Fits range `p` as FitRangeOnce does, its rays reaching kOverlapDegrees
+// into the other range, or further where that holds better.
+//
+// A fit is least held at the end of its range of t, and the angles sampled
+// (1.9 degrees apart) leave piece 0's last checked angle between its last two
+// rays: the held-out rays there (HoldOut) show how far the fit strays. Where
+// they miss by more than kHeldOutP99Px, piece 0 is fitted again on rays
+// reaching kWideOverlapDegrees past, which holds its end of the range like
+// its middle; that fit is kept where it misses less, on its own rays and the
+// held-out ones alike. A cut-back piece keeps its rays: its floor is chosen
+// on its own misses, and the wider range's grazing rays only deepen the cut.
 double FitRange(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p,
                 GhostFitPiece* into) {
   const double own = FitRangeOnce(job, system, ch, p, kOverlapDegrees, into);
