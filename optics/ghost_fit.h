@@ -103,6 +103,7 @@ struct GhostFitChannel {
   double paraxialStop[kMaxFitCrossings][2];  // d(stop y)/dy and d(stop y)/dt near the axis
   ReflectanceTable reflection[2];            // the faces reflecting first and second
   int pieceCount;
+  bool cutBack[kMaxFitPieces];    // piece k's domain is cut at the restricting edge (tirRim)
   int outerPiece[kMaxFitPieces];  // -1, or the split part's fits (GhostFitSystem::splits) of
                                   // the rays piece k's restriction cuts away
   GhostFitPiece pieces[kMaxFitPieces];
@@ -141,6 +142,8 @@ struct GhostFitSystem {
                                // this is drawn from the channels' inner fits
   double maxTan;               // tan 36 degrees: the fits' reach
   double fadeTan;              // ghosts fade out from here to maxTan
+  double handOverTan[2];       // over this range of t piece 0's fits (or the inner ones) give
+                               // way smoothly to piece 1's: both hold their rays there
   double lightCoefficients[kLensChannels][4];  // the chief ray's landing Y: c0 t + c1 t^3 + ...
   double fitSeconds;           // how long BuildGhostFits took
   int splitCount;
@@ -189,14 +192,18 @@ double ReflectanceAt(const ReflectanceTable& table, double cos2);
 // was split there (part 1: the rays near total reflection that part 0 cuts
 // away, its edge there complementary to part 0's), else 1. Where the inner
 // fits serve (the opening within system.innerReach), 1: they hold every ray.
+// Across system.handOverTan, 2 where either range's fits are split.
 int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double t,
                    double openingRadius = HUGE_VAL);
 
 // Collapses part `part` of ghost `ghost`'s channel at tan theta = t
 // (0 <= t <= maxTan) for an opening of largest edge radius `openingRadius`:
-// from the inner fits where they serve, else from the full ones. False when
-// the channel was not fitted, t lies outside the fits' reach, or there is no
-// such part at t.
+// from the inner fits where they serve, else from the full ones. Across
+// system.handOverTan the fits below it (inner or piece 0) and piece 1's are
+// blended, coefficient by coefficient, with a weight rising smoothly from 0
+// to 1, so that a ghost does not hop where the ranges meet. False when the
+// channel was not fitted, t lies outside the fits' reach, or there is no
+// such part at t (or it carries no flux there).
 bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
                    CollapsedGhost* collapsed, int part = 0, double openingRadius = HUGE_VAL);
 
