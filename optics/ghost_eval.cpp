@@ -177,6 +177,11 @@ int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double 
   return fit.fitted && fit.outerPiece[PieceAt(fit, t)] >= 0 ? 2 : 1;
 }
 
+bool GhostLeftOut(const GhostFitSystem& system, int ghost, int channel, double t) {
+  const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
+  return fit.fitted && fit.dropped[PieceAt(fit, t)];
+}
+
 bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
                    CollapsedGhost* collapsed, int part) {
   const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
@@ -184,7 +189,7 @@ bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double 
     return false;
   }
   const int piece = PieceAt(fit, t);
-  if (part != 0 && (part != 1 || fit.outerPiece[piece] < 0)) {
+  if (fit.dropped[piece] || (part != 0 && (part != 1 || fit.outerPiece[piece] < 0))) {
     return false;
   }
   const GhostFitPiece& p = part == 0 ? fit.pieces[piece] : system.splits[fit.outerPiece[piece]];

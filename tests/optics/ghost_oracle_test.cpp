@@ -149,20 +149,18 @@ struct Case {
   int channel;
 };
 
-class GhostMeshesAgainstTheTrace : public testing::TestWithParam<Case> {};
-
-TEST_P(GhostMeshesAgainstTheTrace, LandFluxAndCoverAsTraced) {
-  const Case c = GetParam();
-  const Fitted& dg = DoubleGauss();
-  ASSERT_TRUE(dg.built);
+// Holds every ghost of `lens` (its preset's name) in case `c` to the goals,
+// the light straight up; returns how many were checked past the landing.
+int HoldEveryGhost(const char* name, const Fitted& lens, const Case& c) {
   int checked = 0;
   for (const trace::GhostVersus& g :
-       trace::CompareGhosts(dg.lens, dg.system, {c.fnumber, c.degrees, kUp, c.channel, kRays, true})) {
+       trace::CompareGhosts(lens.lens, lens.system, {c.fnumber, c.degrees, kUp, c.channel, kRays, true})) {
     SCOPED_TRACE(trace::Describe(g));
-    const Where where = {"double-gauss-50", c.fnumber, c.degrees, kUp, c.channel, g.back, g.front};
+    const Where where = {name, c.fnumber, c.degrees, kUp, c.channel, g.back, g.front};
     HoldGhost(where, g);
     if (g.exempt) continue;
-    ASSERT_TRUE(g.tracedLit);
+    EXPECT_TRUE(g.tracedLit);
+    if (!g.tracedLit) continue;
     if (g.restricted || g.split) {
       // Its domain cut back (the cut rays lost) or in two (both parts drawn):
       // listed with its own figures, and held to the same goals.
@@ -184,7 +182,15 @@ TEST_P(GhostMeshesAgainstTheTrace, LandFluxAndCoverAsTraced) {
     // many); one of the mesh's must lie at or next to one of the trace's.
     Hold(where, Figure::FullestBin, g.peakBinsApart);
   }
-  EXPECT_GE(checked, 1);
+  return checked;
+}
+
+class GhostMeshesAgainstTheTrace : public testing::TestWithParam<Case> {};
+
+TEST_P(GhostMeshesAgainstTheTrace, LandFluxAndCoverAsTraced) {
+  const Fitted& dg = DoubleGauss();
+  ASSERT_TRUE(dg.built);
+  EXPECT_GE(HoldEveryGhost("double-gauss-50", dg, GetParam()), 1);
 }
 
 constexpr Case kCases[] = {
@@ -195,6 +201,64 @@ constexpr Case kCases[] = {
     {16.0, 20.0, 0}, {16.0, 20.0, 1}, {16.0, 20.0, 2},
 };
 INSTANTIATE_TEST_SUITE_P(DoubleGauss, GhostMeshesAgainstTheTrace, testing::ValuesIn(kCases));
+
+// Every other preset in lenses/ to the same goals, at f/8 and 10 degrees in
+// the three channels: a wide angle's steep rear faces and a telephoto's
+// narrow rear group make ghosts the double-Gauss has not.
+std::vector<std::string> OtherPresets() {
+  std::vector<std::string> names;
+  for (const std::string& name : PresetNames()) {
+    if (name != "double-gauss-50") names.push_back(name);
+  }
+  return names;
+}
+
+// A preset's name as a test's: gtest names take no '-'.
+std::string PresetTestName(const testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  for (char& ch : name) ch = ch == '-' ? '_' : ch;
+  return name;
+}
+
+class PresetGhostsAgainstTheTrace : public testing::TestWithParam<std::string> {};
+
+TEST_P(PresetGhostsAgainstTheTrace, LandFluxAndCoverAsTracedAtF8TenDegrees) {
+  const std::unique_ptr<Fitted> preset = Fit(GetParam().c_str());
+  ASSERT_TRUE(preset->built);
+  for (const int channel : {kRed, kGreen, kBlue}) {
+    SCOPED_TRACE(GetParam() + " channel " + std::to_string(channel));
+    EXPECT_GE(HoldEveryGhost(GetParam().c_str(), *preset, {8.0, 10.0, channel}), 1);
+  }
+}
+
+// The guard, for every preset: wherever the light is within the fits' reach,
+// wide open, no ghost is drawn wildly off where its rays land. A fit that
+// swings between its rays (its domain running out to where they leave almost
+// sideways, a wide angle's ghost 11-10 once landed 10000 px off) is cut back,
+// or at last not drawn.
+constexpr double kWildLandingPx = 20.0;
+
+class PresetGhostsWideOpen : public testing::TestWithParam<std::string> {};
+
+TEST_P(PresetGhostsWideOpen, NeverLandWildlyOffAtAnyAngle) {
+  const std::unique_ptr<Fitted> preset = Fit(GetParam().c_str());
+  ASSERT_TRUE(preset->built);
+  const double fnumber = preset->system.fullFNumber;
+  int drawn = 0;
+  for (const double degrees : {3.0, 12.0, 21.0, 27.0, 33.0}) {
+    for (const trace::GhostVersus& g :
+         trace::CompareGhosts(preset->lens, preset->system, {fnumber, degrees, kUp, kGreen, 32, true})) {
+      SCOPED_TRACE(GetParam() + " at " + std::to_string(degrees) + " degrees: " + trace::Describe(g));
+      EXPECT_LE(g.landingP99Px, kWildLandingPx);
+      drawn += g.compared > 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GE(drawn, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, PresetGhostsWideOpen, testing::ValuesIn(PresetNames()), PresetTestName);
+
+INSTANTIATE_TEST_SUITE_P(Presets, PresetGhostsAgainstTheTrace, testing::ValuesIn(OtherPresets()), PresetTestName);
 
 const trace::GhostVersus* Find(const std::vector<trace::GhostVersus>& ghosts, int back, int front) {
   for (const trace::GhostVersus& g : ghosts) {
