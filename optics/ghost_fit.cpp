@@ -16,8 +16,12 @@
 #include "optics/ghost_fit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "optics/coating.h"
 #include "optics/trace3d.h"
@@ -30,13 +34,15 @@ constexpr double kMaxDegrees = 36.0;
 constexpr double kFadeDegrees = 35.0;
 constexpr double kSplitDegrees = 20.0;  // piece 0 up to here, piece 1 beyond
 constexpr double kOverlapDegrees = 2.0;  // each piece's rays reach this far into the other
+constexpr double kWideOverlapDegrees = 4.0;  // piece 0's, where the held-out rays call for it (FitRange)
+constexpr double kHeldOutP99Px = 0.5;  // piece 0's held-out misses beyond this call for the wider range
 constexpr double kCheckDegrees = 20.0;   // accuracy is reported up to here
 constexpr double kFitMargin = 1.08;
 constexpr double kRimCanClip = 0.97;  // a rim whose rho reaches this among passing rays is fitted
 constexpr double kPixelsPerEfl = 724.26;
 constexpr double kDegreeFiveP99Px = 0.5;  // beyond this on its rays, a piece takes degree 7
 constexpr double kRestrictP99Px = 0.9;    // beyond this at degree 7, the domain is cut back
-constexpr double kWildHeldOutPx = 20.0;   // beyond this on held-out rays, cut back, or not drawn
+constexpr double kWildGuardPx = 20.0;     // beyond this on the guard's rays, cut back, or not drawn
 constexpr int kMinSplitRays = 60;         // a split part is fitted on at least this many rays
 constexpr int kGridX = 12, kGridY = 16;
 constexpr int kMaxGrowths = 3;
@@ -46,7 +52,7 @@ constexpr int kThinSlope = kGridX * kGridY / 8;  // ... and fewer rays kept than
 constexpr int kFewRays = 8 * kMaxFitTerms;  // a ghost with fewer rays is sampled again, narrowing
 constexpr int kSplitGridX = 24, kSplitGridY = 32;  // the denser grid a split part is fitted on
 constexpr int kMaxSplitSamples = 8000;
-constexpr int kMaxSamples = kFitSlopeSamples * kGridX * kGridY + kMaxSplitSamples;
+constexpr int kMaxSamples = (kFitSlopeSamples + 1) * kGridX * kGridY + kMaxSplitSamples;
 constexpr int kMaxRims = kMaxTraceEvents;
 
 // One traced ray, what the fits are made from.
@@ -62,6 +68,7 @@ struct Sample {
   float margin[kMaxRims + 1];  // the Snell radicand at each meeting; after the last, the
                               // landing ray's cos^2 with the axis (see ExitEvent)
   double degrees;
+  bool heldOut;  // traced to measure the fits at the end of the checked range, not fitted
 };
 
 struct Scratch {
@@ -69,12 +76,25 @@ struct Scratch {
   int count;
 };
 
-// The traced samples of the ghost being fitted: used when a lens is read
-// only, one lens fitted at a time, and emptied at the start of each ghost's
-// fit, so nothing to reset; some megabytes, kept off the stack.
+// The fitting threads' scratch: each thread fitting ghosts (at most
+// kMaxFitThreads of them, one lens fitted at a time) has a slot of each
+// piece of scratch, its own; the thread that calls BuildGhostFits has slot 0.
+int& FitSlot() {
+  thread_local int slot = 0;
+  return slot;
+}
+
+template <typename T>
+T& OwnSlot(T (&slots)[kMaxFitThreads]) {
+  return slots[FitSlot()];
+}
+
+// The traced samples of the ghost being fitted on this thread: emptied at the
+// start of each ghost's fit, so nothing to reset; some megabytes a thread,
+// kept off the stack.
 Scratch& FitScratch() {
-  static Scratch scratch;
-  return scratch;
+  static Scratch scratch[kMaxFitThreads];
+  return OwnSlot(scratch);
 }
 
 struct Route {
@@ -132,7 +152,8 @@ Box ParaxialBox(const Route& r, double stopRadius, double front, double t) {
 // Traces one ray into *s; false when it is not to be fitted (it does not
 // land, or comes further than `reach` over a rim or the full stop).
 bool TraceSample(const Route& r, double x, double y, double t, Sample* s, double reach = kFitMargin) {
-  static TraceResult result;
+  static TraceResult results[kMaxFitThreads];
+  TraceResult& result = OwnSlot(results);
   const TraceClips none = {false, 1.0, nullptr, 0.0};
   if (TraceRay3d(r.lens, r.route, none, x, y, t, &result) != TraceFate::Landed ||
       result.eventCount != r.events || result.stopCrossings != r.crossings) {
@@ -181,6 +202,7 @@ int TraceGrid(const Route& r, const Box& box, double t, double degrees, int* edg
         continue;
       }
       s.degrees = degrees;
+      s.heldOut = false;
       ++kept;
       *edge |= (i == kGridX - 1 ? 1 : 0) | (j == 0 ? 2 : 0) | (j == kGridY - 1 ? 4 : 0);
     }
@@ -287,9 +309,9 @@ void MonomialValues(bool oddX, bool oddTotal, int degree, const Sample& s, doubl
     tp[k] = tp[k - 1] * s.t;
   }
   const int n = FitTermCount(oddX, oddTotal, degree);
+  const Monomial* const terms = FitMonomials(oddX, oddTotal);
   for (int i = 0; i < n; ++i) {
-    const Monomial m = FitMonomial(oddX, oddTotal, i);
-    values[i] = xp[m.x] * yp[m.y] * tp[m.t];
+    values[i] = xp[terms[i].x] * yp[terms[i].y] * tp[terms[i].t];
   }
 }
 
@@ -376,12 +398,27 @@ double RimValue(const FitJob& job, int r, const Sample& s) {
   return s.rho2[job.rimEvent[r]];
 }
 
-// Fits every output of one piece at `degree`: the landing and the stop
-// crossings over the rays the job takes, the rims over every ray in its range
-// of t (a restricting edge must be fitted beyond the rays it keeps), and T
-// over the rays taken.
-void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
-  static Normal even, odd, clip, light;
+// A piece's fits: the landing and the stop crossings over the rays the job
+// takes, the rims over every ray in its range of t (a restricting edge must
+// be fitted beyond the rays it keeps), and T over the rays taken.
+//
+// The normal equations are built once at the highest degree tried, and solved
+// at each: the monomials come in increasing degree, so that a lower degree's
+// G and A^T b are the leading block of a higher one's, sums of the same
+// products in the same order (PieceNormals, then SolvePiece).
+
+// This thread's normal equations of the piece being fitted: the landing's
+// and stop crossings' even and odd, the rims', and the shading's.
+Normal* PieceNormals() {
+  static Normal normals[kMaxFitThreads][4];
+  return OwnSlot(normals);
+}
+
+// Builds this thread's PieceNormals for the job's rays, the odd fits' up to
+// `degree`.
+void AccumulatePiece(const FitJob& job, int degree) {
+  Normal* const own = PieceNormals();
+  Normal &even = own[0], &odd = own[1], &clip = own[2], &light = own[3];
   const GhostFitChannel& ch = *job.channel;
   const int crossings = ch.crossingCount;
   even = {};
@@ -399,7 +436,7 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   double oe[kMaxOutputs], oo[kMaxOutputs], oc[kMaxOutputs];
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
-    if (!InRange(job, s)) {
+    if (!InRange(job, s) || s.heldOut) {
       continue;
     }
     MonomialValues(false, false, kClipFitDegree, s, vc);
@@ -425,6 +462,17 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
                                s.incidence2[1]};
     Accumulate(&light, vt, shading);
   }
+}
+
+// Solves this thread's PieceNormals (built up to at least `degree`) into
+// *piece, the odd fits at `degree`.
+void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece) {
+  Normal* const own = PieceNormals();
+  Normal &even = own[0], &odd = own[1], &clip = own[2], &light = own[3];
+  const GhostFitChannel& ch = *job.channel;
+  const int crossings = ch.crossingCount;
+  even.n = FitTermCount(false, true, degree);
+  odd.n = FitTermCount(true, true, degree);
   FitPolynomial* evenOut[kMaxOutputs] = {&piece->landingY};
   FitPolynomial* oddOut[kMaxOutputs] = {&piece->landingX};
   FitPolynomial* clipOut[kMaxOutputs] = {};
@@ -443,18 +491,18 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   piece->degree = degree;
 }
 
-double Evaluate(const FitPolynomial& p, bool oddX, bool oddTotal, int degree, const Sample& s) {
-  double values[kMaxFitTerms];
-  MonomialValues(oddX, oddTotal, degree, s, values);
+// A fit's value from its first n monomials' values at a point.
+double Evaluate(const FitPolynomial& p, const double* values, int n) {
   double sum = 0.0;
-  for (int i = 0; i < FitTermCount(oddX, oddTotal, degree); ++i) {
+  for (int i = 0; i < n; ++i) {
     sum += p.coefficients[i] * values[i];
   }
   return sum;
 }
 
 // The landing misses (px) and stop misses (share of the full stop) of a
-// piece over the passing rays it takes up to kCheckDegrees.
+// piece over the passing rays it takes up to kCheckDegrees: those it was
+// fitted to, or with `heldOut` those traced to check it (HoldOut).
 struct Misses {
   double landing[kMaxSamples];
   int count;
@@ -462,24 +510,31 @@ struct Misses {
 };
 
 void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem& system,
-             Misses* misses) {
+             bool heldOut, Misses* misses) {
   const double pxPerMm = kPixelsPerEfl / system.efl[1];
   misses->count = 0;
   misses->stopWorst = 0.0;
-  static double stops[kMaxSamples];
+  static double stopSlots[kMaxFitThreads][kMaxSamples];
+  double* const stops = OwnSlot(stopSlots);
   int stopCount = 0;
+  const int oddTerms = FitTermCount(true, true, piece.degree);
+  const int evenTerms = FitTermCount(false, true, piece.degree);
+  double vo[kMaxFitTerms], ve[kMaxFitTerms];
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
-    if (!Takes(job, s) || s.overRim > 1.0 || s.degrees > job.checkDegrees + 1e-9) {
+    if (!Takes(job, s) || s.heldOut != heldOut || s.overRim > 1.0 ||
+        s.degrees > job.checkDegrees + 1e-9) {
       continue;
     }
-    const double dx = Evaluate(piece.landingX, true, true, piece.degree, s) - s.landingX;
-    const double dy = Evaluate(piece.landingY, false, true, piece.degree, s) - s.landingY;
+    MonomialValues(true, true, piece.degree, s, vo);
+    MonomialValues(false, true, piece.degree, s, ve);
+    const double dx = Evaluate(piece.landingX, vo, oddTerms) - s.landingX;
+    const double dy = Evaluate(piece.landingY, ve, evenTerms) - s.landingY;
     misses->landing[misses->count++] = std::hypot(dx, dy) * pxPerMm;
     double worst = 0.0;
     for (int k = 0; k < job.channel->crossingCount; ++k) {
-      const double sx = Evaluate(piece.stopX[k], true, true, piece.degree, s) - s.stopX[k];
-      const double sy = Evaluate(piece.stopY[k], false, true, piece.degree, s) - s.stopY[k];
+      const double sx = Evaluate(piece.stopX[k], vo, oddTerms) - s.stopX[k];
+      const double sy = Evaluate(piece.stopY[k], ve, evenTerms) - s.stopY[k];
       worst = std::max(worst, std::hypot(sx, sy) / system.fullStopRadius);
     }
     stops[stopCount++] = worst;
@@ -503,8 +558,15 @@ double Quantile(double* values, int count, double q) {
 // The misses of the piece being measured: scratch, refilled by each Measure
 // before it is read, so nothing to reset; kept off the stack.
 Misses& PieceMisses() {
-  static Misses misses;
-  return misses;
+  static Misses misses[kMaxFitThreads];
+  return OwnSlot(misses);
+}
+
+// A piece's first fit while another is tried (one a thread): scratch,
+// written before it is read.
+GhostFitPiece& PlainPiece() {
+  static GhostFitPiece pieces[kMaxFitThreads];
+  return OwnSlot(pieces);
 }
 
 // Picks the rims that can clip: those the passing rays come near.
@@ -544,39 +606,40 @@ void ChooseRims(const Route& r, GhostFitChannel* ch, FitJob* job) {
   }
 }
 
-// --- Held-out rays -----------------------------------------------------------
+// --- The guard's rays --------------------------------------------------------
 //
 // A fit holds on its own rays and may still swing between them (a degree-7
-// polynomial over a domain whose edge runs out to a singularity). Each
-// channel is checked on rays it was not fitted to: at the angles halfway
+// polynomial over a domain whose edge runs out to a singularity). Besides
+// piece 0's held-out rays at the end of its checked range (HoldOut), each
+// channel is guarded by rays it was not fitted to at every angle: at the angles halfway
 // between the sampled ones, on a grid offset by half a step from the fit's,
 // over the domain found there; a ray counts where the fits draw it (every
 // fitted rim and stop crossing inside) and the trace lands it, however far
 // past a rim: a mesh's vertex there is drawn where the fits put it.
-constexpr int kHeldOutX = 8, kHeldOutY = 12;
-constexpr int kMaxHeldOut = (kFitSlopeSamples - 1) * kHeldOutX * kHeldOutY;
+constexpr int kGuardX = 8, kGuardY = 12;
+constexpr int kMaxGuard = (kFitSlopeSamples - 1) * kGuardX * kGuardY;
 
 // Each ray with its monomials' values, worked out once: the odd-x and
 // even-x bases of the landing and stop crossings at degree 7 (a lower
 // degree's are their first terms) and the rims'.
-struct HeldOut {
-  Sample samples[kMaxHeldOut];
-  double odd[kMaxHeldOut][kMaxFitTerms], even[kMaxHeldOut][kMaxFitTerms];
-  double clip[kMaxHeldOut][kMaxFitTerms];
+struct Guard {
+  Sample samples[kMaxGuard];
+  double odd[kMaxGuard][kMaxFitTerms], even[kMaxGuard][kMaxFitTerms];
+  double clip[kMaxGuard][kMaxFitTerms];
   int count;
-  double misses[kMaxHeldOut];
+  double misses[kMaxGuard];
 };
 
-// The held-out rays of the channel being fitted: refilled by SampleHeldOut
-// for each channel before they are read; kept off the stack.
-HeldOut& HeldOutRays() {
-  static HeldOut held;
-  return held;
+// The guard's rays of the channel being fitted on this thread: refilled by
+// SampleGuard for each channel before they are read; kept off the stack.
+Guard& GuardRays() {
+  static Guard guards[kMaxFitThreads];
+  return OwnSlot(guards);
 }
 
-// Traces the channel's held-out rays (scaled as the fit's samples are).
-void SampleHeldOut(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch) {
-  HeldOut& held = HeldOutRays();
+// Traces the channel's guard rays (scaled as the fit's samples are).
+void SampleGuard(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch) {
+  Guard& held = GuardRays();
   held.count = 0;
   for (int j = 0; j + 1 < kFitSlopeSamples; ++j) {
     const FitDomainSample& a = ch.domain[j];
@@ -584,11 +647,11 @@ void SampleHeldOut(const Route& r, const GhostFitSystem& system, const GhostFitC
     const double xMax = std::max(a.xMax, b.xMax);
     const double yLow = std::min(a.yLow, b.yLow), yHigh = std::max(a.yHigh, b.yHigh);
     const double degrees = kMaxDegrees * (j + 0.5) / (kFitSlopeSamples - 1);
-    for (int v = 0; v < kHeldOutY && xMax > 0.0; ++v) {
-      for (int u = 0; u < kHeldOutX; ++u) {
+    for (int v = 0; v < kGuardY && xMax > 0.0; ++v) {
+      for (int u = 0; u < kGuardX; ++u) {
         Sample& s = held.samples[held.count];
-        const double x = xMax * (u + 0.5) / kHeldOutX;
-        const double y = yLow + (yHigh - yLow) * (v + 0.5) / kHeldOutY;
+        const double x = xMax * (u + 0.5) / kGuardX;
+        const double y = yLow + (yHigh - yLow) * (v + 0.5) / kGuardY;
         if (!TraceSample(r, x, y, std::tan(degrees * kDegree), &s, HUGE_VAL)) {
           continue;
         }
@@ -605,40 +668,31 @@ void SampleHeldOut(const Route& r, const GhostFitSystem& system, const GhostFitC
   }
 }
 
-// A fitted quantity at held-out ray values `values`: its first n terms.
-double Dot(const FitPolynomial& p, const double* values, int n) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) {
-    sum += p.coefficients[i] * values[i];
-  }
-  return sum;
-}
-
-// Whether `piece`'s fits draw held-out ray k: every fitted rim's rho^2 (and
+// Whether `piece`'s fits draw the guard's ray k: every fitted rim's rho^2 (and
 // the restricting edge) and every stop crossing's share of the full stop at
 // most kEdgeCells, which takes in the edge cells a mesh lays a little past
 // each edge, fading out (they are drawn where the fits put them, and there
 // a steep map swings the most).
 constexpr double kEdgeCells = 1.1;
 bool Draws(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system, int k) {
-  const HeldOut& held = HeldOutRays();
+  const Guard& held = GuardRays();
   const int clip = FitTermCount(false, false, kClipFitDegree);
   const int odd = FitTermCount(true, true, piece.degree), even = FitTermCount(false, true, piece.degree);
   for (int r = 0; r < ch.rimCount; ++r) {
-    if (Dot(piece.rim[r], held.clip[k], clip) > kEdgeCells) return false;
+    if (Evaluate(piece.rim[r], held.clip[k], clip) > kEdgeCells) return false;
   }
   for (int c = 0; c < ch.crossingCount; ++c) {
-    const double x = Dot(piece.stopX[c], held.odd[k], odd), y = Dot(piece.stopY[c], held.even[k], even);
+    const double x = Evaluate(piece.stopX[c], held.odd[k], odd), y = Evaluate(piece.stopY[c], held.even[k], even);
     if (std::hypot(x, y) > kEdgeCells * system.fullStopRadius) return false;
   }
   return true;
 }
 
-// The worst over the held-out angles in `piece`'s range of the p99 landing
+// The worst over the guard's angles in `piece`'s range of the p99 landing
 // miss (px at the demo's scale) over the rays it draws there: a fit may hold
 // at most angles and swing at one. 0 when it draws none.
-double HeldOutMiss(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system) {
-  HeldOut& held = HeldOutRays();
+double GuardMiss(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system) {
+  Guard& held = GuardRays();
   const double pxPerMm = kPixelsPerEfl / system.efl[1];
   double worst = 0.0;
   for (int k = 0; k < held.count;) {
@@ -648,8 +702,8 @@ double HeldOutMiss(const GhostFitChannel& ch, const GhostFitPiece& piece, const 
       const Sample& s = held.samples[k];
       const double t = s.t * system.maxTan;
       if (t < piece.tLow || t > piece.tHigh || !Draws(ch, piece, system, k)) continue;
-      const double dx = Dot(piece.landingX, held.odd[k], FitTermCount(true, true, piece.degree)) - s.landingX;
-      const double dy = Dot(piece.landingY, held.even[k], FitTermCount(false, true, piece.degree)) - s.landingY;
+      const double dx = Evaluate(piece.landingX, held.odd[k], FitTermCount(true, true, piece.degree)) - s.landingX;
+      const double dy = Evaluate(piece.landingY, held.even[k], FitTermCount(false, true, piece.degree)) - s.landingY;
       held.misses[n++] = std::hypot(dx, dy) * pxPerMm;
     }
     worst = std::max(worst, Quantile(held.misses, n, 0.99));
@@ -664,14 +718,15 @@ double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, Ghost
                           GhostFitPiece* piece, bool checked) {
   Misses& misses = PieceMisses();
   double p99 = HUGE_VAL;
+  AccumulatePiece(job, 7);
   if (job.tirEvent < 0) {  // a restricted fit has already needed degree 7
-    FitPiece(job, 5, piece);
-    Measure(job, *piece, system, &misses);
+    SolvePiece(job, 5, piece);
+    Measure(job, *piece, system, false, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
   }
   if (p99 > kDegreeFiveP99Px) {
-    FitPiece(job, 7, piece);
-    Measure(job, *piece, system, &misses);
+    SolvePiece(job, 7, piece);
+    Measure(job, *piece, system, false, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
   }
   if (checked) {
@@ -683,21 +738,69 @@ double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, Ghost
   return p99;
 }
 
-// Piece 0 reaches up to 20 degrees (its rays reaching 2 degrees past, its
-// figures measured to 20), piece 1 beyond (from 2 degrees before, to 36).
-// Fits piece `p` with the job's restriction; returns its p99 landing miss.
-// Fits range `p` into *into (the channel's piece, or a split part; only the
-// channel's piece 0 records its figures).
-double FitRange(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p,
-                GhostFitPiece* into) {
+// Piece 0 reaches up to 20 degrees (its rays reaching `overlapDegrees` past,
+// its figures measured to 20), piece 1 beyond (from 2 degrees before, to 36).
+// Fits range `p` with the job's restriction into *into (the channel's piece,
+// or a split part; only the channel's piece 0 records its figures); returns
+// its p99 landing miss.
+double FitRangeOnce(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p,
+                    double overlapDegrees, GhostFitPiece* into) {
   const double split = std::tan(kSplitDegrees * kDegree);
   ch->pieceCount = kMaxFitPieces;
   into->tLow = p == 0 ? 0.0 : split;
   into->tHigh = p == 0 ? split : system.maxTan;
   job->tLow = p == 0 ? 0.0 : std::tan((kSplitDegrees - kOverlapDegrees) * kDegree) / system.maxTan;
-  job->tHigh = p == 0 ? std::tan((kSplitDegrees + kOverlapDegrees) * kDegree) / system.maxTan : 1.0;
+  job->tHigh = p == 0 ? std::tan((kSplitDegrees + overlapDegrees) * kDegree) / system.maxTan : 1.0;
   job->checkDegrees = p == 0 ? kCheckDegrees : kMaxDegrees;
   return FitPieceAdaptively(*job, system, ch, into, into == &ch->pieces[0]);
+}
+
+// The misses on the held-out rays (one a thread): scratch, refilled by each
+// Measure before it is read (PieceMisses keeps the piece's own).
+Misses& HeldOutMisses() {
+  static Misses misses[kMaxFitThreads];
+  return OwnSlot(misses);
+}
+
+// The p99 landing miss of *piece on the held-out rays it takes.
+double HeldOutMiss(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem& system) {
+  Misses& misses = HeldOutMisses();
+  Measure(job, piece, system, true, &misses);
+  return Quantile(misses.landing, misses.count, 0.99);
+}
+
+// Fits range `p` as FitRangeOnce does, its rays reaching kOverlapDegrees
+// into the other range, or further where that holds better.
+//
+// A fit is least held at the end of its range of t, and the angles sampled
+// (1.9 degrees apart) leave piece 0's last checked angle between its last two
+// rays: the held-out rays there (HoldOut) show how far the fit strays. Where
+// they miss by more than kHeldOutP99Px, piece 0 is fitted again on rays
+// reaching kWideOverlapDegrees past, which holds its end of the range like
+// its middle; that fit is kept where it misses less, on its own rays and the
+// held-out ones alike. A cut-back piece keeps its rays: its floor is chosen
+// on its own misses, and the wider range's grazing rays only deepen the cut.
+double FitRange(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p,
+                GhostFitPiece* into) {
+  const double own = FitRangeOnce(job, system, ch, p, kOverlapDegrees, into);
+  if (p != 0 || job->tirEvent >= 0) {
+    return own;
+  }
+  const double held = HeldOutMiss(*job, *into, system);
+  if (!(held > kHeldOutP99Px)) {
+    return own;
+  }
+  GhostFitPiece& narrow = PlainPiece();
+  narrow = *into;
+  const FitAccuracy accuracy = ch->accuracy;
+  const double wideOwn = FitRangeOnce(job, system, ch, p, kWideOverlapDegrees, into);
+  const double wideHeld = HeldOutMiss(*job, *into, system);
+  if (std::max(wideOwn, wideHeld) < std::max(own, held)) {
+    return wideOwn;
+  }
+  *into = narrow;
+  ch->accuracy = accuracy;
+  return own;
 }
 
 // The meeting whose Snell radicand comes nearest total reflection among the
@@ -707,7 +810,7 @@ int NearestTotalReflection(const Route& r) {
   double least = HUGE_VAL;
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
-    if (s.overRim > 1.0) {
+    if (s.overRim > 1.0 || s.heldOut) {
       continue;
     }
     for (int e = 0; e < r.events; ++e) {
@@ -737,11 +840,10 @@ constexpr int kFloorCount = sizeof kFloors / sizeof kFloors[0];
 int EventSurface(const Route& r, int e) { return e < r.events ? r.eventSurface[e] : r.lens.count; }
 
 // A piece's cut at meeting `event`: the floor chosen (-1: none), the miss
-// there on the fit's rays and on the held-out ones, and the checked rays it
-// keeps.
+// there on the fit's rays and on the guard's, and the checked rays it keeps.
 struct Cut {
   int event, floor;
-  double miss, heldOut;
+  double miss, guard;
   int kept;
 };
 
@@ -791,6 +893,7 @@ void SampleBand(const Route& r, const GhostFitSystem& system, const GhostFitChan
           continue;
         }
         s.degrees = degrees;
+        s.heldOut = false;
         s.x /= ch.scale;
         s.y /= ch.scale;
         s.t /= system.maxTan;
@@ -800,11 +903,21 @@ void SampleBand(const Route& r, const GhostFitSystem& system, const GhostFitChan
   }
 }
 
+// The split parts one thread has fitted, numbered in the order it fitted them
+// (BuildGhostFits gathers every thread's into the system's, in the ghosts'
+// order).
+struct SplitPool {
+  int splitCount;
+  GhostFitPiece splits[kMaxFitSplits];
+};
+
 void SplitOff(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p,
-              int event, int floor, GhostFitSystem* pool) {
+              int event, int floor, SplitPool* pool) {
   if (pool->splitCount >= kMaxFitSplits) {
     return;
   }
+  // Cleared, so that the rims and crossings the path lacks hold no earlier fit's.
+  pool->splits[pool->splitCount] = {};
   const int fitted = FitScratch().count;
   SampleBand(r, system, *ch, p, event, kFloors[floor] + 2.0 * kRestrictEdgeRoom);
   job->outer = true;
@@ -822,7 +935,7 @@ Cut FitCut(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p
            int floor) {
   const double miss = FitPieceCut(job, system, ch, p, event, floor);
   const int kept = PieceMisses().count;
-  return {floor >= 0 ? event : -1, floor, miss, HeldOutMiss(*ch, ch->pieces[p], system), kept};
+  return {floor >= 0 ? event : -1, floor, miss, GuardMiss(*ch, ch->pieces[p], system), kept};
 }
 
 // Searches piece p's floors at `event` (the other piece laid out as in
@@ -837,7 +950,7 @@ Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, Ghost
     LayOutRims(r, rims, layout, ch);
     cuts[k] = FitCut(job, system, ch, p, event, k);
     best = std::min(best, cuts[k].miss);
-    chosen = cuts[k].miss <= kRestrictP99Px && cuts[k].heldOut <= kWildHeldOutPx ? k : -2;
+    chosen = cuts[k].miss <= kRestrictP99Px && cuts[k].guard <= kWildGuardPx ? k : -2;
   }
   if (chosen == -2) {
     chosen = open.miss <= 1.2 * best ? -1 : kFloorCount - 1;
@@ -848,11 +961,11 @@ Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, Ghost
       }
     }
   }
-  // A choice still wild on the held-out rays gives way to the least floor
+  // A choice still wild on the guard's rays gives way to the least floor
   // that is not.
-  const double wild = chosen < 0 ? open.heldOut : cuts[chosen].heldOut;
-  for (int k = 0; wild > kWildHeldOutPx && k < kFloorCount; ++k) {
-    if (cuts[k].heldOut <= kWildHeldOutPx) {
+  const double wild = chosen < 0 ? open.guard : cuts[chosen].guard;
+  for (int k = 0; wild > kWildGuardPx && k < kFloorCount; ++k) {
+    if (cuts[k].guard <= kWildGuardPx) {
       chosen = k;
       break;
     }
@@ -861,37 +974,37 @@ Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, Ghost
   return chosen < 0 ? open : cuts[chosen];
 }
 
-// The better of two cuts: `b` where it misses the held-out rays by less than
+// The better of two cuts: `b` where it misses the guard's rays by less than
 // `a` does by a fifth, else `a`.
-Cut Better(const Cut& a, const Cut& b) { return 1.2 * b.heldOut < a.heldOut ? b : a; }
+Cut Better(const Cut& a, const Cut& b) { return 1.2 * b.guard < a.guard ? b : a; }
 
-// The last resort: a part whose fits still miss the held-out rays wildly
-// is not drawn (a split part's rays are then lost with the cut; a piece's
-// whole range of angles goes dark), rather than drawn off in the frame.
-void DropWild(const GhostFitSystem& system, GhostFitChannel* ch, const GhostFitSystem* pool) {
+// The last resort: a part whose fits still miss the guard's rays wildly is
+// not drawn (a split part's rays are then lost with the cut; a piece's whole
+// range of angles goes dark), rather than drawn off in the frame.
+void DropWild(const GhostFitSystem& system, GhostFitChannel* ch, const SplitPool* pool) {
   double worst = 0.0;
   for (int p = 0; p < kMaxFitPieces; ++p) {
     const int outer = ch->outerPiece[p];
-    const double split = outer >= 0 ? HeldOutMiss(*ch, pool->splits[outer], system) : 0.0;
-    if (split > kWildHeldOutPx) {
+    const double split = outer >= 0 ? GuardMiss(*ch, pool->splits[outer], system) : 0.0;
+    if (split > kWildGuardPx) {
       ch->outerPiece[p] = -1;
     }
-    const double miss = HeldOutMiss(*ch, ch->pieces[p], system);
-    ch->dropped[p] = miss > kWildHeldOutPx;
+    const double miss = GuardMiss(*ch, ch->pieces[p], system);
+    ch->dropped[p] = miss > kWildGuardPx;
     worst = std::max(worst, std::max(miss, split));
-    if (p == 0) ch->accuracy.heldOutP99Px = miss;
+    if (p == 0) ch->accuracy.guardP99Px = miss;
   }
-  ch->accuracy.heldOutWorstPx = worst;
+  ch->accuracy.guardWorstPx = worst;
 }
 
 // Two quantities may cut a piece back: the Snell radicand at the face
 // nearest total reflection, and, where that cut still leaves the fit wildly
-// off the held-out rays, the landing ray's cos^2 with the axis (a ray can run out almost sideways
-// from a steep rear face well short of total reflection, as in a wide
-// angle's rear group, and land ever further off); the piece takes the
-// better cut.
+// off the guard's rays, the landing ray's cos^2 with the axis (a ray can run
+// out almost sideways from a steep rear face well short of total reflection,
+// as in a wide angle's rear group, and land ever further off); the piece
+// takes the better cut.
 void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
-                    GhostFitChannel* ch, GhostFitSystem* pool) {
+                    GhostFitChannel* ch, SplitPool* pool) {
   const int rims = ch->rimCount;
   Cut layout[kMaxFitPieces] = {{-1, -1, 0.0, 0.0, 0}, {-1, -1, 0.0, 0.0, 0}};
   LayOutRims(r, rims, layout, ch);
@@ -900,7 +1013,7 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
   for (int p = 0; p < kMaxFitPieces; ++p) {
     open[p] = FitCut(job, system, ch, p, -1, -1);
     layout[p] = open[p];
-    holds[p] = open[p].miss <= kRestrictP99Px && open[p].heldOut <= kWildHeldOutPx;
+    holds[p] = open[p].miss <= kRestrictP99Px && open[p].guard <= kWildGuardPx;
   }
   if (holds[0] && holds[1]) {
     DropWild(system, ch, pool);
@@ -910,7 +1023,7 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
   for (int p = 0; p < kMaxFitPieces; ++p) {
     if (holds[p]) continue;
     Cut cut = face >= 0 ? ChooseFloor(r, job, system, ch, rims, p, face, open[p], layout) : open[p];
-    if (cut.heldOut > kWildHeldOutPx) {
+    if (cut.guard > kWildGuardPx) {
       cut = Better(cut, ChooseFloor(r, job, system, ch, rims, p, r.events, open[p], layout));
     }
     layout[p] = cut;
@@ -929,13 +1042,25 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
   ch->restricted = layout[0].floor >= 0 && !ch->split;
 }
 
-void ScaleSamples(const GhostFitSystem& system, double scale) {
-  for (int n = 0; n < FitScratch().count; ++n) {
+void ScaleSamples(const GhostFitSystem& system, double scale, int from = 0) {
+  for (int n = from; n < FitScratch().count; ++n) {
     Sample& s = FitScratch().samples[n];
     s.x /= scale;
     s.y /= scale;
     s.t /= system.maxTan;
   }
+}
+
+// Traces the held-out rays, at the end of the checked range, as the fit's
+// rays are traced at each sampled angle, and scales them as those are.
+void HoldOut(const Route& r, const GhostFitSystem& system, bool narrow, double scale) {
+  const int from = FitScratch().count;
+  FitDomainSample unused;
+  SampleSlope(r, system, kCheckDegrees, narrow, &unused);
+  for (int n = from; n < FitScratch().count; ++n) {
+    FitScratch().samples[n].heldOut = true;
+  }
+  ScaleSamples(system, scale, from);
 }
 
 // The reflectance table of the face `surface` met from medium n1 into n2
@@ -953,7 +1078,7 @@ void FillReflectance(const Lens& lens, double n1, double n2, double wavelengthNm
 }
 
 void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int second,
-                int channel, GhostFitChannel* ch, GhostFitSystem* pool) {
+                int channel, GhostFitChannel* ch, SplitPool* pool) {
   *ch = {};
   for (int& outer : ch->outerPiece) {
     outer = -1;
@@ -973,8 +1098,10 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   }
   // A ghost the grids leave short of rays is sampled again, each angle's
   // grid narrowed to where its rays pass.
+  bool narrowed = false;
   for (const bool narrow : {false, true}) {
     FitScratch().count = 0;
+    narrowed = narrow;
     for (int j = 0; j < kFitSlopeSamples; ++j) {
       SampleSlope(r, system, kMaxDegrees * j / (kFitSlopeSamples - 1), narrow, &ch->domain[j]);
     }
@@ -993,8 +1120,9 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   ch->scale = scale;
   ScaleSamples(system, scale);
   FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false};
-  SampleHeldOut(r, system, *ch);
+  SampleGuard(r, system, *ch);
   ChooseRims(r, ch, &job);
+  HoldOut(r, system, narrowed, scale);
   FitRestricting(r, &job, system, ch, pool);
   ch->fitted = true;
 }
@@ -1029,9 +1157,96 @@ void FitLight(const Lens& lens, double imageDistance, int channel, double* c) {
   }
 }
 
+// --- The ghosts' channels over threads ----------------------------------------
+//
+// Each channel of each ghost is fitted on its own, from its own rays: the
+// threads take them in turn from one counter, each with its own scratch, and
+// write only their channel. The split parts, which a single thread numbers in
+// the order it fits them, are gathered afterwards in the ghosts' order, so
+// that the fits do not depend on how many threads made them or which took what.
+
+// A fit's split pools, one a slot, and the slot that fitted each channel.
+struct ChannelSlots {
+  SplitPool pools[kMaxFitThreads];
+  int slot[kMaxFitGhosts * kLensChannels];
+};
+
+struct FitWork {
+  const Lens* lens;
+  GhostFitSystem* system;
+  ChannelSlots* slots;
+  int channels;           // ghosts times kLensChannels
+  std::atomic<int> next;  // the next channel to take
+};
+
+// One thread's share: channels taken in increasing order until none is left,
+// each fitted with slot `slot`'s scratch and split pool.
+void FitChannels(FitWork* work, int slot) {
+  FitSlot() = slot;
+  SplitPool& pool = work->slots->pools[slot];
+  pool.splitCount = 0;
+  for (int item = work->next.fetch_add(1); item < work->channels; item = work->next.fetch_add(1)) {
+    GhostFit& ghost = work->system->ghosts[item / kLensChannels];
+    const int c = item % kLensChannels;
+    FitChannel(*work->lens, *work->system, ghost.first, ghost.second, c, &ghost.channels[c], &pool);
+    work->slots->slot[item] = slot;
+  }
+}
+
+// The split parts of every channel into the system's, in the ghosts' and
+// channels' order, each channel's renumbered. A part past kMaxFitSplits is
+// dropped, as a single thread drops it: its piece stays cut back.
+void GatherSplits(const ChannelSlots& slots, int channels, GhostFitSystem* system) {
+  system->splitCount = 0;
+  for (int item = 0; item < channels; ++item) {
+    GhostFitChannel& ch = system->ghosts[item / kLensChannels].channels[item % kLensChannels];
+    const SplitPool& pool = slots.pools[slots.slot[item]];
+    for (int& outer : ch.outerPiece) {
+      if (outer < 0) {
+        continue;
+      }
+      const bool room = system->splitCount < kMaxFitSplits;
+      if (room) {
+        system->splits[system->splitCount] = pool.splits[outer];
+      }
+      outer = room ? system->splitCount++ : -1;
+    }
+    const bool split = ch.outerPiece[0] >= 0;
+    ch.restricted = ch.restricted || (ch.split && !split);
+    ch.split = split;
+  }
+}
+
+// Fits every ghost's channels (the ghosts' surfaces set) on `threads` threads,
+// this one among them (0: as many as the machine has cores, at most
+// kMaxFitThreads); a thread that cannot be started leaves its share to the others.
+void FitAllChannels(const Lens& lens, GhostFitSystem* system, int threads) {
+  const int machine = static_cast<int>(std::thread::hardware_concurrency());
+  const int wanted = std::clamp(threads > 0 ? threads : machine, 1, kMaxFitThreads);
+  static ChannelSlots slots;  // large: kept off the stack
+  FitWork work{&lens, system, &slots, system->count * kLensChannels, {0}};
+  std::thread helpers[kMaxFitThreads];
+  int started = 0;
+  for (int slot = 1; slot < wanted; ++slot) {
+    try {
+      helpers[started] = std::thread(FitChannels, &work, slot);
+      ++started;
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  FitChannels(&work, 0);
+  for (int k = 0; k < started; ++k) {
+    helpers[k].join();
+  }
+  GatherSplits(slots, work.channels, system);
+}
+
 }  // namespace
 
-bool BuildGhostFits(const Lens& lens, GhostFitSystem* system) {
+bool BuildGhostFits(const Lens& lens, GhostFitSystem* system, int threads) {
+  static std::mutex fitting;  // one lens at a time: the scratch slots are shared
+  const std::lock_guard<std::mutex> one(fitting);
   const auto start = std::chrono::steady_clock::now();
   const int stop = StopIndex(lens);
   const LensFocus green = FocusOf(lens, kChannelWavelengthNm[1]);
@@ -1066,11 +1281,9 @@ bool BuildGhostFits(const Lens& lens, GhostFitSystem* system) {
       GhostFit& ghost = system->ghosts[system->count++];
       ghost.first = first;
       ghost.second = second;
-      for (int c = 0; c < kLensChannels; ++c) {
-        FitChannel(lens, *system, first, second, c, &ghost.channels[c], system);
-      }
     }
   }
+  FitAllChannels(lens, system, threads);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   system->fitSeconds = took.count();
   return true;
