@@ -81,8 +81,9 @@ struct FitAccuracy {
   double landingMedianPx, landingP99Px;  // at f_px / EFL_green px per mm (724.26 / EFL)
   double stopP99Share;                   // of the full stop's radius
   int rays;
-  double heldOutP99Px;    // landing p99 (px) over held-out rays, at the worst angle of 0..20 degrees, part 0
-  double heldOutWorstPx;  // the same over every piece and part, before any was dropped
+  double guardP99Px;    // landing p99 (px) over the guard's rays (traced between the fit's own,
+                        // see GhostFitChannel::dropped) at the worst angle of 0..20 degrees, part 0
+  double guardWorstPx;  // the same over every piece and part, before any was dropped
 };
 
 struct GhostFitChannel {
