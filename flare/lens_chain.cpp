@@ -130,6 +130,7 @@ bool UseLens(const Lens& lens) {
   g_Lens.lens = lens;
   g_Lens.system = built;
   g_Lens.fits = BuildGhostFits(lens, fits) ? fits : nullptr;
+  ++g_Lens.fitting;
   g_Lens.fullAperture = fullAperture;
   g_Lens.widestStop = NearestStop(fullAperture);
   g_Lens.drawn = 0;
