@@ -11,10 +11,10 @@
 
 namespace {
 
-// A vertex's weight is 1/2 plus its signed distance to the nearest edge in
-// cells (optics/ghost_mesh.h), so its interpolation across a triangle is 1/2
-// on the edge itself, wherever in the cell that falls: the alpha test cuts
-// there, and the edge follows the rim instead of the triangles.
+// A vertex's edge value is 1/2 plus its signed distance to the nearest edge
+// in cells, scaled (optics/ghost_mesh.h), so its interpolation across a
+// triangle is 1/2 on the edge itself, wherever in the cell that falls: the
+// alpha test cuts there, and the edge follows the rim instead of the triangles.
 constexpr float kEdgeWeight = kGhostEdgeWeight;
 
 float Lit(const GhostMeshVertex& v) { return v.irradiance * v.weight; }
@@ -47,7 +47,7 @@ struct Visibility {
 };
 
 // Whether triangle (a, b, c) of the mesh being added can change a pixel:
-// some corner lies inside the edge (weight past the pass's cut), some
+// some corner lies inside the edge (edge value past the pass's cut), some
 // corner's level reaches half an 8-bit level (the colour is interpolated
 // across the triangle and the texture only dims it, so below that at every
 // corner it rounds to nothing at every pixel), and its screen box meets the
@@ -57,7 +57,7 @@ bool CanShow(const GhostMeshVertex* vertices, const Visibility& seen, const int*
   double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
   for (int k = 0; k < 3; ++k) {
     const int corner = corners[k];
-    inside = inside || vertices[corner].weight > kEdgeWeight;
+    inside = inside || vertices[corner].edge > kEdgeWeight;
     bright = bright || seen.levels[4 * corner + seen.channel] >= kFaintestMeshLevel;
     const double x = seen.positions[2 * corner], y = seen.positions[2 * corner + 1];
     x0 = std::min(x0, x);
@@ -80,12 +80,12 @@ struct CellOutput {
 };
 
 // The cell's triangles that can show (CanShow) into `out` (a b on the lower
-// row, c d above), split along the diagonal whose ends are lit the more: b-c
-// when its dimmer end is brighter than a-d's.
+// row, c d above), split along the diagonal whose ends lie further inside:
+// b-c when its outer end is further in than a-d's.
 void AddCell(const GhostMeshVertex* vertices, const Visibility& seen, int a, int b, int c, int d,
              CellOutput* out) {
-  const bool alongBc = std::min(vertices[b].weight, vertices[c].weight) >
-                       std::min(vertices[a].weight, vertices[d].weight);
+  const bool alongBc = std::min(vertices[b].edge, vertices[c].edge) >
+                       std::min(vertices[a].edge, vertices[d].edge);
   const int triangles[2][3] = {{a, b, alongBc ? c : d}, {alongBc ? b : a, d, c}};
   for (const auto& triangle : triangles) {
     if (!CanShow(vertices, seen, triangle)) {
@@ -134,7 +134,7 @@ void FillVertices(const GhostMesh& mesh, int channel, double brightness,
     colour[0] = channel == 0 ? level : 0.0f;
     colour[1] = channel == 1 ? level : 0.0f;
     colour[2] = channel == 2 ? level : 0.0f;
-    colour[3] = std::clamp(v.weight, 0.0f, 1.0f);  // for the alpha test: the edge
+    colour[3] = std::clamp(v.edge, 0.0f, 1.0f);  // for the alpha test: the edge
   }
 }
 

@@ -58,12 +58,13 @@ void ClearGhostMeshBatch(GhostMeshBatch* batch);
 // Adds `mesh` to `batch` as it shows on the screen: vertex colour the
 // channel's (kChannel order: red, green, blue) times irradiance x weight x
 // `brightness` (the gain times the flare's intensity), clamped at 1, alpha
-// the weight; the texture coordinate GhostTextureCoordinate's. A vertex's
-// weight is 1/2 plus its signed distance to the nearest rim in cells: the
-// ghost is cut where the weight interpolated across a triangle falls to 1/2,
-// which is on the rim wherever it crosses the cell, so the edge follows the
-// rim and shows no teeth of the grid; inside it the edge cells fade. Each
-// cell is split along the diagonal whose ends are lit the more, and only the
+// the edge value; the texture coordinate GhostTextureCoordinate's. A
+// vertex's edge value is 1/2 plus its signed distance to the nearest rim, in
+// cells over 2 kGhostEdgeCells: the ghost is cut where the edge value
+// interpolated across a triangle falls to 1/2, which is on the rim wherever
+// it crosses the cell, so the edge follows the rim and shows no teeth of the
+// grid; inside it the edge cells fade by the weight. Each cell is split
+// along the diagonal whose ends lie further inside, and only the
 // triangles that can change a pixel are kept: not those wholly outside the
 // edge, nor those whose corners all stay under kFaintestMeshLevel, nor those
 // wholly outside the viewport in force. Returns the triangles added; when
