@@ -27,17 +27,10 @@ void ScreenPoint(const GhostScreen& screen, double c, double s, double x, double
   *screenY = screen.centreY + screen.pixelsPerMm * (-x * c + y * s);
 }
 
-// How far inside the opening, in texels of the aperture texture, a stop
-// point lies when the texture is full (1) all about it: linear filtering
-// reads the texels within one of the point, a texel wholly inside the
-// opening is full, and the distance to a bowed or cornered edge is only
-// estimated (OpeningEdgeDistance), hence the room to spare.
-constexpr double kClearTexels = 3.0;
-
 // What decides whether a triangle can show and whether it needs the texture:
 // the viewport's size in pixels and, per vertex of the mesh being added, its
 // screen point, its level in its channel and whether its stop point lies
-// kClearTexels inside the opening.
+// kGhostClearTexels inside the opening.
 struct Visibility {
   double width, height;
   const float* positions;  // 2 a vertex
@@ -101,7 +94,7 @@ void AddCell(const GhostMeshVertex* vertices, const Visibility& seen, int a, int
 }
 
 // Per vertex of the mesh being added: whether its stop point lies
-// kClearTexels inside the opening. Scratch, filled for each mesh.
+// kGhostClearTexels inside the opening. Scratch, filled for each mesh.
 bool* ClearOfTheEdge() {
   static bool clear[(kMaxGhostGridCells + 1) * (kMaxGhostGridCells + 1)];
   return clear;
@@ -128,7 +121,7 @@ void FillVertices(const GhostMesh& mesh, int channel, double brightness,
     positions[2 * i] = static_cast<float>(x);
     positions[2 * i + 1] = static_cast<float>(y);
     GhostTextureCoordinate(iris, v.stopX, v.stopY, &texCoords[2 * i], &texCoords[2 * i + 1]);
-    clear[i] = OpeningEdgeDistance(iris, v.stopX, v.stopY) <= -kClearTexels * texel;
+    clear[i] = OpeningEdgeDistance(iris, v.stopX, v.stopY) <= -kGhostClearTexels * texel;
     const float level = static_cast<float>(std::min(1.0, Lit(v) * brightness));
     float* colour = &colours[4 * i];
     colour[0] = channel == 0 ? level : 0.0f;

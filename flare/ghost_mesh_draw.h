@@ -42,6 +42,13 @@ double BrightestGhostVertex(const GhostMesh& mesh);
 void GhostTextureCoordinate(const IrisOpening& iris, double stopX, double stopY, float* s,
                             float* t);
 
+// How far inside the opening, in texels of the aperture texture, a stop
+// point lies when the texture is full (1) all about it: linear filtering
+// reads the texels within one of the point, a texel wholly inside the
+// opening is full, and the distance to a bowed or cornered edge is only
+// estimated (OpeningEdgeDistance), hence the room to spare.
+constexpr double kGhostClearTexels = 3.0;
+
 // Meshes gathered into one set of vertex arrays: screen points, colours
 // (RGBA), texture coordinates, and the triangles' corners in two lists, those
 // that need the aperture texture and those whose stop points all lie well
