@@ -390,13 +390,26 @@ double RimValue(const FitJob& job, int r, const Sample& s) {
   return s.rho2[job.rimEvent[r]];
 }
 
-// Fits every output of one piece at `degree`: the landing and the stop
-// crossings over the rays the job takes, the rims over every ray in its range
-// of t (a restricting edge must be fitted beyond the rays it keeps), and T
-// over the rays taken.
-void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
+// A piece's fits: the landing and the stop crossings over the rays the job
+// takes, the rims over every ray in its range of t (a restricting edge must
+// be fitted beyond the rays it keeps), and T over the rays taken.
+//
+// The normal equations are built once at the highest degree tried, and solved
+// at each: the monomials come in increasing degree, so that a lower degree's
+// G and A^T b are the leading block of a higher one's, sums of the same
+// products in the same order (PieceNormals, then SolvePiece).
+
+// This thread's normal equations of the piece being fitted: the landing's
+// and stop crossings' even and odd, the rims', and the shading's.
+Normal* PieceNormals() {
   static Normal normals[kMaxFitThreads][4];
-  Normal* const own = OwnSlot(normals);
+  return OwnSlot(normals);
+}
+
+// Builds this thread's PieceNormals for the job's rays, the odd fits' up to
+// `degree`.
+void AccumulatePiece(const FitJob& job, int degree) {
+  Normal* const own = PieceNormals();
   Normal &even = own[0], &odd = own[1], &clip = own[2], &light = own[3];
   const GhostFitChannel& ch = *job.channel;
   const int crossings = ch.crossingCount;
@@ -441,6 +454,17 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
                                s.incidence2[1]};
     Accumulate(&light, vt, shading);
   }
+}
+
+// Solves this thread's PieceNormals (built up to at least `degree`) into
+// *piece, the odd fits at `degree`.
+void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece) {
+  Normal* const own = PieceNormals();
+  Normal &even = own[0], &odd = own[1], &clip = own[2], &light = own[3];
+  const GhostFitChannel& ch = *job.channel;
+  const int crossings = ch.crossingCount;
+  even.n = FitTermCount(false, true, degree);
+  odd.n = FitTermCount(true, true, degree);
   FitPolynomial* evenOut[kMaxOutputs] = {&piece->landingY};
   FitPolynomial* oddOut[kMaxOutputs] = {&piece->landingX};
   FitPolynomial* clipOut[kMaxOutputs] = {};
@@ -572,13 +596,14 @@ double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, Ghost
                           GhostFitPiece* piece, bool checked) {
   Misses& misses = PieceMisses();
   double p99 = HUGE_VAL;
+  AccumulatePiece(job, 7);
   if (job.tirEvent < 0) {  // a restricted fit has already needed degree 7
-    FitPiece(job, 5, piece);
+    SolvePiece(job, 5, piece);
     Measure(job, *piece, system, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
   }
   if (p99 > kDegreeFiveP99Px) {
-    FitPiece(job, 7, piece);
+    SolvePiece(job, 7, piece);
     Measure(job, *piece, system, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
   }
