@@ -41,7 +41,7 @@ double AllPartsLitArea(const GhostFitSystem& fits, int ghost, int channel,
   }
   StartGhostLitRaster(figures.extent, &raster);
   MarkGhostLitRaster(*mesh, &raster);
-  for (int part = 1; part < GhostPartCount(fits, ghost, channel, input.tanTheta); ++part) {
+  for (int part = 1; part < GhostPartCount(fits, ghost, channel, input.tanTheta, OpeningExtent(input.iris)); ++part) {
     BuildGhostMesh(fits, ghost, channel, input, mesh, part);
     MarkGhostLitRaster(*mesh, &raster);
   }
@@ -113,7 +113,9 @@ int BatchGhostMeshes(const GhostFitSystem& fits, const MeshKey& key, GhostMeshBa
   for (int ghost = 0; ghost < fits.count; ++ghost) {
     bool any = false;
     for (int channel = 0; channel < kLensChannels; ++channel) {
-      for (int part = 0; part < GhostPartCount(fits, ghost, channel, key.tanTheta); ++part) {
+      for (int part = 0; part < GhostPartCount(fits, ghost, channel, key.tanTheta,
+                                               OpeningExtent(key.iris));
+           ++part) {
         BuildGhostMesh(fits, ghost, channel, input, &mesh, part);
         if (mesh.empty || BrightestGhostVertex(mesh) * key.brightness < kFaintestMeshLevel) {
           continue;
