@@ -231,6 +231,21 @@ double HandOverWeight(const GhostFitSystem& system, double t) {
   return s * s * (3.0 - 2.0 * s);
 }
 
+// The weight the sides are drawn with at t: HandOverWeight, but a side whose
+// piece is left out (GhostFitChannel::dropped) lends the other side its
+// place, its wild fits taking no part, and only its flux (DroppedShare).
+double SideWeight(const GhostFitSystem& system, const GhostFitChannel& fit, double t) {
+  const double w = HandOverWeight(system, t);
+  return fit.dropped[0] && w < 1.0 ? (fit.dropped[1] ? w : 1.0) : fit.dropped[1] && w > 0.0 ? 0.0 : w;
+}
+
+// The share of the flux at t that a left-out side takes away: the ghost fades
+// out across the hand-over into a range that is left out.
+double DroppedShare(const GhostFitSystem& system, const GhostFitChannel& fit, double t) {
+  const double w = HandOverWeight(system, t);
+  return (fit.dropped[0] ? 1.0 - w : 0.0) + (fit.dropped[1] ? w : 0.0);
+}
+
 // Multiplies each term x^a y^b of `poly` by power[a + b].
 void Rescale(const Collapsed& basis, const double* power, CollapsedPolynomial* poly) {
   for (int i = 0; i < basis.count[kMaxFitDegree]; ++i) {
@@ -317,10 +332,16 @@ int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double 
                    double openingRadius) {
   const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
   if (!fit.fitted) return 1;
-  const double w = HandOverWeight(system, t);
+  const double w = SideWeight(system, fit, t);
   const bool split = (w < 1.0 && SideSplits(system, fit, 0, t, openingRadius)) ||
                      (w > 0.0 && SideSplits(system, fit, 1, t, openingRadius));
   return split ? 2 : 1;
+}
+
+bool GhostLeftOut(const GhostFitSystem& system, int ghost, int channel, double t) {
+  const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
+  const double w = HandOverWeight(system, t);
+  return fit.fitted && (w >= 1.0 || fit.dropped[0]) && (w <= 0.0 || fit.dropped[1]);
 }
 
 bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
@@ -335,7 +356,7 @@ bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double 
   for (int k = 1; k < kPowers; ++k) {
     tPowers[k] = tPowers[k - 1] * t / system.maxTan;
   }
-  const double w = HandOverWeight(system, t);
+  const double w = SideWeight(system, fit, t);
   const Source low = SourceOf(system, fit, 0, part, t, openingRadius);
   const Source high = SourceOf(system, fit, 1, part, t, openingRadius);
   // The side drawn alone, or the one whose x and y (the smaller domain's) both take.
@@ -348,6 +369,7 @@ bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double 
     MixGhosts(other, w, collapsed);
     share = (1.0 - w) * low.share + w * high.share;
   }
+  share *= 1.0 - DroppedShare(system, fit, t);
   if (!(share > 0.0)) {
     return false;
   }
