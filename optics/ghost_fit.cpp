@@ -57,6 +57,7 @@ struct Sample {
   double incidence2[2];  // cos^2 of incidence at the two reflections
   double tirMargin;
   double overRim;  // the largest rho over every rim and the full stop
+  double root;     // a grazing fit's s at this ray: the root of its fitted radicand
   float rho2[kMaxRims];
   float margin[kMaxRims];  // the Snell radicand at each meeting
   double degrees;
@@ -266,12 +267,14 @@ void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees, b
 // --- Least squares ---------------------------------------------------------
 
 constexpr int kMaxOutputs = 1 + kMaxFitCrossings + kMaxFitRims + 1;
+constexpr int kMaxUnknowns = 2 * kMaxFitTerms;
 
 struct Normal {
-  int n;     // monomials
-  int outs;  // right-hand sides
-  double g[kMaxFitTerms][kMaxFitTerms];
-  double rhs[kMaxOutputs][kMaxFitTerms];
+  int n;      // unknowns: the monomials, then (a grazing fit) s times the root's monomials
+  int plain;  // of them, the monomials
+  int outs;   // right-hand sides
+  double g[kMaxUnknowns][kMaxUnknowns];
+  double rhs[kMaxOutputs][kMaxUnknowns];
 };
 
 void MonomialValues(bool oddX, bool oddTotal, int degree, const Sample& s, double* values) {
@@ -289,6 +292,24 @@ void MonomialValues(bool oddX, bool oddTotal, int degree, const Sample& s, doubl
   }
 }
 
+// The values of a fit's unknowns at a sample (see Normal): the monomials of
+// the parity up to `degree`, then, where rootDegree >= 0, s times those up to
+// rootDegree. Returns their number.
+int UnknownValues(bool oddX, bool oddTotal, int degree, int rootDegree, const Sample& s,
+                  double* values) {
+  MonomialValues(oddX, oddTotal, degree, s, values);
+  const int n = FitTermCount(oddX, oddTotal, degree);
+  if (rootDegree < 0) {
+    return n;
+  }
+  MonomialValues(oddX, oddTotal, rootDegree, s, values + n);
+  const int m = FitTermCount(oddX, oddTotal, rootDegree);
+  for (int i = 0; i < m; ++i) {
+    values[n + i] *= s.root;
+  }
+  return n + m;
+}
+
 void Accumulate(Normal* normal, const double* values, const double* outputs) {
   for (int i = 0; i < normal->n; ++i) {
     const double vi = values[i];
@@ -303,15 +324,16 @@ void Accumulate(Normal* normal, const double* values, const double* outputs) {
 
 // Solves G c = rhs for every output by Cholesky's G = L L^T, with a ridge
 // of 1e-12 of the mean diagonal so that a monomial the rays cannot tell from
-// the others gets a small coefficient, not a huge one.
-void Solve(Normal* normal, FitPolynomial* const* outputs) {
+// the others gets a small coefficient, not a huge one. The monomials'
+// coefficients go to outputs[o], those of the root's (if any) to roots[o].
+void Solve(Normal* normal, FitPolynomial* const* outputs, FitPolynomial* const* roots = nullptr) {
   const int n = normal->n;
   double trace = 0.0;
   for (int i = 0; i < n; ++i) {
     trace += normal->g[i][i];
   }
   const double ridge = 1e-12 * trace / std::max(n, 1) + 1e-300;
-  double l[kMaxFitTerms][kMaxFitTerms] = {};
+  static double l[kMaxUnknowns][kMaxUnknowns];
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j <= i; ++j) {
       double sum = normal->g[i][j] + (i == j ? ridge : 0.0);
@@ -322,19 +344,23 @@ void Solve(Normal* normal, FitPolynomial* const* outputs) {
     }
   }
   for (int o = 0; o < normal->outs; ++o) {
-    double z[kMaxFitTerms];
+    double z[kMaxUnknowns], c[kMaxUnknowns];
     for (int i = 0; i < n; ++i) {
       double sum = normal->rhs[o][i];
       for (int k = 0; k < i; ++k) sum -= l[i][k] * z[k];
       z[i] = sum / l[i][i];
     }
-    double* c = outputs[o]->coefficients;
     for (int i = n - 1; i >= 0; --i) {
       double sum = z[i];
       for (int k = i + 1; k < n; ++k) sum -= l[k][i] * c[k];
       c[i] = sum / l[i][i];
     }
-    for (int i = n; i < kMaxFitTerms; ++i) c[i] = 0.0;
+    for (int i = 0; i < kMaxFitTerms; ++i) {
+      outputs[o]->coefficients[i] = i < normal->plain ? c[i] : 0.0;
+    }
+    for (int i = 0; roots != nullptr && i < kMaxFitTerms; ++i) {
+      roots[o]->coefficients[i] = normal->plain + i < n ? c[normal->plain + i] : 0.0;
+    }
   }
 }
 
@@ -346,6 +372,7 @@ struct FitJob {
   double tirFloor;            // ... to rays where it is at least this
   double checkDegrees;        // the misses are measured up to this angle
   bool outer;                 // the rays the restriction cuts away (radicand below the floor)
+  int grazingEvent;           // -1, or the meeting whose radicand's root a grazing fit takes
 };
 
 // The restricting edge clips a little inside the rays fitted, so that a
@@ -365,33 +392,97 @@ bool Takes(const FitJob& job, const Sample& s) {
 // (1 - m) / (1 - edge), which passes 1 where the radicand m falls to the edge.
 double RimValue(const FitJob& job, int r, const Sample& s) {
   if (r == job.channel->tirRim) {
-    if (job.tirEvent < 0) return 0.0;
+    if (job.tirEvent < 0) return job.grazingEvent >= 0 ? 1.0 - s.margin[job.grazingEvent] : 0.0;
     const double inner = (1.0 - s.margin[job.tirEvent]) / (1.0 - job.tirFloor - kRestrictEdgeRoom);
     return job.outer ? 2.0 - inner : inner;
   }
   return s.rho2[job.rimEvent[r]];
 }
 
+double Evaluate(const FitPolynomial& p, bool oddX, bool oddTotal, int degree, const Sample& s) {
+  double values[kMaxFitTerms];
+  MonomialValues(oddX, oddTotal, degree, s, values);
+  double sum = 0.0;
+  for (int i = 0; i < FitTermCount(oddX, oddTotal, degree); ++i) {
+    sum += p.coefficients[i] * values[i];
+  }
+  return sum;
+}
+
+// A piece's landing at a sample: its monomials', and a grazing piece's root
+// terms at the sample's root.
+void EvaluateLanding(const GhostFitPiece& piece, const Sample& s, double* x, double* y) {
+  *x = Evaluate(piece.landingX, true, true, piece.degree, s);
+  *y = Evaluate(piece.landingY, false, true, piece.degree, s);
+  if (piece.grazing) {
+    *x += s.root * Evaluate(piece.rootX, true, true, piece.degree - 2, s);
+    *y += s.root * Evaluate(piece.rootY, false, true, piece.degree - 2, s);
+  }
+}
+
+// Rays whose fitted root is under this are left out of ln T's fit: where the
+// fitted radicand is a little off its traced one, ln s is far off.
+constexpr double kTransmissionRoot = 0.05;
+
+double RootOf(double radicand) { return std::sqrt(std::max(0.0, radicand)); }
+
+// A grazing job's radicand at `degree` over every ray in its range of t, and
+// each such ray's root of it (Sample::root), which the other fits take.
+void FitRadicand(const FitJob& job, int degree, GhostFitPiece* piece) {
+  static Normal normal;
+  normal = {};
+  normal.n = normal.plain = FitTermCount(false, false, degree);
+  normal.outs = 1;
+  double values[kMaxUnknowns];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
+    if (InRange(job, s)) {
+      MonomialValues(false, false, degree, s, values);
+      const double m = s.margin[job.grazingEvent];
+      Accumulate(&normal, values, &m);
+    }
+  }
+  FitPolynomial* out[1] = {&piece->radicand};
+  Solve(&normal, out);
+  for (int n = 0; n < FitScratch().count; ++n) {
+    Sample& s = FitScratch().samples[n];
+    s.root = InRange(job, s) ? RootOf(Evaluate(piece->radicand, false, false, degree, s)) : 0.0;
+  }
+}
+
 // Fits every output of one piece at `degree`: the landing and the stop
 // crossings over the rays the job takes, the rims over every ray in its range
 // of t (a restricting edge must be fitted beyond the rays it keeps), and T
-// over the rays taken.
+// over the rays taken; a grazing job's radicand first, and the landing and
+// ln T with their root terms (see GhostFitPiece).
 void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
-  static Normal even, odd, clip, light;
+  // A grazing fit solves the stop crossings and the reflections' angles
+  // apart, without root terms (they come before the grazing face): in one
+  // normal with the landing's, their monomials' coefficients would be those
+  // of a fit with root terms.
+  static Normal even, odd, clip, light, evenStops, oddStops, angles;
   const GhostFitChannel& ch = *job.channel;
   const int crossings = ch.crossingCount;
-  even = {};
-  odd = {};
-  clip = {};
-  light = {};
-  even.n = FitTermCount(false, true, degree);
-  odd.n = FitTermCount(true, true, degree);
-  clip.n = FitTermCount(false, false, kClipFitDegree);
-  light.n = FitTermCount(false, false, kTransmissionFitDegree);
-  even.outs = odd.outs = 1 + crossings;
+  const bool grazing = job.grazingEvent >= 0;
+  piece->grazing = grazing;
+  piece->degree = degree;
+  if (grazing) {
+    FitRadicand(job, degree, piece);
+  }
+  const int root = grazing ? degree - 2 : -1;
+  const int lightRoot = grazing ? kTransmissionFitDegree - 2 : -1;
+  even = odd = clip = light = {};
+  evenStops = oddStops = angles = {};
+  even.plain = evenStops.n = evenStops.plain = FitTermCount(false, true, degree);
+  odd.plain = oddStops.n = oddStops.plain = FitTermCount(true, true, degree);
+  clip.n = clip.plain = FitTermCount(false, false, kClipFitDegree);
+  light.plain = angles.n = angles.plain = FitTermCount(false, false, kTransmissionFitDegree);
+  even.outs = odd.outs = grazing ? 1 : 1 + crossings;
+  evenStops.outs = oddStops.outs = crossings;
   clip.outs = ch.rimCount;
-  light.outs = 3;
-  double ve[kMaxFitTerms], vo[kMaxFitTerms], vc[kMaxFitTerms], vt[kMaxFitTerms];
+  light.outs = grazing ? 1 : 3;
+  angles.outs = 2;
+  double ve[kMaxUnknowns], vo[kMaxUnknowns], vc[kMaxUnknowns], vt[kMaxUnknowns];
   double oe[kMaxOutputs], oo[kMaxOutputs], oc[kMaxOutputs];
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
@@ -406,9 +497,9 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
     if (!Takes(job, s)) {
       continue;
     }
-    MonomialValues(false, true, degree, s, ve);
-    MonomialValues(true, true, degree, s, vo);
-    MonomialValues(false, false, kTransmissionFitDegree, s, vt);
+    even.n = UnknownValues(false, true, degree, root, s, ve);
+    odd.n = UnknownValues(true, true, degree, root, s, vo);
+    light.n = UnknownValues(false, false, kTransmissionFitDegree, lightRoot, s, vt);
     oe[0] = s.landingY;
     oo[0] = s.landingX;
     for (int k = 0; k < crossings; ++k) {
@@ -417,14 +508,26 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
     }
     Accumulate(&even, ve, oe);
     Accumulate(&odd, vo, oo);
-    const double shading[3] = {std::log(std::max(s.transmission, 1e-300)), s.incidence2[0],
+    const double own = grazing ? std::log(std::max(s.root, kGrazingLeastRoot)) : 0.0;
+    const double shading[3] = {std::log(std::max(s.transmission, 1e-300)) - own, s.incidence2[0],
                                s.incidence2[1]};
-    Accumulate(&light, vt, shading);
+    if (grazing) {
+      // The plain monomials lead each row of values.
+      Accumulate(&evenStops, ve, oe + 1);
+      Accumulate(&oddStops, vo, oo + 1);
+      Accumulate(&angles, vt, shading + 1);
+    }
+    if (!grazing || s.root >= kTransmissionRoot) {
+      Accumulate(&light, vt, shading);
+    }
   }
   FitPolynomial* evenOut[kMaxOutputs] = {&piece->landingY};
   FitPolynomial* oddOut[kMaxOutputs] = {&piece->landingX};
   FitPolynomial* clipOut[kMaxOutputs] = {};
   FitPolynomial* lightOut[3] = {&piece->transmission, &piece->incidence[0], &piece->incidence[1]};
+  FitPolynomial* evenRoot[1] = {&piece->rootY};
+  FitPolynomial* oddRoot[1] = {&piece->rootX};
+  FitPolynomial* lightRootOut[1] = {&piece->rootT};
   for (int k = 0; k < crossings; ++k) {
     evenOut[1 + k] = &piece->stopY[k];
     oddOut[1 + k] = &piece->stopX[k];
@@ -432,21 +535,17 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   for (int r = 0; r < ch.rimCount; ++r) {
     clipOut[r] = &piece->rim[r];
   }
-  Solve(&even, evenOut);
-  Solve(&odd, oddOut);
+  Solve(&even, evenOut, grazing ? evenRoot : nullptr);
+  Solve(&odd, oddOut, grazing ? oddRoot : nullptr);
   Solve(&clip, clipOut);
-  Solve(&light, lightOut);
-  piece->degree = degree;
-}
-
-double Evaluate(const FitPolynomial& p, bool oddX, bool oddTotal, int degree, const Sample& s) {
-  double values[kMaxFitTerms];
-  MonomialValues(oddX, oddTotal, degree, s, values);
-  double sum = 0.0;
-  for (int i = 0; i < FitTermCount(oddX, oddTotal, degree); ++i) {
-    sum += p.coefficients[i] * values[i];
+  Solve(&light, lightOut, grazing ? lightRootOut : nullptr);
+  if (grazing) {
+    Solve(&evenStops, evenOut + 1);
+    Solve(&oddStops, oddOut + 1);
+    Solve(&angles, lightOut + 1);
+  } else {
+    piece->rootX = piece->rootY = piece->rootT = piece->radicand = {};
   }
-  return sum;
 }
 
 // The landing misses (px) and stop misses (share of the full stop) of a
@@ -469,9 +568,9 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
     if (!Takes(job, s) || s.overRim > 1.0 || s.degrees > job.checkDegrees + 1e-9) {
       continue;
     }
-    const double dx = Evaluate(piece.landingX, true, true, piece.degree, s) - s.landingX;
-    const double dy = Evaluate(piece.landingY, false, true, piece.degree, s) - s.landingY;
-    misses->landing[misses->count++] = std::hypot(dx, dy) * pxPerMm;
+    double x = 0.0, y = 0.0;
+    EvaluateLanding(piece, s, &x, &y);
+    misses->landing[misses->count++] = std::hypot(x - s.landingX, y - s.landingY) * pxPerMm;
     double worst = 0.0;
     for (int k = 0; k < job.channel->crossingCount; ++k) {
       const double sx = Evaluate(piece.stopX[k], true, true, piece.degree, s) - s.stopX[k];
@@ -615,18 +714,21 @@ int NearestTotalReflection(const Route& r) {
 constexpr double kFloors[] = {0.02, 0.04, 0.07, 0.1, 0.13, 0.16, 0.2, 0.25, 0.3, 0.4, 0.5};
 constexpr int kFloorCount = sizeof kFloors / sizeof kFloors[0];
 
-// Sets the channel's rims for the pieces' floors (-1: not cut back): the
-// restricting edge takes the slot after the rims, or the last.
-void LayOutRims(const Route& r, int rims, int event, const int* floors, GhostFitChannel* ch) {
+// Sets the channel's rims for the pieces' floors (-1: not cut back) and
+// whether a piece is fitted grazing: the restricting edge, or a grazing
+// piece's edge of total reflection, takes the slot after the rims, or the last.
+void LayOutRims(const Route& r, int rims, int event, const int* floors, const bool* grazing,
+                GhostFitChannel* ch) {
   const bool cut = floors[0] >= 0 || floors[1] >= 0;
+  const bool edged = cut || grazing[0] || grazing[1];
   ch->restricted = floors[0] >= 0;
-  ch->tirRim = cut ? std::min(rims, kMaxFitRims - 1) : -1;
-  ch->rimCount = cut ? ch->tirRim + 1 : rims;
-  if (cut) {
+  ch->tirRim = edged ? std::min(rims, kMaxFitRims - 1) : -1;
+  ch->rimCount = edged ? ch->tirRim + 1 : rims;
+  if (edged) {
     const int floor = floors[0] >= 0 ? floors[0] : floors[1];
     ch->rimSurface[ch->tirRim] = r.eventSurface[event];
     ch->tirSurface = r.eventSurface[event];
-    ch->tirFloor = kFloors[floor] + kRestrictEdgeRoom;
+    ch->tirFloor = cut ? kFloors[floor] + kRestrictEdgeRoom : 0.0;
   }
 }
 
@@ -691,7 +793,8 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
                     GhostFitChannel* ch, GhostFitSystem* pool) {
   const int rims = ch->rimCount;
   int floors[kMaxFitPieces] = {-1, -1};
-  LayOutRims(r, rims, -1, floors, ch);
+  bool grazing[kMaxFitPieces] = {false, false};
+  LayOutRims(r, rims, -1, floors, grazing, ch);
   double open[kMaxFitPieces];
   for (int p = 0; p < kMaxFitPieces; ++p) {
     open[p] = FitPieceCut(job, system, ch, p, -1, -1);
@@ -700,6 +803,20 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
   if (event < 0 || (open[0] <= kRestrictP99Px && open[1] <= kRestrictP99Px)) {
     return;
   }
+  // A piece the plain fit misses is fitted grazing (see GhostFitPiece) over
+  // all its rays, and kept so where that holds; only where it misses too is
+  // the piece's domain cut back, fitted plainly as before.
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    grazing[p] = open[p] > kRestrictP99Px;
+  }
+  LayOutRims(r, rims, event, floors, grazing, ch);
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    job->grazingEvent = grazing[p] ? event : -1;
+    const double grazed = grazing[p] ? FitPieceCut(job, system, ch, p, event, -1) : HUGE_VAL;
+    grazing[p] = grazed <= kRestrictP99Px;
+    open[p] = grazing[p] ? grazed : open[p];
+  }
+  job->grazingEvent = -1;
   for (int p = 0; p < kMaxFitPieces; ++p) {
     if (open[p] <= kRestrictP99Px) continue;
     double misses[kFloorCount];
@@ -707,7 +824,7 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
     int chosen = -2;
     for (int k = 0; k < kFloorCount && chosen == -2; ++k) {
       floors[p] = k;
-      LayOutRims(r, rims, event, floors, ch);
+      LayOutRims(r, rims, event, floors, grazing, ch);
       misses[k] = FitPieceCut(job, system, ch, p, event, k);
       best = std::min(best, misses[k]);
       chosen = misses[k] <= kRestrictP99Px ? k : -2;
@@ -725,8 +842,9 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
   }
   // The final layout, every piece fitted in it, and the cut-away rays split
   // off where they can be fitted.
-  LayOutRims(r, rims, event, floors, ch);
+  LayOutRims(r, rims, event, floors, grazing, ch);
   for (int p = 0; p < kMaxFitPieces; ++p) {
+    job->grazingEvent = grazing[p] ? event : -1;
     if (floors[p] >= 0) {
       SplitOff(r, job, system, ch, p, event, floors[p], pool);
     }
@@ -799,7 +917,7 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   }
   ch->scale = scale;
   ScaleSamples(system, scale);
-  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false};
+  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false, -1};
   ChooseRims(r, ch, &job);
   FitRestricting(r, &job, system, ch, pool);
   ch->fitted = true;
@@ -810,7 +928,7 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
 void FitLight(const Lens& lens, double imageDistance, int channel, double* c) {
   static Normal normal;
   normal = {};
-  normal.n = 4;
+  normal.n = normal.plain = 4;
   normal.outs = 1;
   const TraceRoute route = {-1, -1, kChannelWavelengthNm[channel], imageDistance};
   const TraceClips none = {false, 1.0, nullptr, 0.0};
