@@ -15,10 +15,10 @@ constexpr int kMaxVertices = (kMaxGhostGridCells + 1) * (kMaxGhostGridCells + 1)
 constexpr int kMaxIndices = kMaxGhostGridCells * kMaxGhostGridCells * 6;
 static_assert(kMaxVertices <= 65536, "indices fit 16 bits");
 
-// A vertex's weight is 1/2 plus its signed distance to the nearest edge in
-// cells (optics/ghost_mesh.h), so its interpolation across a triangle is 1/2
-// on the edge itself, wherever in the cell that falls: the alpha test cuts
-// there, and the edge follows the rim instead of the triangles.
+// A vertex's edge value is 1/2 plus its signed distance to the nearest edge
+// in cells, scaled (optics/ghost_mesh.h), so its interpolation across a
+// triangle is 1/2 on the edge itself, wherever in the cell that falls: the
+// alpha test cuts there, and the edge follows the rim instead of the triangles.
 constexpr float kEdgeWeight = kGhostEdgeWeight;
 
 // The arrays of the one mesh being drawn: filled, drawn, then filled again
@@ -46,17 +46,17 @@ void ScreenPoint(const GhostScreen& screen, double c, double s, double x, double
 }
 
 // The cell's two triangles into `indices` (a b on the lower row, c d above),
-// along the diagonal whose ends are lit the more: b-c when its dimmer end is
-// brighter than a-d's. Triangles wholly outside the edge (every weight at
-// most the pass's cut) are left out.
+// along the diagonal whose ends lie further inside: b-c when its outer end
+// is further in than a-d's. Triangles wholly outside the edge (every edge
+// value at most the pass's cut) are left out.
 int AddCell(const GhostMeshVertex* vertices, int a, int b, int c, int d, uint16_t* indices) {
-  const bool alongBc = std::min(vertices[b].weight, vertices[c].weight) >
-                       std::min(vertices[a].weight, vertices[d].weight);
+  const bool alongBc = std::min(vertices[b].edge, vertices[c].edge) >
+                       std::min(vertices[a].edge, vertices[d].edge);
   const int triangles[2][3] = {{a, b, alongBc ? c : d}, {alongBc ? b : a, d, c}};
   int count = 0;
   for (const auto& triangle : triangles) {
-    if (vertices[triangle[0]].weight <= kEdgeWeight &&
-        vertices[triangle[1]].weight <= kEdgeWeight && vertices[triangle[2]].weight <= kEdgeWeight) {
+    if (vertices[triangle[0]].edge <= kEdgeWeight && vertices[triangle[1]].edge <= kEdgeWeight &&
+        vertices[triangle[2]].edge <= kEdgeWeight) {
       continue;
     }
     for (int corner : triangle) {
@@ -84,7 +84,7 @@ void FillVertices(const GhostMesh& mesh, int channel, double brightness,
     colour[0] = channel == 0 ? level : 0.0f;
     colour[1] = channel == 1 ? level : 0.0f;
     colour[2] = channel == 2 ? level : 0.0f;
-    colour[3] = std::clamp(v.weight, 0.0f, 1.0f);  // for the alpha test: the edge
+    colour[3] = std::clamp(v.edge, 0.0f, 1.0f);  // for the alpha test: the edge
   }
 }
 

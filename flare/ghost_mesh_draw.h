@@ -36,12 +36,13 @@ void GhostTextureCoordinate(const IrisOpening& iris, double stopX, double stopY,
 // Draws `mesh` (not empty) on the screen: vertex colour the channel's
 // (kChannel order: red, green, blue) times irradiance x weight x `brightness`
 // (the gain times the flare's intensity), the bound texture (the aperture's)
-// at GhostTextureCoordinate. A vertex's weight is 1/2 plus its signed
-// distance to the nearest rim in cells: the ghost is cut where the weight
-// interpolated across a triangle falls to 1/2, which is on the rim wherever
-// it crosses the cell, so the edge follows the rim and shows no teeth of the
-// grid; inside it the edge cells fade. Triangles wholly outside are left out,
-// and each cell is split along the diagonal whose ends are lit the more.
+// at GhostTextureCoordinate. A vertex's edge value is 1/2 plus its signed
+// distance to the nearest rim, in cells over 2 kGhostEdgeCells: the ghost is
+// cut where the edge value interpolated across a triangle falls to 1/2, which
+// is on the rim wherever it crosses the cell, so the edge follows the rim and
+// shows no teeth of the grid; inside it the edge cells fade by the weight.
+// Triangles wholly outside are left out, and each cell is split along the
+// diagonal whose ends lie further inside.
 // Expects the pass's state (BeginGhostMeshPass); leaves the client arrays off.
 // Returns the triangles drawn.
 int DrawGhostMesh(const GhostMesh& mesh, int channel, double brightness, const GhostScreen& screen,

@@ -10,7 +10,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kAreaBins = kGhostAreaBins;
 
 // Marks the bins of `out` whose centres lie in triangle a b c of `mesh`
-// where the drawing lights them: the weight, interpolated (barycentric
+// where the drawing lights them: the edge value, interpolated (barycentric
 // coordinates u, v), past the edge, and the stop point, interpolated as the
 // texture coordinate is, inside the opening.
 void MarkTriangle(const GhostMesh& mesh, int a, int b, int c, GhostLitRaster* out) {
@@ -39,10 +39,10 @@ void MarkTriangle(const GhostMesh& mesh, int a, int b, int c, GhostLitRaster* ou
         continue;
       }
       const double w = 1.0 - u - v;
-      const double weight = w * p.weight + u * q.weight + v * r.weight;
+      const double edge = w * p.edge + u * q.edge + v * r.edge;
       const double stopX = w * p.stopX + u * q.stopX + v * r.stopX;
       const double stopY = w * p.stopY + u * q.stopY + v * r.stopY;
-      if (weight > kGhostEdgeWeight && InsideOpening(mesh.opening, stopX, stopY)) {
+      if (edge > kGhostEdgeWeight && InsideOpening(mesh.opening, stopX, stopY)) {
         raster.lit[j * kAreaBins + i] = true;
       }
     }
@@ -53,7 +53,7 @@ void MarkTriangle(const GhostMesh& mesh, int a, int b, int c, GhostLitRaster* ou
 void TakeTriangle(const GhostMesh& mesh, int a, int b, int c, double* extent) {
   const GhostMeshVertex* corners[3] = {&mesh.vertices[a], &mesh.vertices[b], &mesh.vertices[c]};
   if (std::none_of(std::begin(corners), std::end(corners),
-                   [](const GhostMeshVertex* v) { return v->weight > kGhostEdgeWeight; })) {
+                   [](const GhostMeshVertex* v) { return v->edge > kGhostEdgeWeight; })) {
     return;
   }
   for (const GhostMeshVertex* v : corners) {

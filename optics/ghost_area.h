@@ -5,8 +5,8 @@
 
 #include "optics/ghost_mesh.h"
 
-// The weight past which a mesh's drawing lights a point (the weight is 1/2
-// plus the signed distance to the nearest edge in cells; see ghost_mesh.h).
+// The edge value past which a mesh's drawing lights a point (the edge value
+// is 1/2 plus the signed distance to the nearest edge, scaled; see ghost_mesh.h).
 constexpr float kGhostEdgeWeight = 0.5f;
 
 // The box (mm: x min, x max, y min, y max, on the image plane) of the
@@ -28,10 +28,10 @@ struct GhostLitRaster {
 void StartGhostLitRaster(const double* extent, GhostLitRaster* raster);
 
 // Marks the bins of `raster` that the drawing of `mesh` lights: a bin's
-// centre lies in one of the mesh's triangles, the weight interpolated there
+// centre lies in one of the mesh's triangles, the edge value interpolated there
 // is past kGhostEdgeWeight and the stop point interpolated there (as the
 // texture coordinate is) lies inside the mesh's opening, which the aperture
-// texture cuts and the weights leave to it. Marks add up over calls, so the
+// texture cuts and the edge values leave to it. Marks add up over calls, so the
 // parts of a split ghost, marked in turn, count each point once.
 void MarkGhostLitRaster(const GhostMesh& mesh, GhostLitRaster* raster);
 

@@ -164,6 +164,10 @@ Monomial FitMonomial(bool oddX, bool oddTotal, int index) {
   return TheBases().fit[oddX][oddTotal].terms[index];
 }
 
+const Monomial* FitMonomials(bool oddX, bool oddTotal) {
+  return TheBases().fit[oddX][oddTotal].terms;
+}
+
 int CollapsedTermCount(bool oddX, int degree) { return TheBases().collapsed[oddX].count[degree]; }
 
 Monomial CollapsedMonomial(bool oddX, int index) {

@@ -16,8 +16,12 @@
 #include "optics/ghost_fit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "optics/coating.h"
 #include "optics/trace3d.h"
@@ -68,12 +72,25 @@ struct Scratch {
   int count;
 };
 
-// The traced samples of the ghost being fitted: used when a lens is read
-// only, one lens fitted at a time, and emptied at the start of each ghost's
-// fit, so nothing to reset; some megabytes, kept off the stack.
+// The fitting threads' scratch: each thread fitting ghosts (at most
+// kMaxFitThreads of them, one lens fitted at a time) has a slot of each
+// piece of scratch, its own; the thread that calls BuildGhostFits has slot 0.
+int& FitSlot() {
+  thread_local int slot = 0;
+  return slot;
+}
+
+template <typename T>
+T& OwnSlot(T (&slots)[kMaxFitThreads]) {
+  return slots[FitSlot()];
+}
+
+// The traced samples of the ghost being fitted on this thread: emptied at the
+// start of each ghost's fit, so nothing to reset; some megabytes a thread,
+// kept off the stack.
 Scratch& FitScratch() {
-  static Scratch scratch;
-  return scratch;
+  static Scratch scratch[kMaxFitThreads];
+  return OwnSlot(scratch);
 }
 
 struct Route {
@@ -130,7 +147,8 @@ Box ParaxialBox(const Route& r, double stopRadius, double front, double t) {
 
 // Traces one ray into *s; false when it is not to be fitted.
 bool TraceSample(const Route& r, double x, double y, double t, Sample* s) {
-  static TraceResult result;
+  static TraceResult results[kMaxFitThreads];
+  TraceResult& result = OwnSlot(results);
   const TraceClips none = {false, 1.0, nullptr, 0.0};
   if (TraceRay3d(r.lens, r.route, none, x, y, t, &result) != TraceFate::Landed ||
       result.eventCount != r.events || result.stopCrossings != r.crossings) {
@@ -286,9 +304,9 @@ void MonomialValues(bool oddX, bool oddTotal, int degree, const Sample& s, doubl
     tp[k] = tp[k - 1] * s.t;
   }
   const int n = FitTermCount(oddX, oddTotal, degree);
+  const Monomial* const terms = FitMonomials(oddX, oddTotal);
   for (int i = 0; i < n; ++i) {
-    const Monomial m = FitMonomial(oddX, oddTotal, i);
-    values[i] = xp[m.x] * yp[m.y] * tp[m.t];
+    values[i] = xp[terms[i].x] * yp[terms[i].y] * tp[terms[i].t];
   }
 }
 
@@ -333,7 +351,7 @@ void Solve(Normal* normal, FitPolynomial* const* outputs, FitPolynomial* const* 
     trace += normal->g[i][i];
   }
   const double ridge = 1e-12 * trace / std::max(n, 1) + 1e-300;
-  static double l[kMaxUnknowns][kMaxUnknowns];
+  double l[kMaxUnknowns][kMaxUnknowns];  // each entry written before it is read
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j <= i; ++j) {
       double sum = normal->g[i][j] + (i == j ? ridge : 0.0);
@@ -399,25 +417,13 @@ double RimValue(const FitJob& job, int r, const Sample& s) {
   return s.rho2[job.rimEvent[r]];
 }
 
-double Evaluate(const FitPolynomial& p, bool oddX, bool oddTotal, int degree, const Sample& s) {
-  double values[kMaxFitTerms];
-  MonomialValues(oddX, oddTotal, degree, s, values);
+// A fit's value from its first n monomials' values at a point.
+double Evaluate(const FitPolynomial& p, const double* values, int n) {
   double sum = 0.0;
-  for (int i = 0; i < FitTermCount(oddX, oddTotal, degree); ++i) {
+  for (int i = 0; i < n; ++i) {
     sum += p.coefficients[i] * values[i];
   }
   return sum;
-}
-
-// A piece's landing at a sample: its monomials', and a grazing piece's root
-// terms at the sample's root.
-void EvaluateLanding(const GhostFitPiece& piece, const Sample& s, double* x, double* y) {
-  *x = Evaluate(piece.landingX, true, true, piece.degree, s);
-  *y = Evaluate(piece.landingY, false, true, piece.degree, s);
-  if (piece.grazing) {
-    *x += s.root * Evaluate(piece.rootX, true, true, piece.degree - 2, s);
-    *y += s.root * Evaluate(piece.rootY, false, true, piece.degree - 2, s);
-  }
 }
 
 // Rays whose fitted root is under this are left out of ln T's fit: where the
@@ -429,7 +435,8 @@ double RootOf(double radicand) { return std::sqrt(std::max(0.0, radicand)); }
 // A grazing job's radicand at `degree` over every ray in its range of t, and
 // each such ray's root of it (Sample::root), which the other fits take.
 void FitRadicand(const FitJob& job, int degree, GhostFitPiece* piece) {
-  static Normal normal;
+  static Normal normals[kMaxFitThreads];
+  Normal& normal = OwnSlot(normals);
   normal = {};
   normal.n = normal.plain = FitTermCount(false, false, degree);
   normal.outs = 1;
@@ -444,9 +451,11 @@ void FitRadicand(const FitJob& job, int degree, GhostFitPiece* piece) {
   }
   FitPolynomial* out[1] = {&piece->radicand};
   Solve(&normal, out);
+  const int terms = FitTermCount(false, false, degree);
   for (int n = 0; n < FitScratch().count; ++n) {
     Sample& s = FitScratch().samples[n];
-    s.root = InRange(job, s) ? RootOf(Evaluate(piece->radicand, false, false, degree, s)) : 0.0;
+    MonomialValues(false, false, degree, s, values);
+    s.root = InRange(job, s) ? RootOf(Evaluate(piece->radicand, values, terms)) : 0.0;
   }
 }
 
@@ -460,7 +469,10 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   // apart, without root terms (they come before the grazing face): in one
   // normal with the landing's, their monomials' coefficients would be those
   // of a fit with root terms.
-  static Normal even, odd, clip, light, evenStops, oddStops, angles;
+  static Normal normals[kMaxFitThreads][7];
+  Normal* const own = OwnSlot(normals);
+  Normal &even = own[0], &odd = own[1], &clip = own[2], &light = own[3];
+  Normal &evenStops = own[4], &oddStops = own[5], &angles = own[6];
   const GhostFitChannel& ch = *job.channel;
   const int crossings = ch.crossingCount;
   const bool grazing = job.grazingEvent >= 0;
@@ -508,8 +520,8 @@ void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
     }
     Accumulate(&even, ve, oe);
     Accumulate(&odd, vo, oo);
-    const double own = grazing ? std::log(std::max(s.root, kGrazingLeastRoot)) : 0.0;
-    const double shading[3] = {std::log(std::max(s.transmission, 1e-300)) - own, s.incidence2[0],
+    const double fall = grazing ? std::log(std::max(s.root, kGrazingLeastRoot)) : 0.0;
+    const double shading[3] = {std::log(std::max(s.transmission, 1e-300)) - fall, s.incidence2[0],
                                s.incidence2[1]};
     if (grazing) {
       // The plain monomials lead each row of values.
@@ -561,20 +573,32 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
   const double pxPerMm = kPixelsPerEfl / system.efl[1];
   misses->count = 0;
   misses->stopWorst = 0.0;
-  static double stops[kMaxSamples];
+  static double stopSlots[kMaxFitThreads][kMaxSamples];
+  double* const stops = OwnSlot(stopSlots);
   int stopCount = 0;
+  const int oddTerms = FitTermCount(true, true, piece.degree);
+  const int evenTerms = FitTermCount(false, true, piece.degree);
+  const int oddRootTerms = piece.grazing ? FitTermCount(true, true, piece.degree - 2) : 0;
+  const int evenRootTerms = piece.grazing ? FitTermCount(false, true, piece.degree - 2) : 0;
+  double vo[kMaxFitTerms], ve[kMaxFitTerms];
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
     if (!Takes(job, s) || s.overRim > 1.0 || s.degrees > job.checkDegrees + 1e-9) {
       continue;
     }
-    double x = 0.0, y = 0.0;
-    EvaluateLanding(piece, s, &x, &y);
-    misses->landing[misses->count++] = std::hypot(x - s.landingX, y - s.landingY) * pxPerMm;
+    MonomialValues(true, true, piece.degree, s, vo);
+    MonomialValues(false, true, piece.degree, s, ve);
+    double dx = Evaluate(piece.landingX, vo, oddTerms) - s.landingX;
+    double dy = Evaluate(piece.landingY, ve, evenTerms) - s.landingY;
+    if (piece.grazing) {  // the root terms' monomials lead the values
+      dx += s.root * Evaluate(piece.rootX, vo, oddRootTerms);
+      dy += s.root * Evaluate(piece.rootY, ve, evenRootTerms);
+    }
+    misses->landing[misses->count++] = std::hypot(dx, dy) * pxPerMm;
     double worst = 0.0;
     for (int k = 0; k < job.channel->crossingCount; ++k) {
-      const double sx = Evaluate(piece.stopX[k], true, true, piece.degree, s) - s.stopX[k];
-      const double sy = Evaluate(piece.stopY[k], false, true, piece.degree, s) - s.stopY[k];
+      const double sx = Evaluate(piece.stopX[k], vo, oddTerms) - s.stopX[k];
+      const double sy = Evaluate(piece.stopY[k], ve, evenTerms) - s.stopY[k];
       worst = std::max(worst, std::hypot(sx, sy) / system.fullStopRadius);
     }
     stops[stopCount++] = worst;
@@ -598,8 +622,8 @@ double Quantile(double* values, int count, double q) {
 // The misses of the piece being measured: scratch, refilled by each Measure
 // before it is read, so nothing to reset; kept off the stack.
 Misses& PieceMisses() {
-  static Misses misses;
-  return misses;
+  static Misses misses[kMaxFitThreads];
+  return OwnSlot(misses);
 }
 
 // Picks the rims that can clip: those the passing rays come near.
@@ -773,11 +797,21 @@ void SampleBand(const Route& r, const GhostFitSystem& system, const GhostFitChan
   }
 }
 
+// The split parts one thread has fitted, numbered in the order it fitted them
+// (BuildGhostFits gathers every thread's into the system's, in the ghosts'
+// order).
+struct SplitPool {
+  int splitCount;
+  GhostFitPiece splits[kMaxFitSplits];
+};
+
 void SplitOff(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p,
-              int event, int floor, GhostFitSystem* pool) {
+              int event, int floor, SplitPool* pool) {
   if (pool->splitCount >= kMaxFitSplits) {
     return;
   }
+  // Cleared, so that the rims and crossings the path lacks hold no earlier fit's.
+  pool->splits[pool->splitCount] = {};
   const int fitted = FitScratch().count;
   SampleBand(r, system, *ch, p, event, kFloors[floor] + 2.0 * kRestrictEdgeRoom);
   job->outer = true;
@@ -790,7 +824,7 @@ void SplitOff(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFi
 }
 
 void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
-                    GhostFitChannel* ch, GhostFitSystem* pool) {
+                    GhostFitChannel* ch, SplitPool* pool) {
   const int rims = ch->rimCount;
   int floors[kMaxFitPieces] = {-1, -1};
   bool grazing[kMaxFitPieces] = {false, false};
@@ -878,7 +912,7 @@ void FillReflectance(const Lens& lens, double n1, double n2, double wavelengthNm
 }
 
 void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int second,
-                int channel, GhostFitChannel* ch, GhostFitSystem* pool) {
+                int channel, GhostFitChannel* ch, SplitPool* pool) {
   *ch = {};
   for (int& outer : ch->outerPiece) {
     outer = -1;
@@ -953,9 +987,96 @@ void FitLight(const Lens& lens, double imageDistance, int channel, double* c) {
   }
 }
 
+// --- The ghosts' channels over threads ----------------------------------------
+//
+// Each channel of each ghost is fitted on its own, from its own rays: the
+// threads take them in turn from one counter, each with its own scratch, and
+// write only their channel. The split parts, which a single thread numbers in
+// the order it fits them, are gathered afterwards in the ghosts' order, so
+// that the fits do not depend on how many threads made them or which took what.
+
+// A fit's split pools, one a slot, and the slot that fitted each channel.
+struct ChannelSlots {
+  SplitPool pools[kMaxFitThreads];
+  int slot[kMaxFitGhosts * kLensChannels];
+};
+
+struct FitWork {
+  const Lens* lens;
+  GhostFitSystem* system;
+  ChannelSlots* slots;
+  int channels;           // ghosts times kLensChannels
+  std::atomic<int> next;  // the next channel to take
+};
+
+// One thread's share: channels taken in increasing order until none is left,
+// each fitted with slot `slot`'s scratch and split pool.
+void FitChannels(FitWork* work, int slot) {
+  FitSlot() = slot;
+  SplitPool& pool = work->slots->pools[slot];
+  pool.splitCount = 0;
+  for (int item = work->next.fetch_add(1); item < work->channels; item = work->next.fetch_add(1)) {
+    GhostFit& ghost = work->system->ghosts[item / kLensChannels];
+    const int c = item % kLensChannels;
+    FitChannel(*work->lens, *work->system, ghost.first, ghost.second, c, &ghost.channels[c], &pool);
+    work->slots->slot[item] = slot;
+  }
+}
+
+// The split parts of every channel into the system's, in the ghosts' and
+// channels' order, each channel's renumbered. A part past kMaxFitSplits is
+// dropped, as a single thread drops it: its piece stays cut back.
+void GatherSplits(const ChannelSlots& slots, int channels, GhostFitSystem* system) {
+  system->splitCount = 0;
+  for (int item = 0; item < channels; ++item) {
+    GhostFitChannel& ch = system->ghosts[item / kLensChannels].channels[item % kLensChannels];
+    const SplitPool& pool = slots.pools[slots.slot[item]];
+    for (int& outer : ch.outerPiece) {
+      if (outer < 0) {
+        continue;
+      }
+      const bool room = system->splitCount < kMaxFitSplits;
+      if (room) {
+        system->splits[system->splitCount] = pool.splits[outer];
+      }
+      outer = room ? system->splitCount++ : -1;
+    }
+    const bool split = ch.outerPiece[0] >= 0;
+    ch.restricted = ch.restricted || (ch.split && !split);
+    ch.split = split;
+  }
+}
+
+// Fits every ghost's channels (the ghosts' surfaces set) on `threads` threads,
+// this one among them (0: as many as the machine has cores, at most
+// kMaxFitThreads); a thread that cannot be started leaves its share to the others.
+void FitAllChannels(const Lens& lens, GhostFitSystem* system, int threads) {
+  const int machine = static_cast<int>(std::thread::hardware_concurrency());
+  const int wanted = std::clamp(threads > 0 ? threads : machine, 1, kMaxFitThreads);
+  static ChannelSlots slots;  // large: kept off the stack
+  FitWork work{&lens, system, &slots, system->count * kLensChannels, {0}};
+  std::thread helpers[kMaxFitThreads];
+  int started = 0;
+  for (int slot = 1; slot < wanted; ++slot) {
+    try {
+      helpers[started] = std::thread(FitChannels, &work, slot);
+      ++started;
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  FitChannels(&work, 0);
+  for (int k = 0; k < started; ++k) {
+    helpers[k].join();
+  }
+  GatherSplits(slots, work.channels, system);
+}
+
 }  // namespace
 
-bool BuildGhostFits(const Lens& lens, GhostFitSystem* system) {
+bool BuildGhostFits(const Lens& lens, GhostFitSystem* system, int threads) {
+  static std::mutex fitting;  // one lens at a time: the scratch slots are shared
+  const std::lock_guard<std::mutex> one(fitting);
   const auto start = std::chrono::steady_clock::now();
   const int stop = StopIndex(lens);
   const LensFocus green = FocusOf(lens, kChannelWavelengthNm[1]);
@@ -990,11 +1111,9 @@ bool BuildGhostFits(const Lens& lens, GhostFitSystem* system) {
       GhostFit& ghost = system->ghosts[system->count++];
       ghost.first = first;
       ghost.second = second;
-      for (int c = 0; c < kLensChannels; ++c) {
-        FitChannel(lens, *system, first, second, c, &ghost.channels[c], system);
-      }
     }
   }
+  FitAllChannels(lens, system, threads);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   system->fitSeconds = took.count();
   return true;

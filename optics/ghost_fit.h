@@ -34,6 +34,7 @@ constexpr int kMaxCollapsedTerms = 20;  // monomials of (x, y) of one x parity u
 constexpr int kFitSlopeSamples = 20;   // the light's angles the fit's rays are traced at
 constexpr int kMaxFitPieces = 2;       // ranges of t fitted separately
 constexpr int kMaxFitSplits = 96;      // split parts over all ghosts, channels and pieces
+constexpr int kMaxFitThreads = 8;      // threads fitting a lens's ghosts at once
 
 // One fitted quantity: the coefficients of its parity's monomials (see
 // FitMonomial) in the scaled variables x / scale, y / scale, t / tMax.
@@ -148,11 +149,15 @@ struct GhostFitSystem {
   GhostFitPiece splits[kMaxFitSplits];  // the split parts' fits
 };
 
-// Fits every ghost and channel of `lens` (about a second for a double-Gauss;
-// allocation-free, *system is large: keep it in static storage). The image
-// plane is the paraxial focus at 550 nm. False when the lens does not focus in
-// every channel or has no stop (then *system is not to be used).
-bool BuildGhostFits(const Lens& lens, GhostFitSystem* system);
+// Fits every ghost and channel of `lens` on `threads` threads, the caller's
+// among them (0: one a core, at most kMaxFitThreads); the fits are the same
+// whatever the count. A double-Gauss takes about two seconds of one core's
+// time; *system is large: keep it in static storage. Allocates only to start
+// its threads. One lens is fitted at a time: a second caller waits for the
+// first. The image plane is the paraxial focus at 550 nm. False when the lens
+// does not focus in every channel or has no stop (then *system is not to be
+// used).
+bool BuildGhostFits(const Lens& lens, GhostFitSystem* system, int threads = 0);
 
 // The light's own image: where the chief ray of `channel` at tan theta = t
 // lands, Y in mm of the meridional frame (X is 0).
@@ -267,6 +272,8 @@ struct Monomial {
 };
 int FitTermCount(bool oddX, bool oddTotal, int degree);
 Monomial FitMonomial(bool oddX, bool oddTotal, int index);
+// The same parity's monomials as one array (kMaxFitTerms of them).
+const Monomial* FitMonomials(bool oddX, bool oddTotal);
 
 // Monomial i of the collapsed basis of x parity `oddX` (t = 0 in the result):
 // x^a y^b with a of that parity, in increasing degree; CollapsedTermCount

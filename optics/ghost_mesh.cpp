@@ -8,16 +8,28 @@
 //
 // Each vertex's irradiance: a cell of entrance area A0 carries the flux
 // T A0 (in units of the light's irradiance on the entrance plane, times mm^2)
-// and lands on the area |det J| A0, J = d(X, Y)/d(x, y) the landing's
-// Jacobian, so its irradiance is T / |det J| (the change of variables of the
-// flux integral; where rays cross, det J -> 0 and the fold is bright).
+// and lands on an area A, so its irradiance is T A0 / A (the change of
+// variables of the flux integral; where rays cross, A -> 0 and the fold is
+// bright). A is the area the vertex's cells cover as drawn, the four grid
+// cells around it with each corner where its ray lands, not |det J| A0 with
+// J = d(X, Y)/d(x, y) the landing's Jacobian at the vertex: the two agree
+// where the landing is smooth over a cell, but det J falls to 0 on the fold
+// itself, and a vertex that happens to lie beside it would carry up to the
+// cap into every long triangle it ends, a streak the rays do not show; the
+// cells' area is the drawing's own, so each vertex brings the flux its
+// cells bring to the area they light, to within a cell of the fold.
 //
 // Edges: every clip is a margin that is positive inside (1 - rho^2 at a rim,
 // the opening's edge radius less the stop point's radius at a crossing). Over
 // one grid step a margin changes by about g, so m / g is the signed distance
 // to its edge in cells; a vertex's weight is 1/2 + the least of them, clamped
 // to 0..1. Interpolated across a cell it ramps from 0 to 1 within about a cell
-// of the true edge, wherever in the cell it falls: no teeth.
+// of the true edge, wherever in the cell it falls. The cut itself is drawn
+// where the edge value (EdgeValue: the same distance over a wider ramp, so
+// that no corner of a cell the edge crosses is clamped) falls to 1/2: on a
+// straight line across each triangle through the points where the margin,
+// interpolated along its sides, is 0, so the edge follows the rim however
+// far a stretched cell reaches on screen: no teeth.
 #include "optics/ghost_mesh.h"
 
 #include <algorithm>
@@ -320,7 +332,8 @@ void DropFarRims(Frame* f) {
 
 struct GridState {
   double margin[kMaxClips][kMaxVertices];
-  double transmission[kMaxVertices], absDet[kMaxVertices];
+  double transmission[kMaxVertices];
+  double spread[kMaxVertices];  // the image-plane area the vertex's cells cover over their entrance area
 };
 
 GridState& Grid() {
@@ -358,7 +371,6 @@ void FillGrid(const Frame& f, const Box& box, int cells, GhostMesh* mesh) {
     }
     for (int i = 0; i < side; ++i) {
       grid.transmission[row + i] = std::max(0.0, p.transmission[i]);
-      grid.absDet[row + i] = std::fabs(p.dXdx[i] * p.dYdy[i] - p.dXdy[i] * p.dYdx[i]);
       GhostMeshVertex& v = mesh->vertices[row + i];
       v.x = static_cast<float>(p.landingX[i]);
       v.y = static_cast<float>(p.landingY[i]);
@@ -414,6 +426,61 @@ bool CellsInside(int side, const double* m, double* cells) {
 
 double Ramp(double cells) { return std::clamp(0.5 + cells, 0.0, 1.0); }
 
+// The edge value of a vertex `cells` inside the cut: 1/2 on it, linear over
+// kGhostEdgeCells either side. The corners of a triangle that the cut
+// crosses lie within two cells of it (its margin changes by at most a
+// neighbour's change along each of two sides), so none of them is clamped
+// and the value interpolated across the triangle is 1/2 where the margin
+// interpolated there is 0, the cut's own place to first order. (A ramp
+// clamped within a cell, as the weight is, moves it towards the corner
+// inside, by up to half a side.)
+double EdgeValue(double cells) {
+  return std::clamp(0.5 + 0.5 * cells / kGhostEdgeCells, 0.0, 1.0);
+}
+
+// Twice the area of the triangle of vertices a b c, unsigned (a fold turns it over).
+double TwiceArea(const GhostMeshVertex* v, int a, int b, int c) {
+  const double ux = double{v[b].x} - v[a].x, uy = double{v[b].y} - v[a].y;
+  const double wx = double{v[c].x} - v[a].x, wy = double{v[c].y} - v[a].y;
+  return std::fabs(ux * wy - uy * wx);
+}
+
+// The image-plane area that cell a (its lower-left vertex) covers: the mean
+// over its two diagonals of its two triangles' areas, as the cell is drawn
+// split along either; not a number when a corner's landing is not.
+double CellImageArea(const GhostMeshVertex* v, int side, int a) {
+  const int b = a + 1, c = a + side, d = c + 1;
+  return 0.25 * (TwiceArea(v, a, b, c) + TwiceArea(v, b, d, c) + TwiceArea(v, a, b, d) +
+                 TwiceArea(v, a, d, c));
+}
+
+// Each vertex's spread: the area its (up to four) cells cover on the image
+// plane over the entrance area `cellArea` each of them has, the cells whose
+// landings are not numbers left out (HUGE_VAL where none is left: no light).
+void Spread(const GhostMesh& mesh, double cellArea, GridState* grid) {
+  static double covered[kMaxGhostGridCells * kMaxGhostGridCells];
+  const int side = mesh.side, cells = side - 1;
+  for (int j = 0; j < cells; ++j) {
+    for (int i = 0; i < cells; ++i) {
+      covered[j * cells + i] = CellImageArea(mesh.vertices, side, j * side + i);
+    }
+  }
+  for (int j = 0; j < side; ++j) {
+    for (int i = 0; i < side; ++i) {
+      double area = 0.0;
+      int counted = 0;
+      for (int cj = std::max(j - 1, 0); cj <= std::min(j, cells - 1); ++cj) {
+        for (int ci = std::max(i - 1, 0); ci <= std::min(i, cells - 1); ++ci) {
+          const double a = covered[cj * cells + ci];
+          area += std::isfinite(a) ? a : 0.0;
+          counted += std::isfinite(a) ? 1 : 0;
+        }
+      }
+      grid->spread[j * side + i] = counted > 0 ? area / (counted * cellArea) : HUGE_VAL;
+    }
+  }
+}
+
 // Weights, irradiances and the mesh's flux, mean and peak.
 void Shade(const Frame& f, const Box& box, double fade, const GhostFitSystem& system,
            GhostMesh* mesh) {
@@ -421,10 +488,11 @@ void Shade(const Frame& f, const Box& box, double fade, const GhostFitSystem& sy
   const int rims = f.g.rimCount, clips = rims + f.g.crossingCount;
   const int limitingClip = rims + f.limiting;
   const double area = (box.x1 - box.x0) * (box.y1 - box.y0) / (cells * cells);
-  const GridState& grid = Grid();
-  static double lit[kMaxVertices], drawn[kMaxVertices], inside[kMaxVertices];
+  GridState& grid = Grid();
+  Spread(*mesh, area, &grid);
+  static double lit[kMaxVertices], drawn[kMaxVertices], cut[kMaxVertices], inside[kMaxVertices];
   for (int n = 0; n < count; ++n) {
-    lit[n] = drawn[n] = HUGE_VAL;
+    lit[n] = drawn[n] = cut[n] = HUGE_VAL;
   }
   // Each clip's distance in cells, the least of them (lit: all; drawn: all
   // but the limiting crossing, which the texture cuts). A clip at least half
@@ -448,25 +516,32 @@ void Shade(const Frame& f, const Box& box, double fade, const GhostFitSystem& sy
         drawn[n] = std::min(drawn[n], inside[n]);
       }
     }
+    // The cut: the clips that turn some vertex away, unclamped.
+    if (c != limitingClip && least < 0.0) {
+      for (int n = 0; n < count; ++n) {
+        cut[n] = std::min(cut[n], inside[n]);
+      }
+    }
   }
   double flux = 0.0, landed = 0.0;
   for (int j = 0; j < side; ++j) {
     for (int i = 0; i < side; ++i) {
       const int n = j * side + i;
       mesh->vertices[n].weight = static_cast<float>(Ramp(drawn[n]));
+      mesh->vertices[n].edge = static_cast<float>(EdgeValue(cut[n]));
       // Trapezoid weights: the grid's edge vertices carry half a cell.
       const double share = (i == 0 || i == cells ? 0.5 : 1.0) * (j == 0 || j == cells ? 0.5 : 1.0);
       lit[n] = Ramp(lit[n]) * share;
       flux += lit[n] * grid.transmission[n] * area;
-      landed += lit[n] * grid.absDet[n] * area;
+      landed += std::isfinite(grid.spread[n]) ? lit[n] * grid.spread[n] * area : 0.0;
     }
   }
   const double mean = landed > 0.0 ? flux / landed : 0.0;
   const double cap = kIrradianceCap * mean;
   double peak = 0.0;
   for (int n = 0; n < count; ++n) {
-    const double t = grid.transmission[n], det = grid.absDet[n];
-    const double e = det > 0.0 ? std::min(cap, t / det) : cap;
+    const double t = grid.transmission[n], spread = grid.spread[n];
+    const double e = spread > 0.0 ? std::min(cap, t / spread) : cap;
     mesh->vertices[n].irradiance = static_cast<float>(e * fade);
     peak = lit[n] > 0.0 ? std::max(peak, e) : peak;
   }

@@ -9,7 +9,8 @@
 // scale by f_px / EFL_green. Its (stopX, stopY) is already in the iris's own
 // frame (see TurnToIris: the lens as held, which the picture shows upright) (mm at the stop): texture coordinate = 0.5 + stop / (2 * fullRadius)
 // for a texture whose full opening fills it. Multiply irradiance by weight
-// and by the gain; draw both faces (folds turn triangles over).
+// and by the gain; cut where the edge value interpolated across a triangle
+// falls to 1/2; draw both faces (folds turn triangles over).
 #pragma once
 
 #include "optics/aperture.h"
@@ -24,6 +25,7 @@ struct GhostFrameInput {
 };
 
 constexpr int kMinGhostGridCells = 16;
+constexpr double kGhostEdgeCells = 2.0;  // a vertex's edge value reaches 0 or 1 this many cells out
 constexpr int kMaxGhostGridCells = 32;
 
 struct GhostMeshVertex {
@@ -31,6 +33,8 @@ struct GhostMeshVertex {
   float stopX, stopY;  // mm at the limiting stop crossing, in the iris's own frame
   float irradiance;    // relative to the light's on the entrance plane, capped at 64 x the mean
   float weight;        // 0..1: 0 outside a rim or outside the opening at another crossing; edges fade
+  float edge;          // 0..1: 1/2 + the signed distance inside the cut (rims and crossings but
+                       // the limiting one) over 2 kGhostEdgeCells cells; the drawing cuts at 1/2
 };
 
 struct GhostMesh {

@@ -36,7 +36,7 @@ const GhostMesh& MakeMesh(int side, double x0, double x1, double y0, double y1,
     for (int i = 0; i < side; ++i) {
       GhostMeshVertex& v = mesh.vertices[j * side + i];
       const double x = x0 + (x1 - x0) * i / (side - 1), y = y0 + (y1 - y0) * j / (side - 1);
-      v = {static_cast<float>(x), static_cast<float>(y), 0.0f, 0.0f, 1.0f, 1.0f};
+      v = {static_cast<float>(x), static_cast<float>(y), 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
       rule(x, y, &v);
     }
   }
@@ -110,8 +110,8 @@ TEST_F(GhostMeshDraw, VerticesLandTurnedTowardsTheLight) {
   EXPECT_NEAR(screenY, 300 + 10 * s, 1e-9);
 }
 
-// Irradiance x weight x brightness, clamped at full; a weight of 1/2 or less
-// (outside the edge) draws nothing.
+// Irradiance x weight x brightness, clamped at full; an edge value of 1/2 or
+// less (outside the edge) draws nothing, whatever the weight.
 TEST_F(GhostMeshDraw, ColourIsTheChannelsTimesIrradianceWeightAndBrightness) {
   const GhostScreen screen = {400.0, 300.0, 20.0, kPi / 2.0};
   const GhostMesh& mesh = MakeMesh(17, -2.0, 2.0, -2.0, 2.0, [](double, double, GhostMeshVertex* v) {
@@ -127,7 +127,7 @@ TEST_F(GhostMeshDraw, ColourIsTheChannelsTimesIrradianceWeightAndBrightness) {
   EXPECT_EQ(ReadBackBuffer().at(400, 300)[2], 255);
   glClear(GL_COLOR_BUFFER_BIT);
   const GhostMesh& dark = MakeMesh(9, -2.0, 2.0, -2.0, 2.0,
-                                   [](double, double, GhostMeshVertex* v) { v->weight = 0.5f; });
+                                   [](double, double, GhostMeshVertex* v) { v->edge = 0.5f; });
   EXPECT_EQ(Draw(dark, 2, 1.0, screen), 0);
   EXPECT_EQ(ReadBackBuffer().at(400, 300)[2], 0);
 }
@@ -188,7 +188,7 @@ TEST_F(GhostMeshDraw, BothFacesDrawAndThePassLeavesTheCallersState) {
 TEST_F(GhostMeshDraw, AnEdgeCellIsSplitAlongItsLitDiagonal) {
   const GhostScreen screen = {400.0, 300.0, 100.0, kPi / 2.0};
   const GhostMesh& cell = MakeMesh(2, -1.0, 1.0, -1.0, 1.0, [](double x, double y, GhostMeshVertex* v) {
-    v->weight = x > 0 && y > 0 ? 0.0f : 1.0f;
+    v->weight = v->edge = x > 0 && y > 0 ? 0.0f : 1.0f;
   });
   EXPECT_EQ(Draw(cell, 1, 1.0, screen), 2);
   const BackBuffer frame = ReadBackBuffer();
@@ -198,13 +198,15 @@ TEST_F(GhostMeshDraw, AnEdgeCellIsSplitAlongItsLitDiagonal) {
 }
 
 // A round ghost of radius 3 mm on a grid of 7.5-pixel cells (the meshes' own
-// size), each vertex weighted 1/2 plus its distance inside the rim in cells:
-// the lit edge is the circle to a pixel or so in every direction, not the
-// grid's steps or teeth.
+// size), each vertex's edge value 1/2 plus its distance inside the rim in
+// cells over the edge's ramp: the lit edge is the circle to a pixel or so in
+// every direction, not the grid's steps or teeth.
 TEST_F(GhostMeshDraw, TheEdgeFollowsTheRimNotTheGrid) {
   constexpr double kRadius = 3.0, kCell = 0.25, kPixelsPerMm = 30.0;
   const GhostMesh& disc = MakeMesh(33, -4.0, 4.0, -4.0, 4.0, [&](double x, double y, GhostMeshVertex* v) {
-    v->weight = static_cast<float>(std::clamp(0.5 + (kRadius - std::hypot(x, y)) / kCell, 0.0, 1.0));
+    const double inside = (kRadius - std::hypot(x, y)) / kCell;
+    v->weight = static_cast<float>(std::clamp(0.5 + inside, 0.0, 1.0));
+    v->edge = static_cast<float>(std::clamp(0.5 + 0.5 * inside / kGhostEdgeCells, 0.0, 1.0));
   });
   const GhostScreen screen = {400.0, 300.0, kPixelsPerMm, kPi / 2.0};
   Draw(disc, 1, 1.0, screen);

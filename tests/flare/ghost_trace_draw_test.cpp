@@ -64,9 +64,10 @@ class GhostAgainstTrace : public testing::Test {
   }
 
   // Draws ghost `ghost`'s green mesh alone, for a light at `theta` whose
-  // direction on screen is `azimuth`, its mean irradiance at half of full (so
-  // that all but its faintest corners light a pixel); returns the frame.
-  BackBuffer DrawGhost(int ghost, double theta, double azimuth) {
+  // direction on screen is `azimuth`, its mean irradiance at `meanLevel` of
+  // full (by default half, so that all but its faintest corners light a
+  // pixel); returns the frame.
+  BackBuffer DrawGhost(int ghost, double theta, double azimuth, double meanLevel = 0.5) {
     const GhostFitSystem& fits = *LensGhostFits();
     const double pixelsPerMm = kFocalPx / fits.efl[kGreen];
     const GhostFrameInput input = {std::tan(theta), azimuth, LensIris(), pixelsPerMm};
@@ -78,7 +79,8 @@ class GhostAgainstTrace : public testing::Test {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, FlareTextureGlName(FlareTexture::Aperture));
     BeginGhostMeshPass();
-    DrawGhostMesh(mesh, kGreen, 0.5 / mesh.meanIrradiance, screen, LensIris());
+    m_Brightness = meanLevel / mesh.meanIrradiance;
+    DrawGhostMesh(mesh, kGreen, m_Brightness, screen, LensIris());
     EndGhostMeshPass();
     glDisable(GL_TEXTURE_2D);
     return ReadBackBuffer();
@@ -91,6 +93,7 @@ class GhostAgainstTrace : public testing::Test {
 
   TestGlWindow m_Window;
   Lens m_Lens{};
+  double m_Brightness = 0.0;  // the last DrawGhost's: level (of full) per unit irradiance
 };
 
 // The traced support (the landed image of the grid's cells whose corners all
@@ -215,6 +218,96 @@ TEST_F(GhostAgainstTrace, AGhostTheTraceShowsCutByARimIsACatsEyeOnScreen) {
   EXPECT_NEAR(drawnRatio / bestRatio, 1.0, 0.10)
       << "ghost " << LensGhostFits()->ghosts[best].second << "-" << LensGhostFits()->ghosts[best].first;
   EXPECT_LT(drawnRatio, 0.8);
+}
+
+// The traced irradiance on screen: each kept ray's flux (T times its cell's
+// entrance area) into the pixel it lands on, over that pixel's area on the
+// image plane, as a level (of full) at `brightness`; pixels as TracedSupport
+// turns them, by the lower left.
+std::vector<double> TracedLevels(const trace::GhostGrid& grid, double pixelsPerMm,
+                                 double azimuth, double brightness) {
+  std::vector<double> levels(800 * 600, 0.0);
+  const double ux = std::cos(azimuth), uy = std::sin(azimuth);
+  const double perRay = grid.step * grid.step * pixelsPerMm * pixelsPerMm * brightness;
+  for (const TracedRay& ray : grid.rays) {
+    if (ray.fate != Fate::Kept) continue;
+    const double x = ray.landing.x, y = ray.landing.y;
+    const int px = static_cast<int>(std::floor(400 + pixelsPerMm * (y * ux + x * uy)));
+    const int py = static_cast<int>(std::floor(300 + pixelsPerMm * (y * uy - x * ux)));
+    if (px >= 0 && px < 800 && py >= 0 && py < 600) {
+      levels[py * 800 + px] += ray.transmission * perRay;
+    }
+  }
+  return levels;
+}
+
+// The pixels lit (above 2 levels) further than a pixel from the support.
+int LitOutside(const BackBuffer& frame, const ScreenSupport& support) {
+  int outside = 0;
+  for (int py = 1; py + 1 < 600; ++py) {
+    for (int px = 1; px + 1 < 800; ++px) {
+      bool near = false;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          near = near || support.on[(py + dy) * 800 + px + dx];
+        }
+      }
+      outside += !near && frame.at(px, py)[1] > 2;
+    }
+  }
+  return outside;
+}
+
+// Drawn green levels against traced ones over 4 x 4 pixel blocks, each
+// clipped at full as the eye sees it: the summed difference over the
+// trace's sum, and the largest excess of a block's mean over the trace's.
+struct BlockComparison {
+  double difference, excess;
+};
+
+BlockComparison CompareBlocks(const BackBuffer& frame, const std::vector<double>& levels) {
+  constexpr int kBlock = 4;
+  double difference = 0.0, total = 0.0, excess = 0.0;
+  for (int by = 0; by < 600; by += kBlock) {
+    for (int bx = 0; bx < 800; bx += kBlock) {
+      double drawn = 0.0, traced = 0.0;
+      for (int py = by; py < by + kBlock; ++py) {
+        for (int px = bx; px < bx + kBlock; ++px) {
+          drawn += frame.at(px, py)[1] / 255.0;
+          traced += std::min(1.0, levels[py * 800 + px]);
+        }
+      }
+      difference += std::fabs(drawn - traced);
+      total += traced;
+      excess = std::max(excess, (drawn - traced) / (kBlock * kBlock));
+    }
+  }
+  return {difference / total, excess};
+}
+
+// The brightest ghost wide open at 10 degrees folds its rays into a small
+// four-cusped caustic inside its disc, and a faint sheet folds out past its
+// rim. Drawn alone (its mean at a fifth of full), it lights nothing beyond a
+// pixel outside its traced support, and its levels over 4 x 4 pixel blocks
+// follow the trace's histogram across the fold: no block shows more than 15 %
+// of full above the trace, and the blocks differ by 12 % of the trace's sum
+// in all. (Each vertex's irradiance from the Jacobian at the vertex alone
+// draws the fold as a star, blocks up to 23 % over; the cut by the clamped
+// weight pokes 47 pixels of teeth out of the stretched sheet.)
+TEST_F(GhostAgainstTrace, AFoldIsDrawnAsTheTraceShowsIt) {
+  const double theta = 10.0 * kPi / 180.0, azimuth = 30.0 * kPi / 180.0;
+  const trace::GhostGrid grid = Trace(6, 2, theta, azimuth - kPi / 2.0, 1200);
+  const trace::GhostStats stats = trace::StatsOf(grid, trace::FiguresOf(m_Lens).pupilRadius);
+  const double pixelsPerMm = kFocalPx / trace::FiguresOf(m_Lens).efl;
+  const ScreenSupport traced = TracedSupport(grid, stats, pixelsPerMm, azimuth);
+
+  const BackBuffer frame = DrawGhost(GhostIndex(6, 2), theta, azimuth, 0.2);
+  DumpBackBuffer("fold_6_2");
+  EXPECT_EQ(LitOutside(frame, traced), 0);
+  const BlockComparison blocks =
+      CompareBlocks(frame, TracedLevels(grid, pixelsPerMm, azimuth, m_Brightness));
+  EXPECT_LT(blocks.excess, 0.15);
+  EXPECT_LT(blocks.difference, 0.12);
 }
 
 }  // namespace

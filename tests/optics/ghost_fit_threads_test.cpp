@@ -1,0 +1,101 @@
+// The ghosts' fits made on several threads are those one thread makes, bit
+// for bit: every channel's pieces, rims, domain and figures, and the split
+// parts in the order one thread numbers them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "optics/ghost_fit.h"
+#include "tests/optics/optics_presets.h"
+
+namespace {
+
+// Bit-identical doubles (memcmp: -0 and +0, or two NaNs, differ).
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool SamePiece(const GhostFitPiece& a, const GhostFitPiece& b) {
+  bool same = SameBits(a.tLow, b.tLow) && SameBits(a.tHigh, b.tHigh) && a.degree == b.degree &&
+              SameBits(a.landingX, b.landingX) && SameBits(a.landingY, b.landingY) &&
+              SameBits(a.stopX, b.stopX) && SameBits(a.stopY, b.stopY) &&
+              SameBits(a.transmission, b.transmission) && SameBits(a.incidence, b.incidence);
+  for (int r = 0; r < kMaxFitRims; ++r) {
+    same = same && SameBits(a.rim[r], b.rim[r]);
+  }
+  return same;
+}
+
+// What differs between two channels' fits, "" when nothing does.
+std::string ChannelDifference(const GhostFitChannel& a, const GhostFitChannel& b) {
+  if (a.fitted != b.fitted || a.restricted != b.restricted || a.split != b.split) return "flags";
+  if (!a.fitted) return "";
+  if (!SameBits(a.scale, b.scale)) return "scale";
+  if (a.crossingCount != b.crossingCount || a.rimCount != b.rimCount) return "counts";
+  if (!SameBits(a.rimSurface, b.rimSurface) || a.tirRim != b.tirRim ||
+      a.tirSurface != b.tirSurface || !SameBits(a.tirFloor, b.tirFloor)) {
+    return "rims";
+  }
+  if (!SameBits(a.paraxialStop, b.paraxialStop)) return "paraxial stop";
+  for (int k = 0; k < 2; ++k) {
+    if (!SameBits(a.reflection[k].eta2, b.reflection[k].eta2) ||
+        !SameBits(a.reflection[k].r, b.reflection[k].r)) {
+      return "reflectance";
+    }
+  }
+  if (a.pieceCount != b.pieceCount || !SameBits(a.outerPiece, b.outerPiece)) return "pieces";
+  for (int p = 0; p < a.pieceCount; ++p) {
+    if (!SamePiece(a.pieces[p], b.pieces[p])) return "piece " + std::to_string(p);
+  }
+  if (!SameBits(a.domain, b.domain)) return "domain";
+  const FitAccuracy &x = a.accuracy, &y = b.accuracy;
+  if (!SameBits(x.landingMedianPx, y.landingMedianPx) || !SameBits(x.landingP99Px, y.landingP99Px) ||
+      !SameBits(x.stopP99Share, y.stopP99Share) || x.rays != y.rays) {
+    return "accuracy";
+  }
+  return "";
+}
+
+struct Fits {
+  GhostFitSystem one, many;
+};
+
+TEST(GhostFitThreads, ManyThreadsFitWhatOneFits) {
+  // Each preset with split parts and restricted channels, so that the split
+  // parts' numbering is exercised; three and eight threads (more than the
+  // 2-core machine has) against one.
+  int splitParts = 0;
+  for (const char* name : {"double-gauss-50", "cooke-triplet"}) {
+    SCOPED_TRACE(name);
+    const Lens lens = PresetLens(name);
+    const auto fits = std::make_unique<Fits>();
+    ASSERT_TRUE(BuildGhostFits(lens, &fits->one, 1));
+    for (const int threads : {3, kMaxFitThreads}) {
+      SCOPED_TRACE(threads);
+      ASSERT_TRUE(BuildGhostFits(lens, &fits->many, threads));
+      const GhostFitSystem &a = fits->one, &b = fits->many;
+      ASSERT_EQ(a.count, b.count);
+      for (int g = 0; g < a.count; ++g) {
+        EXPECT_EQ(a.ghosts[g].first, b.ghosts[g].first);
+        EXPECT_EQ(a.ghosts[g].second, b.ghosts[g].second);
+        for (int c = 0; c < kLensChannels; ++c) {
+          EXPECT_EQ(ChannelDifference(a.ghosts[g].channels[c], b.ghosts[g].channels[c]), "")
+              << "ghost " << a.ghosts[g].first << "-" << a.ghosts[g].second << " channel " << c;
+        }
+      }
+      ASSERT_EQ(a.splitCount, b.splitCount);
+      for (int k = 0; k < a.splitCount; ++k) {
+        EXPECT_TRUE(SamePiece(a.splits[k], b.splits[k])) << "split part " << k;
+      }
+      EXPECT_TRUE(SameBits(a.lightCoefficients, b.lightCoefficients));
+    }
+    splitParts += fits->one.splitCount;
+  }
+  EXPECT_GT(splitParts, 1);
+}
+
+}  // namespace
