@@ -60,7 +60,7 @@ bool IdleIteration(bool* done) {
       *done = true;
     } else {
       PollFlareFile();
-      PollLensFile();
+      PollLensFile(true);  // a saved lens is fitted behind the frames
       DrawScene();
       SaveRequestedScreenshot();  // the frame just drawn, before the swap shows it
       PlatformSwapBuffers(g_hDC);

@@ -1,14 +1,17 @@
 // The time a lens's ghosts take to fit (BuildGhostFits), as every read of a
 // lens file, each save of the watched one included, makes them. No window.
 //
-//   bench_fit LENSFILE [COUNT]
+//   bench_fit LENSFILE [COUNT [THREADS]]
 //
-// Fits the lens COUNT times (default 5) and prints the seconds of a fit, and
+// Fits the lens COUNT times (default 5) on THREADS threads (default 0: as
+// many as the program takes, one a core up to kMaxFitThreads), and prints the
+// threads used, the seconds of a fit, and
 // the ghosts, and the ghosts' channels fitted and those whose domain the fit restricted:
-//   median_s=... max_s=... ghosts=... fitted=... restricted=...
+//   threads=... median_s=... max_s=... ghosts=... fitted=... restricted=...
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_scene.h"
@@ -40,10 +43,13 @@ FitCounts CountChannels(const GhostFitSystem& system) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: bench_fit LENSFILE [COUNT]\n");
+    std::fprintf(stderr, "usage: bench_fit LENSFILE [COUNT [THREADS]]\n");
     return 2;
   }
   const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const int wanted = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int threads = std::clamp(wanted > 0 ? wanted : cores, 1, kMaxFitThreads);
   char message[512];
   if (!ReadLensFile(argv[1], &g_BenchLens, message, sizeof message)) {
     std::fprintf(stderr, "bench_fit: %s\n", message);
@@ -52,7 +58,7 @@ int main(int argc, char** argv) {
   std::vector<double> seconds;
   for (int i = 0; i < count; ++i) {
     const double start = BenchSeconds();
-    if (!BuildGhostFits(g_BenchLens, &g_BenchFits)) {
+    if (!BuildGhostFits(g_BenchLens, &g_BenchFits, wanted)) {
       std::fprintf(stderr, "bench_fit: %s cannot be fitted\n", argv[1]);
       return 1;
     }
@@ -60,8 +66,8 @@ int main(int argc, char** argv) {
   }
   std::sort(seconds.begin(), seconds.end());
   const FitCounts counts = CountChannels(g_BenchFits);
-  std::printf("median_s=%.3f max_s=%.3f ghosts=%d fitted=%d restricted=%d\n",
-              seconds[seconds.size() / 2], seconds.back(), g_BenchFits.count, counts.fitted,
+  std::printf("threads=%d median_s=%.3f max_s=%.3f ghosts=%d fitted=%d restricted=%d\n",
+              threads, seconds[seconds.size() / 2], seconds.back(), g_BenchFits.count, counts.fitted,
               counts.restricted);
   return 0;
 }

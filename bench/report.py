@@ -119,12 +119,39 @@ def goal_lines(results, scenarios):
         mesh_against_sprites_line(results["frames"]),
         "- Starburst recompute after an f-stop ≤ %g ms: %s (%.2f ms, median of the runs)."
         % (GOAL_STARBURST_MS, verdict(starburst.median <= GOAL_STARBURST_MS), starburst.median),
-        "- Fitting the double-Gauss's ghosts < %g s: %s (%.3f s, the slowest run %.3f s)."
-        % (GOAL_FIT_SECONDS, verdict(fit["seconds"].median < GOAL_FIT_SECONDS),
-           fit["seconds"].median, fit["seconds"].max),
+        fit_line(fit),
         startup_line(results["startup"]),
         bounded_line(results["memory"]),
     ]
+
+
+def fit_line(fit):
+    """The goal's line for the double-Gauss's fit, with the one-thread and wide-angle
+    figures where the run measured them."""
+    others = ""
+    if "one_thread" in fit:
+        others = "; on %d threads, %.3f s on one; the wide angle %.3f s" % (
+            fit["threads"], fit["one_thread"].median, fit["wide"].median)
+    return ("- Fitting the double-Gauss's ghosts < %g s: %s (%.3f s, the slowest run %.3f s%s); "
+            "a saved lens is fitted behind the window's frames, which go on meanwhile with the "
+            "lens in use." % (GOAL_FIT_SECONDS, verdict(fit["seconds"].median < GOAL_FIT_SECONDS),
+                              fit["seconds"].median, fit["seconds"].max, others))
+
+
+def fit_rows(fit):
+    """The table's rows of the ghosts' fits: the double-Gauss on the program's
+    threads and on one, the wide angle on the program's threads."""
+    rows = ["| fitting the double-Gauss's ghosts (%d ghosts, %d channels fitted, %d of them on a "
+            "restricted domain)%s | %s s |"
+            % (fit["ghosts"], fit["fitted"], fit["restricted"],
+               ", %d threads" % fit["threads"] if "threads" in fit else "",
+               fit["seconds"].format(3))]
+    if "one_thread" in fit:
+        rows.append("| the same on one thread | %s s |" % fit["one_thread"].format(3))
+    if "wide" in fit:
+        rows.append("| fitting the 22 mm wide angle's ghosts (%d ghosts), %d threads | %s s |"
+                    % (fit["wide_ghosts"], fit["threads"], fit["wide"].format(3)))
+    return rows
 
 
 def startup_line(startup):
@@ -293,10 +320,9 @@ def render_table(results, scenarios):
         "|---|---|",
         "| starburst recompute after an f-stop (transform, colours, upload) | %s ms |"
         % results["starburst"].format(2),
-        "| fitting the double-Gauss's ghosts (%d ghosts, %d channels fitted, %d of them on a "
-        "restricted domain) | %s s |" % (results["fit"]["ghosts"], results["fit"]["fitted"],
-                                         results["fit"]["restricted"],
-                                         results["fit"]["seconds"].format(3)),
+    ]
+    lines += fit_rows(results["fit"])
+    lines += [
         "| peak resident size over the switches | %s KiB |" % memory["peak"].format_int(),
         "| resident size before the first F1 switch, then after %s | %s KiB |"
         % (" / ".join(map(str, memory["checkpoints"])), memory_series(memory, "rss")),

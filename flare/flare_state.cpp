@@ -17,6 +17,7 @@ void ResetFlareState() {
   g_FlareFade = FlareFade{};
   StopWatchingFlareFile();
   StopWatchingLensFile();
+  ResetLensWatchState();
   ResetLensOverrides();
   ResetLensState();
   ResetLensExposureState();

@@ -9,6 +9,7 @@
 #include "flare/flare_textures.h"
 #include "flare/lens_exposure.h"
 #include "flare/lens_meshes.h"
+#include "flare/lens_refit.h"
 #include "flare/soft_occlusion.h"
 #include "optics/aperture.h"
 #include "optics/ghost_fit.h"
@@ -119,17 +120,30 @@ bool GhostSprite(const GhostImage& image, int channel, float lightDistance,
 
 }  // namespace
 
+bool BuildLensGhosts(const Lens& lens, GhostSystem* built) {
+  const double fullAperture = FullApertureFNumber(lens);
+  return fullAperture > 0.0 && BuildGhostSystem(lens, fullAperture, built);
+}
+
+GhostFitSystem* SpareLensFits() { return FitStorage(g_Lens.fits); }
+
 bool UseLens(const Lens& lens) {
   static GhostSystem built;  // large: kept off the stack
-  const double fullAperture = FullApertureFNumber(lens);
-  if (!(fullAperture > 0.0) || !BuildGhostSystem(lens, fullAperture, &built)) {
+  AbandonLensRefit();  // its fits are made in the storage this lens's go to
+  if (!BuildLensGhosts(lens, &built)) {
     return false;
   }
-  GhostFitSystem* fits = FitStorage(g_Lens.fits);
+  GhostFitSystem* fits = SpareLensFits();
+  UseBuiltLens(lens, built, BuildGhostFits(lens, fits) ? fits : nullptr);
+  return true;
+}
+
+void UseBuiltLens(const Lens& lens, const GhostSystem& built, const GhostFitSystem* fits) {
+  const double fullAperture = FullApertureFNumber(lens);
   g_Lens.inUse = true;
   g_Lens.lens = lens;
   g_Lens.system = built;
-  g_Lens.fits = BuildGhostFits(lens, fits) ? fits : nullptr;
+  g_Lens.fits = fits;
   g_Lens.fullAperture = fullAperture;
   g_Lens.widestStop = NearestStop(fullAperture);
   g_Lens.drawn = 0;
@@ -141,7 +155,6 @@ bool UseLens(const Lens& lens) {
   } else {
     SetStop(NearestStop(lens.fnumber));
   }
-  return true;
 }
 
 void SetLensFNumber(double fnumber) {
@@ -158,6 +171,7 @@ void WantLensFNumber(double fnumber) { g_WantedFNumber = fnumber; }
 void StopUsingLens() { g_Lens.inUse = false; }
 
 void ResetLensState() {
+  AbandonLensRefit();
   g_Lens.inUse = false;
   g_Lens.fullAperture = 0.0;
   g_Lens.widestStop = 1;

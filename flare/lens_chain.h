@@ -26,7 +26,15 @@ constexpr float kLensLightDistance = 50.0f;
 // built and from the next refresh on they make g_FlareChain; the aperture and
 // star textures take its blades and stop (SetFlareAperture). False, with
 // nothing changed, when its ghosts cannot be built (it does not focus).
+// Waits for a refit under way (flare/lens_refit.h) and drops it first.
 bool UseLens(const Lens& lens);
+// The steps of UseLens: `lens`'s ghosts into *built (false when they cannot
+// be built: it does not focus); the fit storage not in use, where the next
+// lens's fits go (BuildGhostFits); and `lens` put in use with its ghosts and
+// their fits (null: not fitted).
+bool BuildLensGhosts(const Lens& lens, GhostSystem* built);
+GhostFitSystem* SpareLensFits();
+void UseBuiltLens(const Lens& lens, const GhostSystem& built, const GhostFitSystem* fits);
 // No lens is in use any more (g_FlareChain stays as it is).
 void StopUsingLens();
 // No lens in use and the stop at its start: the start state.

@@ -12,13 +12,28 @@
 #include "flare/flare_file.h"
 #include "flare/flare_textures.h"
 #include "flare/lens_chain.h"
+#include "flare/lens_refit.h"
 #include "optics/lens_file.h"
 #include "optics/lens_numbers.h"
+#include "state/file_messages.h"
 #include "state/state.h"
 
 namespace {
 
 LensOverrides g_LensOverrides;
+// While PollLensFile looks with `behind`: a lens read while one is in use is
+// fitted behind the frames.
+bool g_FitBehind = false;
+std::string g_RefitPath;  // the file whose lens is being fitted behind the frames
+
+std::string CannotBuildMessage(const std::string& path) {
+  return path + ":0: its ghosts cannot be built";
+}
+
+std::string LoadedLensMessage(const std::string& path) {
+  return "loaded " + path + ": " + LensNumbersText(LensInUseLens()) + ", " +
+         GhostCountText(LensGhostCount());
+}
 
 }  // namespace
 
@@ -42,13 +57,36 @@ bool ReadLensIntoUse(const std::string& path, std::string* error) {
     return false;
   }
   if (!UseLens(lens)) {
-    *error = path + ":0: its ghosts cannot be built";
+    *error = CannotBuildMessage(path);
     return false;
   }
-  *error = "loaded " + path + ": " + LensNumbersText(lens) + ", " +
-           GhostCountText(LensGhostCount());
+  *error = LoadedLensMessage(path);
   return true;
 }
+
+namespace {
+
+// The watch's reader: with a lens in use and g_FitBehind, the file's lens is
+// fitted behind the frames (BeginLensRefit) and "PATH: fitting its ghosts"
+// said; else ReadLensIntoUse.
+bool ReadWatchedLens(const std::string& path, std::string* said) {
+  if (!g_FitBehind || !LensInUse()) {
+    return ReadLensIntoUse(path, said);
+  }
+  static Lens lens;  // large: kept off the stack
+  if (!ReadLensWithOverrides(path, &lens, said)) {
+    return false;
+  }
+  if (!BeginLensRefit(lens)) {
+    *said = CannotBuildMessage(path);
+    return false;
+  }
+  g_RefitPath = path;
+  *said = path + ": fitting its ghosts, the lens in use drawn till then";
+  return true;
+}
+
+}  // namespace
 
 std::string PrintedLensFlare() {
   static FlareChain chain;  // large: kept off the stack
@@ -61,7 +99,7 @@ std::string PrintedLensFlare() {
 namespace {
 
 // What a good file gave stays on the overlay: the lens's own numbers.
-FileWatch g_LensWatch(ReadLensIntoUse, "the flare", g_LensFileMessage, sizeof g_LensFileMessage,
+FileWatch g_LensWatch(ReadWatchedLens, "the flare", g_LensFileMessage, sizeof g_LensFileMessage,
                       true);
 
 }  // namespace
@@ -135,9 +173,30 @@ void SwitchLensFile(const std::string& path) {
   if (LensInUse()) {
     WantLensFNumber(LensFNumber());
   }
+  AbandonLensRefit();  // the file it was read from is watched no more
   g_LensWatch.Watch(path);
 }
 
-void StopWatchingLensFile() { g_LensWatch.Stop(); }
+void StopWatchingLensFile() {
+  AbandonLensRefit();
+  g_LensWatch.Stop();
+}
 
-void PollLensFile() { g_LensWatch.Poll(); }
+void ResetLensWatchState() {
+  g_FitBehind = false;
+  g_RefitPath.clear();
+}
+
+void PollLensFile(bool behind) {
+  if (LensRefitting()) {
+    if (FinishLensRefit()) {
+      const std::string said = LoadedLensMessage(g_RefitPath);
+      ShowFileMessage(g_RefitPath, said, g_LensFileMessage, sizeof g_LensFileMessage);
+      ReportFileMessage(said);
+    }
+    return;  // the file is looked at again once the lens fitted from it is in use
+  }
+  g_FitBehind = behind;
+  g_LensWatch.Poll();
+  g_FitBehind = false;
+}

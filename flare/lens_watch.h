@@ -45,9 +45,11 @@ std::string NeighbourLensFile(const std::string& path, int step);
 
 // Keys L and Shift+L: `path` is watched (and read at the next PollLensFile)
 // instead of the file watched now, and the f-number in use carries over to
-// the new lens as far as its full aperture allows (WantLensFNumber).
+// the new lens as far as its full aperture allows (WantLensFNumber). A lens
+// being fitted behind the frames is dropped (waited for first).
 void SwitchLensFile(const std::string& path);
-// No lens file is watched any more (a lens in use stays in use).
+// No lens file is watched any more (a lens in use stays in use; one being
+// fitted behind the frames is dropped).
 void StopWatchingLensFile();
 
 // Once a frame (FileWatch::Poll): a good file is put in use (UseLens, at the
@@ -55,4 +57,12 @@ void StopWatchingLensFile();
 // standard error and, with the file's name, in g_LensFileMessage; a bad or
 // missing one leaves the chain in use, prints the message once on standard
 // error and sets g_LensFileMessage to it.
-void PollLensFile();
+// With `behind` (the window's frames, which are not to stop) a good file read
+// while a lens is in use is fitted behind the frames (flare/lens_refit.h):
+// "FILE: fitting its ghosts, ..." is said, the lens in use stays and is drawn,
+// and at the first poll after its fits are made the new lens is put in use and
+// "loaded FILE: ..." said; the file is not looked at meanwhile.
+void PollLensFile(bool behind = false);
+
+// The watch's own state at its start (no refit's file, nothing fitted behind).
+void ResetLensWatchState();

@@ -295,6 +295,7 @@ struct Normal {
   double rhs[kMaxOutputs][kMaxUnknowns];
 };
 
+
 void MonomialValues(bool oddX, bool oddTotal, int degree, const Sample& s, double* values) {
   double xp[kMaxFitDegree + 1], yp[kMaxFitDegree + 1], tp[kMaxFitDegree + 1];
   xp[0] = yp[0] = tp[0] = 1.0;
@@ -417,6 +418,101 @@ double RimValue(const FitJob& job, int r, const Sample& s) {
   return s.rho2[job.rimEvent[r]];
 }
 
+// A piece's fits: the landing and the stop crossings over the rays the job
+// takes, the rims over every ray in its range of t (a restricting edge must
+// be fitted beyond the rays it keeps), and T over the rays taken.
+//
+// The normal equations are built once at the highest degree tried, and solved
+// at each: the monomials come in increasing degree, so that a lower degree's
+// G and A^T b are the leading block of a higher one's, sums of the same
+// products in the same order (PieceNormals, then SolvePiece).
+
+// This thread's normal equations of the piece being fitted: the landing's
+// and stop crossings' even and odd, the rims', and the shading's.
+Normal* PieceNormals() {
+  static Normal normals[kMaxFitThreads][4];
+  return OwnSlot(normals);
+}
+
+// Builds this thread's PieceNormals for the job's rays, the odd fits' up to
+// `degree`.
+void AccumulatePiece(const FitJob& job, int degree) {
+  Normal* const own = PieceNormals();
+  Normal &even = own[0], &odd = own[1], &clip = own[2], &light = own[3];
+  const GhostFitChannel& ch = *job.channel;
+  const int crossings = ch.crossingCount;
+  even = {};
+  odd = {};
+  clip = {};
+  light = {};
+  even.n = even.plain = FitTermCount(false, true, degree);
+  odd.n = odd.plain = FitTermCount(true, true, degree);
+  clip.n = clip.plain = FitTermCount(false, false, kClipFitDegree);
+  light.n = light.plain = FitTermCount(false, false, kTransmissionFitDegree);
+  even.outs = odd.outs = 1 + crossings;
+  clip.outs = ch.rimCount;
+  light.outs = 3;
+  double ve[kMaxFitTerms], vo[kMaxFitTerms], vc[kMaxFitTerms], vt[kMaxFitTerms];
+  double oe[kMaxOutputs], oo[kMaxOutputs], oc[kMaxOutputs];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
+    if (!InRange(job, s)) {
+      continue;
+    }
+    MonomialValues(false, false, kClipFitDegree, s, vc);
+    for (int r = 0; r < ch.rimCount; ++r) {
+      oc[r] = RimValue(job, r, s);
+    }
+    Accumulate(&clip, vc, oc);
+    if (!Takes(job, s)) {
+      continue;
+    }
+    MonomialValues(false, true, degree, s, ve);
+    MonomialValues(true, true, degree, s, vo);
+    MonomialValues(false, false, kTransmissionFitDegree, s, vt);
+    oe[0] = s.landingY;
+    oo[0] = s.landingX;
+    for (int k = 0; k < crossings; ++k) {
+      oe[1 + k] = s.stopY[k];
+      oo[1 + k] = s.stopX[k];
+    }
+    Accumulate(&even, ve, oe);
+    Accumulate(&odd, vo, oo);
+    const double shading[3] = {std::log(std::max(s.transmission, 1e-300)), s.incidence2[0],
+                               s.incidence2[1]};
+    Accumulate(&light, vt, shading);
+  }
+}
+
+// Solves this thread's PieceNormals (built up to at least `degree`) into
+// *piece, the odd fits at `degree`.
+void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece) {
+  Normal* const own = PieceNormals();
+  Normal &even = own[0], &odd = own[1], &clip = own[2], &light = own[3];
+  const GhostFitChannel& ch = *job.channel;
+  const int crossings = ch.crossingCount;
+  even.n = even.plain = FitTermCount(false, true, degree);
+  odd.n = odd.plain = FitTermCount(true, true, degree);
+  FitPolynomial* evenOut[kMaxOutputs] = {&piece->landingY};
+  FitPolynomial* oddOut[kMaxOutputs] = {&piece->landingX};
+  FitPolynomial* clipOut[kMaxOutputs] = {};
+  FitPolynomial* lightOut[3] = {&piece->transmission, &piece->incidence[0], &piece->incidence[1]};
+  for (int k = 0; k < crossings; ++k) {
+    evenOut[1 + k] = &piece->stopY[k];
+    oddOut[1 + k] = &piece->stopX[k];
+  }
+  for (int r = 0; r < ch.rimCount; ++r) {
+    clipOut[r] = &piece->rim[r];
+  }
+  Solve(&even, evenOut);
+  Solve(&odd, oddOut);
+  Solve(&clip, clipOut);
+  Solve(&light, lightOut);
+  piece->degree = degree;
+  piece->grazing = false;
+  piece->rootX = piece->rootY = piece->rootT = piece->radicand = {};
+}
+
 // A fit's value from its first n monomials' values at a point.
 double Evaluate(const FitPolynomial& p, const double* values, int n) {
   double sum = 0.0;
@@ -459,12 +555,11 @@ void FitRadicand(const FitJob& job, int degree, GhostFitPiece* piece) {
   }
 }
 
-// Fits every output of one piece at `degree`: the landing and the stop
-// crossings over the rays the job takes, the rims over every ray in its range
-// of t (a restricting edge must be fitted beyond the rays it keeps), and T
-// over the rays taken; a grazing job's radicand first, and the landing and
-// ln T with their root terms (see GhostFitPiece).
-void FitPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
+// A grazing job's piece at `degree` (see GhostFitPiece): its radicand first,
+// then the fits as SolvePiece makes them, the landing and ln T with their
+// root terms. Built afresh at each degree: the root terms follow the
+// monomials, so a lower degree's normals are no leading block of a higher's.
+void FitGrazingPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   // A grazing fit solves the stop crossings and the reflections' angles
   // apart, without root terms (they come before the grazing face): in one
   // normal with the landing's, their monomials' coefficients would be those
@@ -670,13 +765,17 @@ double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, Ghost
                           GhostFitPiece* piece, bool checked) {
   Misses& misses = PieceMisses();
   double p99 = HUGE_VAL;
+  const bool grazing = job.grazingEvent >= 0;
+  if (!grazing) {
+    AccumulatePiece(job, 7);
+  }
   if (job.tirEvent < 0) {  // a restricted fit has already needed degree 7
-    FitPiece(job, 5, piece);
+    grazing ? FitGrazingPiece(job, 5, piece) : SolvePiece(job, 5, piece);
     Measure(job, *piece, system, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
   }
   if (p99 > kDegreeFiveP99Px) {
-    FitPiece(job, 7, piece);
+    grazing ? FitGrazingPiece(job, 7, piece) : SolvePiece(job, 7, piece);
     Measure(job, *piece, system, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
   }

@@ -1,0 +1,23 @@
+// A lens put in use with its ghosts fitted behind the frames (a saved lens
+// file, flare/lens_watch.h): fitting takes a good part of a second, a wide
+// angle's some seconds on a busy machine, and meanwhile the lens in use stays
+// in use and is drawn as it was, its fits untouched.
+#pragma once
+
+#include "optics/lens.h"
+
+// Starts fitting `lens`'s ghosts on threads of their own, into the fit
+// storage not in use (SpareLensFits); a refit under way is dropped first. False,
+// with nothing started, when its ghosts cannot be built (UseLens refuses it).
+bool BeginLensRefit(const Lens& lens);
+
+// Whether a refit is under way: begun, neither finished nor dropped.
+bool LensRefitting();
+
+// Without waiting: once the refit's fits are made, puts its lens in use as
+// UseLens does, its fits included, and returns true; false while they are
+// being made, or with no refit under way. Once a frame, on the frames' thread.
+bool FinishLensRefit();
+
+// Waits for a refit under way to end and drops it (nothing is put in use).
+void AbandonLensRefit();
