@@ -34,6 +34,8 @@ constexpr double kMaxDegrees = 36.0;
 constexpr double kFadeDegrees = 35.0;
 constexpr double kSplitDegrees = 20.0;  // piece 0 up to here, piece 1 beyond
 constexpr double kOverlapDegrees = 2.0;  // each piece's rays reach this far into the other
+constexpr double kWideOverlapDegrees = 4.0;  // piece 0's, where the held-out rays call for it (FitRange)
+constexpr double kHeldOutP99Px = 0.5;  // piece 0's held-out misses beyond this call for the wider range
 constexpr double kCheckDegrees = 20.0;   // accuracy is reported up to here
 constexpr double kFitMargin = 1.08;
 constexpr double kRimCanClip = 0.97;  // a rim whose rho reaches this among passing rays is fitted
@@ -49,7 +51,7 @@ constexpr int kThinSlope = kGridX * kGridY / 8;  // ... and fewer rays kept than
 constexpr int kFewRays = 8 * kMaxFitTerms;  // a ghost with fewer rays is sampled again, narrowing
 constexpr int kSplitGridX = 24, kSplitGridY = 32;  // the denser grid a split part is fitted on
 constexpr int kMaxSplitSamples = 8000;
-constexpr int kMaxSamples = kFitSlopeSamples * kGridX * kGridY + kMaxSplitSamples;
+constexpr int kMaxSamples = (kFitSlopeSamples + 1) * kGridX * kGridY + kMaxSplitSamples;
 constexpr int kMaxRims = kMaxTraceEvents;
 
 // One traced ray, what the fits are made from.
@@ -65,6 +67,7 @@ struct Sample {
   float rho2[kMaxRims];
   float margin[kMaxRims];  // the Snell radicand at each meeting
   double degrees;
+  bool heldOut;  // traced to measure the fits at the end of the checked range, not fitted
 };
 
 struct Scratch {
@@ -196,6 +199,7 @@ int TraceGrid(const Route& r, const Box& box, double t, double degrees, int* edg
         continue;
       }
       s.degrees = degrees;
+      s.heldOut = false;
       ++kept;
       *edge |= (i == kGridX - 1 ? 1 : 0) | (j == 0 ? 2 : 0) | (j == kGridY - 1 ? 4 : 0);
     }
@@ -456,7 +460,7 @@ void AccumulatePiece(const FitJob& job, int degree) {
   double oe[kMaxOutputs], oo[kMaxOutputs], oc[kMaxOutputs];
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
-    if (!InRange(job, s)) {
+    if (!InRange(job, s) || s.heldOut) {
       continue;
     }
     MonomialValues(false, false, kClipFitDegree, s, vc);
@@ -539,7 +543,7 @@ void FitRadicand(const FitJob& job, int degree, GhostFitPiece* piece) {
   double values[kMaxUnknowns];
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
-    if (InRange(job, s)) {
+    if (InRange(job, s) && !s.heldOut) {
       MonomialValues(false, false, degree, s, values);
       const double m = s.margin[job.grazingEvent];
       Accumulate(&normal, values, &m);
@@ -593,7 +597,7 @@ void FitGrazingPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   double oe[kMaxOutputs], oo[kMaxOutputs], oc[kMaxOutputs];
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
-    if (!InRange(job, s)) {
+    if (!InRange(job, s) || s.heldOut) {
       continue;
     }
     MonomialValues(false, false, kClipFitDegree, s, vc);
@@ -656,7 +660,8 @@ void FitGrazingPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
 }
 
 // The landing misses (px) and stop misses (share of the full stop) of a
-// piece over the passing rays it takes up to kCheckDegrees.
+// piece over the passing rays it takes up to kCheckDegrees: those it was
+// fitted to, or with `heldOut` those traced to check it (HoldOut).
 struct Misses {
   double landing[kMaxSamples];
   int count;
@@ -664,7 +669,7 @@ struct Misses {
 };
 
 void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem& system,
-             Misses* misses) {
+             bool heldOut, Misses* misses) {
   const double pxPerMm = kPixelsPerEfl / system.efl[1];
   misses->count = 0;
   misses->stopWorst = 0.0;
@@ -678,7 +683,8 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
   double vo[kMaxFitTerms], ve[kMaxFitTerms];
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
-    if (!Takes(job, s) || s.overRim > 1.0 || s.degrees > job.checkDegrees + 1e-9) {
+    if (!Takes(job, s) || s.heldOut != heldOut || s.overRim > 1.0 ||
+        s.degrees > job.checkDegrees + 1e-9) {
       continue;
     }
     MonomialValues(true, true, piece.degree, s, vo);
@@ -719,6 +725,13 @@ double Quantile(double* values, int count, double q) {
 Misses& PieceMisses() {
   static Misses misses[kMaxFitThreads];
   return OwnSlot(misses);
+}
+
+// A piece's first fit while another is tried (one a thread): scratch,
+// written before it is read.
+GhostFitPiece& PlainPiece() {
+  static GhostFitPiece pieces[kMaxFitThreads];
+  return OwnSlot(pieces);
 }
 
 // Picks the rims that can clip: those the passing rays come near.
@@ -771,12 +784,12 @@ double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, Ghost
   }
   if (job.tirEvent < 0) {  // a restricted fit has already needed degree 7
     grazing ? FitGrazingPiece(job, 5, piece) : SolvePiece(job, 5, piece);
-    Measure(job, *piece, system, &misses);
+    Measure(job, *piece, system, false, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
   }
   if (p99 > kDegreeFiveP99Px) {
     grazing ? FitGrazingPiece(job, 7, piece) : SolvePiece(job, 7, piece);
-    Measure(job, *piece, system, &misses);
+    Measure(job, *piece, system, false, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
   }
   if (checked) {
@@ -788,21 +801,69 @@ double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, Ghost
   return p99;
 }
 
-// Piece 0 reaches up to 20 degrees (its rays reaching 2 degrees past, its
-// figures measured to 20), piece 1 beyond (from 2 degrees before, to 36).
-// Fits piece `p` with the job's restriction; returns its p99 landing miss.
-// Fits range `p` into *into (the channel's piece, or a split part; only the
-// channel's piece 0 records its figures).
-double FitRange(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p,
-                GhostFitPiece* into) {
+// Piece 0 reaches up to 20 degrees (its rays reaching `overlapDegrees` past,
+// its figures measured to 20), piece 1 beyond (from 2 degrees before, to 36).
+// Fits range `p` with the job's restriction into *into (the channel's piece,
+// or a split part; only the channel's piece 0 records its figures); returns
+// its p99 landing miss.
+double FitRangeOnce(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p,
+                    double overlapDegrees, GhostFitPiece* into) {
   const double split = std::tan(kSplitDegrees * kDegree);
   ch->pieceCount = kMaxFitPieces;
   into->tLow = p == 0 ? 0.0 : split;
   into->tHigh = p == 0 ? split : system.maxTan;
   job->tLow = p == 0 ? 0.0 : std::tan((kSplitDegrees - kOverlapDegrees) * kDegree) / system.maxTan;
-  job->tHigh = p == 0 ? std::tan((kSplitDegrees + kOverlapDegrees) * kDegree) / system.maxTan : 1.0;
+  job->tHigh = p == 0 ? std::tan((kSplitDegrees + overlapDegrees) * kDegree) / system.maxTan : 1.0;
   job->checkDegrees = p == 0 ? kCheckDegrees : kMaxDegrees;
   return FitPieceAdaptively(*job, system, ch, into, into == &ch->pieces[0]);
+}
+
+// The misses on the held-out rays (one a thread): scratch, refilled by each
+// Measure before it is read (PieceMisses keeps the piece's own).
+Misses& HeldOutMisses() {
+  static Misses misses[kMaxFitThreads];
+  return OwnSlot(misses);
+}
+
+// The p99 landing miss of *piece on the held-out rays it takes.
+double HeldOutMiss(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem& system) {
+  Misses& misses = HeldOutMisses();
+  Measure(job, piece, system, true, &misses);
+  return Quantile(misses.landing, misses.count, 0.99);
+}
+
+// Fits range `p` as FitRangeOnce does, its rays reaching kOverlapDegrees
+// into the other range, or further where that holds better.
+//
+// A fit is least held at the end of its range of t, and the angles sampled
+// (1.9 degrees apart) leave piece 0's last checked angle between its last two
+// rays: the held-out rays there (HoldOut) show how far the fit strays. Where
+// they miss by more than kHeldOutP99Px, piece 0 is fitted again on rays
+// reaching kWideOverlapDegrees past, which holds its end of the range like
+// its middle; that fit is kept where it misses less, on its own rays and the
+// held-out ones alike. A cut-back piece keeps its rays: its floor is chosen
+// on its own misses, and the wider range's grazing rays only deepen the cut.
+double FitRange(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p,
+                GhostFitPiece* into) {
+  const double own = FitRangeOnce(job, system, ch, p, kOverlapDegrees, into);
+  if (p != 0 || job->tirEvent >= 0) {
+    return own;
+  }
+  const double held = HeldOutMiss(*job, *into, system);
+  if (!(held > kHeldOutP99Px)) {
+    return own;
+  }
+  GhostFitPiece& narrow = PlainPiece();
+  narrow = *into;
+  const FitAccuracy accuracy = ch->accuracy;
+  const double wideOwn = FitRangeOnce(job, system, ch, p, kWideOverlapDegrees, into);
+  const double wideHeld = HeldOutMiss(*job, *into, system);
+  if (std::max(wideOwn, wideHeld) < std::max(own, held)) {
+    return wideOwn;
+  }
+  *into = narrow;
+  ch->accuracy = accuracy;
+  return own;
 }
 
 // The meeting whose Snell radicand comes nearest total reflection among the
@@ -812,7 +873,7 @@ int NearestTotalReflection(const Route& r) {
   double least = HUGE_VAL;
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
-    if (s.overRim > 1.0) {
+    if (s.overRim > 1.0 || s.heldOut) {
       continue;
     }
     for (int e = 0; e < r.events; ++e) {
@@ -887,6 +948,7 @@ void SampleBand(const Route& r, const GhostFitSystem& system, const GhostFitChan
           continue;
         }
         s.degrees = degrees;
+        s.heldOut = false;
         s.x /= ch.scale;
         s.y /= ch.scale;
         s.t /= system.maxTan;
@@ -987,13 +1049,25 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
   ch->restricted = floors[0] >= 0 && !ch->split;
 }
 
-void ScaleSamples(const GhostFitSystem& system, double scale) {
-  for (int n = 0; n < FitScratch().count; ++n) {
+void ScaleSamples(const GhostFitSystem& system, double scale, int from = 0) {
+  for (int n = from; n < FitScratch().count; ++n) {
     Sample& s = FitScratch().samples[n];
     s.x /= scale;
     s.y /= scale;
     s.t /= system.maxTan;
   }
+}
+
+// Traces the held-out rays, at the end of the checked range, as the fit's
+// rays are traced at each sampled angle, and scales them as those are.
+void HoldOut(const Route& r, const GhostFitSystem& system, bool narrow, double scale) {
+  const int from = FitScratch().count;
+  FitDomainSample unused;
+  SampleSlope(r, system, kCheckDegrees, narrow, &unused);
+  for (int n = from; n < FitScratch().count; ++n) {
+    FitScratch().samples[n].heldOut = true;
+  }
+  ScaleSamples(system, scale, from);
 }
 
 // The reflectance table of the face `surface` met from medium n1 into n2
@@ -1031,8 +1105,10 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   }
   // A ghost the grids leave short of rays is sampled again, each angle's
   // grid narrowed to where its rays pass.
+  bool narrowed = false;
   for (const bool narrow : {false, true}) {
     FitScratch().count = 0;
+    narrowed = narrow;
     for (int j = 0; j < kFitSlopeSamples; ++j) {
       SampleSlope(r, system, kMaxDegrees * j / (kFitSlopeSamples - 1), narrow, &ch->domain[j]);
     }
@@ -1052,6 +1128,7 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   ScaleSamples(system, scale);
   FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false, -1};
   ChooseRims(r, ch, &job);
+  HoldOut(r, system, narrowed, scale);
   FitRestricting(r, &job, system, ch, pool);
   ch->fitted = true;
 }
