@@ -41,7 +41,7 @@ double AllPartsLitArea(const GhostFitSystem& fits, int ghost, int channel,
   }
   StartGhostLitRaster(figures.extent, &raster);
   MarkGhostLitRaster(*mesh, &raster);
-  for (int part = 1; part < GhostPartCount(fits, ghost, channel, input.tanTheta); ++part) {
+  for (int part = 1; part < GhostPartCount(fits, ghost, channel, input.tanTheta, OpeningExtent(input.iris)); ++part) {
     BuildGhostMesh(fits, ghost, channel, input, mesh, part);
     MarkGhostLitRaster(*mesh, &raster);
   }
@@ -136,7 +136,7 @@ int DrawLensGhostMeshes(const Camera& camera, float intensity) {
   for (int ghost = 0; ghost < fits->count; ++ghost) {
     bool any = false;
     for (int channel = 0; channel < kLensChannels; ++channel) {
-      for (int part = 0; part < GhostPartCount(*fits, ghost, channel, tanTheta); ++part) {
+      for (int part = 0; part < GhostPartCount(*fits, ghost, channel, tanTheta, OpeningExtent(input.iris)); ++part) {
         BuildGhostMesh(*fits, ghost, channel, input, &mesh, part);
         if (mesh.empty || BrightestGhostVertex(mesh) * brightness < kFaintestMeshLevel) {
           continue;

@@ -185,24 +185,36 @@ int PieceAt(const GhostFitChannel& fit, double t) {
   return piece;
 }
 
+// Whether `fit`'s inner fits serve at t through an opening of largest edge
+// radius `openingRadius` (mm).
+bool InnerServes(const GhostFitSystem& system, const GhostFitChannel& fit, double t,
+                 double openingRadius) {
+  return fit.hasInner && openingRadius <= system.innerReach && t <= fit.inner.tHigh;
+}
+
 }  // namespace
 
-int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double t) {
+int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double t,
+                   double openingRadius) {
   const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
-  return fit.fitted && fit.outerPiece[PieceAt(fit, t)] >= 0 ? 2 : 1;
+  const bool split = fit.fitted && fit.outerPiece[PieceAt(fit, t)] >= 0;
+  return split && !InnerServes(system, fit, t, openingRadius) ? 2 : 1;
 }
 
 bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
-                   CollapsedGhost* collapsed, int part) {
+                   CollapsedGhost* collapsed, int part, double openingRadius) {
   const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
   if (!fit.fitted || !(t >= 0.0) || t > system.maxTan) {
     return false;
   }
   const int piece = PieceAt(fit, t);
-  if (part != 0 && (part != 1 || fit.outerPiece[piece] < 0)) {
+  const bool inner = InnerServes(system, fit, t, openingRadius);
+  if (part != 0 && (part != 1 || fit.outerPiece[piece] < 0 || inner)) {
     return false;
   }
-  const GhostFitPiece& p = part == 0 ? fit.pieces[piece] : system.splits[fit.outerPiece[piece]];
+  const GhostFitPiece& p = inner      ? fit.inner
+                           : part == 0 ? fit.pieces[piece]
+                                       : system.splits[fit.outerPiece[piece]];
   double tPowers[kPowers];
   tPowers[0] = 1.0;
   for (int k = 1; k < kPowers; ++k) {
@@ -210,7 +222,8 @@ bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double 
   }
   const Bases& b = TheBases();
   collapsed->degree = p.degree;
-  collapsed->scale = fit.scale;
+  collapsed->scale = inner ? fit.innerScale : fit.scale;
+  collapsed->domain = inner ? fit.innerDomain : fit.domain;
   collapsed->crossingCount = fit.crossingCount;
   collapsed->rimCount = fit.rimCount;
   Collapse(p.landingX, b.fit[1][1], p.degree, tPowers, &collapsed->landingX);

@@ -42,12 +42,17 @@ constexpr double kRimCanClip = 0.97;  // a rim whose rho reaches this among pass
 constexpr double kPixelsPerEfl = 724.26;
 constexpr double kDegreeFiveP99Px = 0.5;  // beyond this on its rays, a piece takes degree 7
 constexpr double kRestrictP99Px = 0.9;    // beyond this at degree 7, the domain is cut back
+constexpr double kInnerShare = 0.3;       // the inner reach, a share of the full stop's radius
+constexpr double kInnerRoom = 1.25;       // the inner fits' rays reach this far past the inner reach
+constexpr double kInnerDegreeFiveP99Px = 0.02;  // the inner fits take degree 7 beyond this
+constexpr int kInnerRays = 4 * kMaxFitTerms;     // the inner fits are made from at least this many rays
 constexpr int kMinSplitRays = 60;         // a split part is fitted on at least this many rays
 constexpr int kGridX = 12, kGridY = 16;
+constexpr int kInnerGridX = 10, kInnerGridY = 13;  // the inner fits' grid: a smoother, smaller domain
 constexpr int kMaxGrowths = 3;
 constexpr int kMaxNarrowings = 3;
 constexpr double kNarrowShare = 0.5;  // the kept rays' box under this share of the grid's ...
-constexpr int kThinSlope = kGridX * kGridY / 8;  // ... and fewer rays kept than this: narrow
+constexpr int kThinShare = 8;  // ... and fewer rays kept than the grid's over this: narrow
 constexpr int kFewRays = 8 * kMaxFitTerms;  // a ghost with fewer rays is sampled again, narrowing
 constexpr int kSplitGridX = 24, kSplitGridY = 32;  // the denser grid a split part is fitted on
 constexpr int kMaxSplitSamples = 8000;
@@ -63,6 +68,8 @@ struct Sample {
   double incidence2[2];  // cos^2 of incidence at the two reflections
   double tirMargin;
   double overRim;  // the largest rho over every rim and the full stop
+  double stopReach;  // mm: the largest distance from the axis of its stop crossings
+  bool inner;        // sampled for the inner fits
   double root;     // a grazing fit's s at this ray: the root of its fitted radicand
   float rho2[kMaxRims];
   float margin[kMaxRims];  // the Snell radicand at each meeting
@@ -148,8 +155,20 @@ Box ParaxialBox(const Route& r, double stopRadius, double front, double t) {
   return box;
 }
 
-// Traces one ray into *s; false when it is not to be fitted.
-bool TraceSample(const Route& r, double x, double y, double t, Sample* s) {
+// What a slope's rays are sampled for: the full fits, or the inner ones.
+struct Sampling {
+  double reach;      // mm: the domain's rays cross the stop within this (HUGE_VAL: the full stop)
+  int gridX, gridY;  // rays a side of the grid
+  int thin;          // with fewer rays kept than this, a narrowing slope narrows
+  const Box* start;  // the first grid's box, or null: the paraxial discs'
+};
+constexpr Sampling kFullSampling = {HUGE_VAL, kGridX, kGridY, kGridX * kGridY / kThinShare, nullptr};
+
+// Traces one ray into *s; false when it is not to be fitted. A finite
+// `stopLimit` (mm) samples for the inner fits: rays crossing the stop
+// further out are not taken.
+bool TraceSample(const Route& r, double x, double y, double t, Sample* s,
+                 double stopLimit = HUGE_VAL) {
   static TraceResult results[kMaxFitThreads];
   TraceResult& result = OwnSlot(results);
   const TraceClips none = {false, 1.0, nullptr, 0.0};
@@ -160,6 +179,14 @@ bool TraceSample(const Route& r, double x, double y, double t, Sample* s) {
   if (result.overRim > kFitMargin) {
     return false;
   }
+  s->stopReach = 0.0;
+  for (int k = 0; k < r.crossings; ++k) {
+    s->stopReach = std::max(s->stopReach, std::hypot(result.stopX[k], result.stopY[k]));
+  }
+  if (s->stopReach > stopLimit) {
+    return false;
+  }
+  s->inner = std::isfinite(stopLimit);
   s->x = x;
   s->y = y;
   s->t = t;
@@ -187,21 +214,24 @@ bool TraceSample(const Route& r, double x, double y, double t, Sample* s) {
 
 // Traces the grid over `box` at t; returns the rays kept and, in *edge, which
 // sides had a kept ray on them (1: x max, 2: y low, 4: y high).
-int TraceGrid(const Route& r, const Box& box, double t, double degrees, int* edge) {
+int TraceGrid(const Route& r, const Box& box, double t, double degrees, const Sampling& sampling,
+              int* edge) {
+  const int nx = sampling.gridX, ny = sampling.gridY;
+  const double stopLimit = kInnerRoom * sampling.reach;
   *edge = 0;
   int kept = 0;
-  for (int j = 0; j < kGridY; ++j) {
-    for (int i = 0; i < kGridX; ++i) {
-      const double x = box.xMax * i / (kGridX - 1);
-      const double y = box.yLow + (box.yHigh - box.yLow) * j / (kGridY - 1);
+  for (int j = 0; j < ny; ++j) {
+    for (int i = 0; i < nx; ++i) {
+      const double x = box.xMax * i / (nx - 1);
+      const double y = box.yLow + (box.yHigh - box.yLow) * j / (ny - 1);
       Sample& s = FitScratch().samples[FitScratch().count + kept];
-      if (!TraceSample(r, x, y, t, &s)) {
+      if (!TraceSample(r, x, y, t, &s, stopLimit)) {
         continue;
       }
       s.degrees = degrees;
       s.heldOut = false;
       ++kept;
-      *edge |= (i == kGridX - 1 ? 1 : 0) | (j == 0 ? 2 : 0) | (j == kGridY - 1 ? 4 : 0);
+      *edge |= (i == nx - 1 ? 1 : 0) | (j == 0 ? 2 : 0) | (j == ny - 1 ? 4 : 0);
     }
   }
   return kept;
@@ -210,11 +240,12 @@ int TraceGrid(const Route& r, const Box& box, double t, double degrees, int* edg
 // The box of the rays TraceGrid kept at the start of this slope's samples,
 // one grid step of `box` around them (x from 0), inside the front's reach;
 // false when none was kept.
-bool KeptBox(const Box& box, int kept, double front, Box* out) {
+bool KeptBox(const Box& box, int kept, double front, const Sampling& sampling, Box* out) {
   if (kept == 0) {
     return false;
   }
-  const double dx = box.xMax / (kGridX - 1), dy = (box.yHigh - box.yLow) / (kGridY - 1);
+  const double dx = box.xMax / (sampling.gridX - 1);
+  const double dy = (box.yHigh - box.yLow) / (sampling.gridY - 1);
   Box found = {0.0, HUGE_VAL, -HUGE_VAL};
   for (int n = 0; n < kept; ++n) {
     const Sample& s = FitScratch().samples[FitScratch().count + n];
@@ -234,20 +265,25 @@ bool KeptBox(const Box& box, int kept, double front, Box* out) {
 // points (in a telephoto, a ghost between the front faces is cut to a few
 // millimetres of a 47 mm front by the small rear group), and a grid over the
 // whole box leaves it a handful of rays at each angle, too few to fit.
-// Records the box of the rays passing the full stop and every rim.
+// Records the box of the rays passing the full stop and every rim. For the
+// inner fits (a finite reach) the rays are those crossing the stop within
+// kInnerRoom times the reach, the domain recorded of those within it.
+// The last grid's box goes to *used.
 void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees, bool narrow,
-                 FitDomainSample* domain) {
+                 const Sampling& sampling, FitDomainSample* domain, Box* used) {
   const double t = std::tan(degrees * kDegree);
   // A tilted ray crosses the plane z = 0 away from where it meets the front
   // sphere, by the sphere's sag there times t.
   const double r0 = r.lens.surfaces[0].radius, h = system.frontRadius;
   const double sag = r0 == 0.0 ? 0.0 : std::fabs(r0) - std::sqrt(std::max(0.0, r0 * r0 - h * h));
   const double front = h * kFitMargin + sag * t;
-  Box box = ParaxialBox(r, system.fullStopRadius, front, t);
+  Box box = sampling.start != nullptr
+                ? *sampling.start
+                : ParaxialBox(r, std::min(system.fullStopRadius, kInnerRoom * sampling.reach), front, t);
   int kept = 0;
   for (int pass = 0;; ++pass) {
     int edge = 0;
-    kept = TraceGrid(r, box, t, degrees, &edge);
+    kept = TraceGrid(r, box, t, degrees, sampling, &edge);
     if (pass == kMaxGrowths + (narrow ? kMaxNarrowings : 0)) {
       break;
     }
@@ -257,7 +293,7 @@ void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees, b
                 edge & 4 ? std::min(front, box.yHigh + grow) : box.yHigh};
     Box fill = box;
     const bool grown = next.xMax != box.xMax || next.yLow != box.yLow || next.yHigh != box.yHigh;
-    if (!grown && narrow && kept < kThinSlope && KeptBox(box, kept, front, &fill) &&
+    if (!grown && narrow && kept < sampling.thin && KeptBox(box, kept, front, sampling, &fill) &&
         fill.xMax * (fill.yHigh - fill.yLow) < kNarrowShare * box.xMax * (box.yHigh - box.yLow)) {
       next = fill;
     } else if (!grown) {
@@ -268,7 +304,7 @@ void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees, b
   *domain = {t, 0.0, HUGE_VAL, -HUGE_VAL};
   for (int n = 0; n < kept; ++n) {
     const Sample& s = FitScratch().samples[FitScratch().count + n];
-    if (s.overRim <= 1.0) {
+    if (s.overRim <= 1.0 && s.stopReach <= sampling.reach) {
       domain->xMax = std::max(domain->xMax, s.x);
       domain->yLow = std::min(domain->yLow, s.y);
       domain->yHigh = std::max(domain->yHigh, s.y);
@@ -278,11 +314,13 @@ void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees, b
     *domain = {t, 0.0, 0.0, 0.0};
   } else {
     // One grid step around the passing rays: the edge lies within it.
-    const double dx = box.xMax / (kGridX - 1), dy = (box.yHigh - box.yLow) / (kGridY - 1);
+    const double dx = box.xMax / (sampling.gridX - 1);
+    const double dy = (box.yHigh - box.yLow) / (sampling.gridY - 1);
     domain->xMax += dx;
     domain->yLow -= dy;
     domain->yHigh += dy;
   }
+  *used = box;
   FitScratch().count += kept;
 }
 
@@ -395,6 +433,7 @@ struct FitJob {
   double tirFloor;            // ... to rays where it is at least this
   double checkDegrees;        // the misses are measured up to this angle
   bool outer;                 // the rays the restriction cuts away (radicand below the floor)
+  bool inner;                 // the inner fits, over the rays sampled for them
   int grazingEvent;           // -1, or the meeting whose radicand's root a grazing fit takes
 };
 
@@ -402,7 +441,9 @@ struct FitJob {
 // mesh's cells fading out across it still lie where the fits hold.
 constexpr double kRestrictEdgeRoom = 0.06;
 
-bool InRange(const FitJob& job, const Sample& s) { return s.t >= job.tLow && s.t <= job.tHigh; }
+bool InRange(const FitJob& job, const Sample& s) {
+  return s.inner == job.inner && s.t >= job.tLow && s.t <= job.tHigh;
+}
 
 bool Takes(const FitJob& job, const Sample& s) {
   if (!InRange(job, s) || job.tirEvent < 0) return InRange(job, s);
@@ -668,8 +709,10 @@ struct Misses {
   double stopWorst;
 };
 
+// `rescale` takes the samples' scaled x and y to the piece's (the inner
+// rays' to the full fits').
 void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem& system,
-             bool heldOut, Misses* misses) {
+             bool heldOut, Misses* misses, double rescale = 1.0) {
   const double pxPerMm = kPixelsPerEfl / system.efl[1];
   misses->count = 0;
   misses->stopWorst = 0.0;
@@ -680,6 +723,7 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
   const int evenTerms = FitTermCount(false, true, piece.degree);
   const int oddRootTerms = piece.grazing ? FitTermCount(true, true, piece.degree - 2) : 0;
   const int evenRootTerms = piece.grazing ? FitTermCount(false, true, piece.degree - 2) : 0;
+  const int radicandTerms = FitTermCount(false, false, piece.degree);
   double vo[kMaxFitTerms], ve[kMaxFitTerms];
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
@@ -687,13 +731,20 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
         s.degrees > job.checkDegrees + 1e-9) {
       continue;
     }
-    MonomialValues(true, true, piece.degree, s, vo);
-    MonomialValues(false, true, piece.degree, s, ve);
+    Sample at;
+    at.x = s.x * rescale;
+    at.y = s.y * rescale;
+    at.t = s.t;
+    MonomialValues(true, true, piece.degree, at, vo);
+    MonomialValues(false, true, piece.degree, at, ve);
     double dx = Evaluate(piece.landingX, vo, oddTerms) - s.landingX;
     double dy = Evaluate(piece.landingY, ve, evenTerms) - s.landingY;
     if (piece.grazing) {  // the root terms' monomials lead the values
-      dx += s.root * Evaluate(piece.rootX, vo, oddRootTerms);
-      dy += s.root * Evaluate(piece.rootY, ve, evenRootTerms);
+      double vm[kMaxFitTerms];
+      MonomialValues(false, false, piece.degree, at, vm);
+      const double root = RootOf(Evaluate(piece.radicand, vm, radicandTerms));
+      dx += root * Evaluate(piece.rootX, vo, oddRootTerms);
+      dy += root * Evaluate(piece.rootY, ve, evenRootTerms);
     }
     misses->landing[misses->count++] = std::hypot(dx, dy) * pxPerMm;
     double worst = 0.0;
@@ -787,7 +838,7 @@ double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, Ghost
     Measure(job, *piece, system, false, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
   }
-  if (p99 > kDegreeFiveP99Px) {
+  if (p99 > (job.inner ? kInnerDegreeFiveP99Px : kDegreeFiveP99Px)) {
     grazing ? FitGrazingPiece(job, 7, piece) : SolvePiece(job, 7, piece);
     Measure(job, *piece, system, false, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
@@ -1049,6 +1100,7 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
   ch->restricted = floors[0] >= 0 && !ch->split;
 }
 
+// Scales the samples from `from` on (see Sample).
 void ScaleSamples(const GhostFitSystem& system, double scale, int from = 0) {
   for (int n = from; n < FitScratch().count; ++n) {
     Sample& s = FitScratch().samples[n];
@@ -1063,7 +1115,8 @@ void ScaleSamples(const GhostFitSystem& system, double scale, int from = 0) {
 void HoldOut(const Route& r, const GhostFitSystem& system, bool narrow, double scale) {
   const int from = FitScratch().count;
   FitDomainSample unused;
-  SampleSlope(r, system, kCheckDegrees, narrow, &unused);
+  Box grid;
+  SampleSlope(r, system, kCheckDegrees, narrow, kFullSampling, &unused, &grid);
   for (int n = from; n < FitScratch().count; ++n) {
     FitScratch().samples[n].heldOut = true;
   }
@@ -1082,6 +1135,87 @@ void FillReflectance(const Lens& lens, double n1, double n2, double wavelengthNm
     table->r[k] = static_cast<float>(
         SurfaceReflectanceAt(n1, n2, lens.coating, wavelengthNm, std::sqrt(1.0 - sin2)));
   }
+}
+
+// Where the full fits' rays at `degrees` (traced on the grid over `grid`)
+// cross the stop within `limit` (mm): their box, one grid step wider, the
+// inner rays' first grid there. False when none does (no inner ray there, to
+// a grid step).
+bool InnerStart(double degrees, const Box& grid, double scale, double limit, Box* start) {
+  Box found = {0.0, HUGE_VAL, -HUGE_VAL};
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
+    if (s.degrees == degrees && !s.inner && s.stopReach <= limit) {
+      found = {std::max(found.xMax, s.x * scale), std::min(found.yLow, s.y * scale),
+               std::max(found.yHigh, s.y * scale)};
+    }
+  }
+  const double dx = grid.xMax / (kGridX - 1), dy = (grid.yHigh - grid.yLow) / (kGridY - 1);
+  *start = {found.xMax + dx, found.yLow - dy, found.yHigh + dy};
+  return found.yLow <= found.yHigh;
+}
+
+// The inner fits (see GhostFitChannel::hasInner): rays traced afresh at the
+// angles up to piece 0's reach, over the entrance points whose stop
+// crossings stay within kInnerRoom times the inner reach (found first among
+// the full fits' rays, on `grids`), scaled to their own box and fitted as
+// piece 0 is (the same rims, the restricting edge fitted as no edge), then
+// dropped again. Kept where it lands those rays at least as closely as the
+// full fits do (their p99). A restricted channel has none: its full fits cut
+// its domain back, and its inner rays graze as its cut ones do.
+void FitInner(const Route& r, const GhostFitSystem& system, FitJob job, const Box* grids,
+              GhostFitChannel* ch) {
+  const int fitted = FitScratch().count;
+  const double last = kSplitDegrees + kOverlapDegrees;
+  const double limit = kInnerRoom * system.innerReach;
+  bool lit[kFitSlopeSamples];
+  Box used[kFitSlopeSamples];
+  for (int j = 0; j < kFitSlopeSamples; ++j) {
+    const double degrees = kMaxDegrees * j / (kFitSlopeSamples - 1);
+    const double before = kMaxDegrees * (j - 1) / (kFitSlopeSamples - 1);
+    ch->innerDomain[j] = {std::tan(degrees * kDegree), 0.0, 0.0, 0.0};
+    Box start;
+    // One sampled angle past the last the fit takes, for the domain.
+    lit[j] = before <= last && InnerStart(degrees, grids[j], ch->scale, limit, &start);
+    if (lit[j]) {
+      const Sampling inner = {system.innerReach, kInnerGridX, kInnerGridY,
+                              kInnerGridX * kInnerGridY, &start};
+      SampleSlope(r, system, degrees, true, inner, &ch->innerDomain[j], &used[j]);
+    }
+  }
+  // A ghost that the inner reach leaves lit over a few angles only is
+  // sampled again half-way between them, over both neighbours' grids, so
+  // that its fit in t has the angles to hold to.
+  for (int j = 1; j < kFitSlopeSamples && FitScratch().count - fitted < kInnerRays; ++j) {
+    if (!lit[j - 1] && !lit[j]) {
+      continue;
+    }
+    const Box a = lit[j - 1] ? used[j - 1] : used[j], b = lit[j] ? used[j] : used[j - 1];
+    const Box start = {std::max(a.xMax, b.xMax), std::min(a.yLow, b.yLow), std::max(a.yHigh, b.yHigh)};
+    const Sampling inner = {system.innerReach, kInnerGridX, kInnerGridY,
+                            kInnerGridX * kInnerGridY, &start};
+    FitDomainSample between;
+    Box grid;
+    SampleSlope(r, system, kMaxDegrees * (j - 0.5) / (kFitSlopeSamples - 1), true, inner,
+                &between, &grid);
+  }
+  double scale = 0.0;
+  for (int n = fitted; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
+    scale = std::max(scale, std::max(std::fabs(s.x), std::fabs(s.y)));
+  }
+  if (FitScratch().count - fitted >= kInnerRays && scale > 0.0) {
+    ScaleSamples(system, scale, fitted);
+    job.inner = true;
+    job.outer = false;
+    job.tirEvent = -1;
+    job.grazingEvent = -1;  // plain: kept only where it holds as the full fits do
+    ch->innerScale = scale;
+    const double miss = FitRange(&job, system, ch, 0, &ch->inner);
+    Measure(job, ch->pieces[0], system, false, &PieceMisses(), scale / ch->scale);
+    ch->hasInner = miss <= Quantile(PieceMisses().landing, PieceMisses().count, 0.99);
+  }
+  FitScratch().count = fitted;
 }
 
 void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int second,
@@ -1105,12 +1239,14 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   }
   // A ghost the grids leave short of rays is sampled again, each angle's
   // grid narrowed to where its rays pass.
+  Box grids[kFitSlopeSamples];
   bool narrowed = false;
   for (const bool narrow : {false, true}) {
     FitScratch().count = 0;
     narrowed = narrow;
     for (int j = 0; j < kFitSlopeSamples; ++j) {
-      SampleSlope(r, system, kMaxDegrees * j / (kFitSlopeSamples - 1), narrow, &ch->domain[j]);
+      SampleSlope(r, system, kMaxDegrees * j / (kFitSlopeSamples - 1), narrow, kFullSampling,
+                  &ch->domain[j], &grids[j]);
     }
     if (FitScratch().count >= kFewRays) {
       break;
@@ -1125,11 +1261,14 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
     scale = std::max(scale, std::max(std::fabs(s.x), std::fabs(s.y)));
   }
   ch->scale = scale;
-  ScaleSamples(system, scale);
-  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false, -1};
+  ScaleSamples(system, scale, 0);
+  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false, false, -1};
   ChooseRims(r, ch, &job);
   HoldOut(r, system, narrowed, scale);
   FitRestricting(r, &job, system, ch, pool);
+  if (!ch->restricted) {
+    FitInner(r, system, job, grids, ch);
+  }
   ch->fitted = true;
 }
 
@@ -1274,6 +1413,7 @@ bool BuildGhostFits(const Lens& lens, GhostFitSystem* system, int threads) {
   system->fullFNumber = FullApertureFNumber(lens);
   system->pupilRadius = green.efl / (2.0 * system->fullFNumber);
   system->frontRadius = lens.surfaces[0].diameter / 2.0;
+  system->innerReach = kInnerShare * system->fullStopRadius;
   system->maxTan = std::tan(kMaxDegrees * kDegree);
   system->fadeTan = std::tan(kFadeDegrees * kDegree);
   for (int c = 0; c < kLensChannels; ++c) {

@@ -22,6 +22,8 @@
 // monomials of that parity are fitted.
 #pragma once
 
+#include <cmath>
+
 #include "optics/lens.h"
 #include "optics/paraxial.h"
 
@@ -124,6 +126,18 @@ struct GhostFitChannel {
   GhostFitPiece pieces[kMaxFitPieces];
   FitDomainSample domain[kFitSlopeSamples];
   FitAccuracy accuracy;
+  // The fits for a small opening (see GhostFitSystem::innerReach), up to 20
+  // degrees: the same quantities, fitted over the rays that cross the stop
+  // within the inner reach only. The full fits hold the stop point to a share
+  // of the full stop and the landing to a share of the full ghost; a ghost at
+  // f/16 is a small patch of their domain, and those shares come to a large
+  // share of it (a near-focused ghost's landing is off by a twentieth of its
+  // size). False where too few rays reach, or their fit holds no better than
+  // the restricting bar (rays near total reflection): the full fits serve.
+  bool hasInner;
+  double innerScale;  // mm, as `scale` for the inner fits
+  GhostFitPiece inner;
+  FitDomainSample innerDomain[kFitSlopeSamples];  // empty past the inner fits' angles
 };
 
 struct GhostFit {
@@ -141,6 +155,8 @@ struct GhostFitSystem {
   double fullFNumber;          // the lens wide open
   double pupilRadius;          // mm: EFL_green / (2 N_full), the full entrance pupil's radius
   double frontRadius;          // mm: the first surface's clear semi-diameter
+  double innerReach;           // mm at the stop: an opening whose largest edge radius is within
+                               // this is drawn from the channels' inner fits
   double maxTan;               // tan 36 degrees: the fits' reach
   double fadeTan;              // ghosts fade out from here to maxTan
   double lightCoefficients[kLensChannels][4];  // the chief ray's landing Y: c0 t + c1 t^3 + ...
@@ -172,6 +188,7 @@ struct CollapsedPolynomial {
 struct CollapsedGhost {
   int degree;
   double scale;  // mm
+  const FitDomainSample* domain;  // the kFitSlopeSamples sampled boxes the fits hold over
   int crossingCount, rimCount;
   CollapsedPolynomial landingX, landingY;
   CollapsedPolynomial stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];
@@ -187,16 +204,21 @@ struct CollapsedGhost {
 // squared `cos2` (clamped to 0..1): read linearly.
 double ReflectanceAt(const ReflectanceTable& table, double cos2);
 
-// The parts a ghost's channel is drawn in at tan theta = t: 2 where its domain
+// The parts a ghost's channel is drawn in at tan theta = t through an opening
+// of largest edge radius `openingRadius` (mm at the stop): 2 where its domain
 // was split there (part 1: the rays near total reflection that part 0 cuts
-// away, its edge there complementary to part 0's), else 1.
-int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double t);
+// away, its edge there complementary to part 0's), else 1. Where the inner
+// fits serve (the opening within system.innerReach), 1: they hold every ray.
+int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double t,
+                   double openingRadius = HUGE_VAL);
 
 // Collapses part `part` of ghost `ghost`'s channel at tan theta = t
-// (0 <= t <= maxTan). False when the channel was not fitted, t lies outside
-// the fits' reach, or there is no such part at t.
+// (0 <= t <= maxTan) for an opening of largest edge radius `openingRadius`:
+// from the inner fits where they serve, else from the full ones. False when
+// the channel was not fitted, t lies outside the fits' reach, or there is no
+// such part at t.
 bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
-                   CollapsedGhost* collapsed, int part = 0);
+                   CollapsedGhost* collapsed, int part = 0, double openingRadius = HUGE_VAL);
 
 // Every fitted quantity at one entrance point.
 struct GhostPoint {

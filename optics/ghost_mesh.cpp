@@ -63,14 +63,14 @@ Box Intersect(const Box& a, const Box& b) {
   return {std::max(a.x0, b.x0), std::min(a.x1, b.x1), std::max(a.y0, b.y0), std::min(a.y1, b.y1)};
 }
 
-// The fits' domain at t: the union of the two sampled angles around it.
-Box DomainAt(const GhostFitChannel& ch, double t) {
+// The collapsed fits' domain at t: the union of the two sampled angles around it.
+Box DomainAt(const CollapsedGhost& g, double t) {
   int j = 0;
-  while (j + 2 < kFitSlopeSamples && ch.domain[j + 1].t < t) {
+  while (j + 2 < kFitSlopeSamples && g.domain[j + 1].t < t) {
     ++j;
   }
-  const FitDomainSample& a = ch.domain[j];
-  const FitDomainSample& b = ch.domain[j + 1];
+  const FitDomainSample& a = g.domain[j];
+  const FitDomainSample& b = g.domain[j + 1];
   const bool aEmpty = a.xMax <= 0.0, bEmpty = b.xMax <= 0.0;
   if (aEmpty && bEmpty) {
     return {0.0, 0.0, 0.0, 0.0};
@@ -270,7 +270,7 @@ Box Widen(const Box& lit, const Box& box, int n) {
 // stopped-down bundle is a small part of the domain); when that scan finds
 // nothing, the whole domain is scanned finely.
 Box FindBox(Frame* f, const GhostFitChannel& ch, double* extent, Stretch* stretch) {
-  const Box domain = DomainAt(ch, f->input.tanTheta);
+  const Box domain = DomainAt(f->g, f->input.tanTheta);
   if (domain.Empty()) {
     return domain;
   }
@@ -305,8 +305,8 @@ Box FindBox(Frame* f, const GhostFitChannel& ch, double* extent, Stretch* stretc
 
 // The box of a split ghost's band (see BuildGhostMesh): the passing points
 // of a fine scan of the whole domain, one scan step wider.
-Box BandBox(Frame* f, const GhostFitChannel& ch, double* extent, Stretch* stretch) {
-  const Box domain = DomainAt(ch, f->input.tanTheta);
+Box BandBox(Frame* f, double* extent, Stretch* stretch) {
+  const Box domain = DomainAt(f->g, f->input.tanTheta);
   if (domain.Empty()) {
     return domain;
   }
@@ -575,7 +575,8 @@ void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
   MakeEmpty(mesh);
   Frame f = MakeFrame(input, 0);
   const double t = input.tanTheta;
-  if (!CollapseGhost(system, ghost, channel, t, &f.g, part) || f.g.crossingCount == 0) {
+  if (!CollapseGhost(system, ghost, channel, t, &f.g, part, f.openingRadius) ||
+      f.g.crossingCount == 0) {
     return;
   }
   const GhostFitChannel& ch = system.ghosts[ghost].channels[channel];
@@ -585,7 +586,7 @@ void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
   // crossings' narrowed boxes can miss in places: its box comes from a fine
   // scan of the whole domain, and its grid is as fine as a grid goes.
   const bool band = part == 1;
-  const Box box = band ? BandBox(&f, ch, &extent, &stretch) : FindBox(&f, ch, &extent, &stretch);
+  const Box box = band ? BandBox(&f, &extent, &stretch) : FindBox(&f, ch, &extent, &stretch);
   if (box.Empty()) {
     return;
   }
@@ -694,13 +695,15 @@ void ComputeGhostFigures(const GhostFitSystem& system, int ghost, int channel,
   figures->empty = true;
   // Every part's passing points, part 0 last so that *scratch ends as its mesh.
   Samples().count = 0;
-  for (int part = GhostPartCount(system, ghost, channel, input.tanTheta) - 1; part >= 0; --part) {
+  const double opening = OpeningExtent(input.iris);
+  for (int part = GhostPartCount(system, ghost, channel, input.tanTheta, opening) - 1; part >= 0;
+       --part) {
     BuildGhostMesh(system, ghost, channel, input, scratch, part);
     if (scratch->empty) {
       continue;
     }
     Frame f = MakeFrame(input, scratch->limitingCrossing);
-    CollapseGhost(system, ghost, channel, input.tanTheta, &f.g, part);
+    CollapseGhost(system, ghost, channel, input.tanTheta, &f.g, part, opening);
     SamplePassing(f, *scratch);
   }
   const FigureSamples& samples = Samples();

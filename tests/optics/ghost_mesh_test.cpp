@@ -395,14 +395,57 @@ TEST(GhostMesh, PrintedFiguresMatchTheTrace) {
     ASSERT_GT(sum, 0.0);
     EXPECT_NEAR(figures.centreX * pxPerMm, sx / sum * pxPerMm, 1.0);
     EXPECT_NEAR(figures.centreY * pxPerMm, sy / sum * pxPerMm, 1.0);
-    EXPECT_NEAR(figures.extent[0] * pxPerMm, x0 * pxPerMm, 2.0);
-    EXPECT_NEAR(figures.extent[1] * pxPerMm, x1 * pxPerMm, 2.0);
-    EXPECT_NEAR(figures.extent[2] * pxPerMm, y0 * pxPerMm, 2.0);
-    EXPECT_NEAR(figures.extent[3] * pxPerMm, y1 * pxPerMm, 2.0);
+    // The figures sample the mesh's box at about 160 points a side: an
+    // extent is found to about one such step, a 160th of the ghost's size.
+    const double step = std::max(x1 - x0, y1 - y0) * pxPerMm / 160.0;
+    EXPECT_NEAR(figures.extent[0] * pxPerMm, x0 * pxPerMm, 2.0 + step);
+    EXPECT_NEAR(figures.extent[1] * pxPerMm, x1 * pxPerMm, 2.0 + step);
+    EXPECT_NEAR(figures.extent[2] * pxPerMm, y0 * pxPerMm, 2.0 + step);
+    EXPECT_NEAR(figures.extent[3] * pxPerMm, y1 * pxPerMm, 2.0 + step);
     EXPECT_GE(figures.peak, 1.0);
     ++compared;
   }
   EXPECT_GE(compared, 3);
+}
+
+// Stopped down to the inner reach a ghost is drawn from its inner fits, a
+// hair wider open from the full ones: across that step every ghost keeps its
+// flux (to the flux goal's 10 %), its place (to 1 px at the demo's scale) and
+// its extent (to 1 px and a 1 % of its size, the printed figures sampling
+// its entrance box at about 160 points a side), so that closing the iris
+// past it moves nothing on screen.
+TEST(GhostMesh, StoppingDownOntoTheInnerFitsMovesNoGhost) {
+  const Fitted& f = DoubleGauss();
+  static GhostMesh scratch;
+  const double pxPerMm = PixelsPerMm(f.system);
+  // A round opening's radius is the full stop's times N_full / N.
+  const double reachFNumber =
+      f.system.fullFNumber * f.system.fullStopRadius / f.system.innerReach;
+  int compared = 0;
+  for (const double degrees : {0.0, 10.0}) {
+    const GhostFrameInput inner = Input(f, reachFNumber * 1.001, degrees);
+    const GhostFrameInput full = Input(f, reachFNumber * 0.999, degrees);
+    const double brightest = BrightestFlux(f, full);
+    for (int g = 0; g < f.system.count; ++g) {
+      const GhostFitChannel& ch = f.system.ghosts[g].channels[kGreen];
+      GhostFigures a, b;
+      ComputeGhostFigures(f.system, g, kGreen, full, &scratch, &a);
+      ComputeGhostFigures(f.system, g, kGreen, inner, &scratch, &b);
+      if (!ch.hasInner || ch.restricted || a.empty || a.flux < 0.01 * brightest) continue;
+      SCOPED_TRACE(::testing::Message() << "ghost " << f.system.ghosts[g].second << "-"
+                                        << f.system.ghosts[g].first << " at " << degrees);
+      ASSERT_FALSE(b.empty);
+      EXPECT_NEAR(b.flux / a.flux, 1.0, 0.1);
+      EXPECT_NEAR(b.centreX * pxPerMm, a.centreX * pxPerMm, 1.0);
+      EXPECT_NEAR(b.centreY * pxPerMm, a.centreY * pxPerMm, 1.0);
+      const double size = std::max(a.extent[1] - a.extent[0], a.extent[3] - a.extent[2]) * pxPerMm;
+      for (int e = 0; e < 4; ++e) {
+        EXPECT_NEAR(b.extent[e] * pxPerMm, a.extent[e] * pxPerMm, 1.0 + 0.01 * size) << "extent " << e;
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 40);
 }
 
 // Past 35 degrees a ghost fades out; past the fits' 36 it is gone.

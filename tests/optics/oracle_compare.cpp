@@ -237,7 +237,7 @@ std::vector<GhostVersus> CompareGhosts(const Lens& lens, const GhostFitSystem& s
     std::vector<const GhostMesh*> parts;
     VertexMisses misses;
     const bool halfTurnAlike = c.halfTurnAlike && lens.blades % 2 == 0;
-    for (int part = 0; part < GhostPartCount(system, g, c.channel, input.tanTheta); ++part) {
+    for (int part = 0; part < GhostPartCount(system, g, c.channel, input.tanTheta, OpeningExtent(input.iris)); ++part) {
       BuildGhostMesh(system, g, c.channel, input, meshes[part].get(), part);
       if (meshes[part]->empty) continue;
       parts.push_back(meshes[part].get());
