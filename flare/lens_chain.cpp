@@ -134,11 +134,13 @@ bool UseLens(const Lens& lens) {
     return false;
   }
   GhostFitSystem* fits = SpareLensFits();
-  UseBuiltLens(lens, built, BuildGhostFits(lens, fits) ? fits : nullptr);
+  const GhostFitSystem* made = BuildGhostFits(lens, fits) ? fits : nullptr;
+  UseBuiltLens(lens, built, made, LensOwnGain(lens, made));
   return true;
 }
 
-void UseBuiltLens(const Lens& lens, const GhostSystem& built, const GhostFitSystem* fits) {
+void UseBuiltLens(const Lens& lens, const GhostSystem& built, const GhostFitSystem* fits,
+                  double ownGain) {
   const double fullAperture = FullApertureFNumber(lens);
   g_Lens.inUse = true;
   g_Lens.lens = lens;
@@ -147,7 +149,7 @@ void UseBuiltLens(const Lens& lens, const GhostSystem& built, const GhostFitSyst
   g_Lens.fullAperture = fullAperture;
   g_Lens.widestStop = NearestStop(fullAperture);
   g_Lens.drawn = 0;
-  g_Lens.baseGain = LensOwnGain(lens, g_Lens.fits);
+  g_Lens.baseGain = ownGain;
   g_Lens.efl = FocusOf(lens, kDLineNm).efl;
   if (g_WantedFNumber > 0.0) {
     SetLensFNumber(g_WantedFNumber);

@@ -30,11 +30,12 @@ constexpr float kLensLightDistance = 50.0f;
 bool UseLens(const Lens& lens);
 // The steps of UseLens: `lens`'s ghosts into *built (false when they cannot
 // be built: it does not focus); the fit storage not in use, where the next
-// lens's fits go (BuildGhostFits); and `lens` put in use with its ghosts and
-// their fits (null: not fitted).
+// lens's fits go (BuildGhostFits); and `lens` put in use with its ghosts,
+// their fits (null: not fitted) and its own gain (LensOwnGain of those fits).
 bool BuildLensGhosts(const Lens& lens, GhostSystem* built);
 GhostFitSystem* SpareLensFits();
-void UseBuiltLens(const Lens& lens, const GhostSystem& built, const GhostFitSystem* fits);
+void UseBuiltLens(const Lens& lens, const GhostSystem& built, const GhostFitSystem* fits,
+                  double ownGain);
 // No lens is in use any more (g_FlareChain stays as it is).
 void StopUsingLens();
 // No lens in use and the stop at its start: the start state.

@@ -22,8 +22,12 @@ double StarGain(ExposureMode mode, double fnumber, double fullAperture) {
 }
 
 double LensOwnGain(const Lens& lens, const GhostFitSystem* fits) {
-  const double automatic =
-      fits != nullptr ? AutoGhostGain(*fits, {lens.blades, lens.roundness, lens.rotation}) : 0.0;
+  return LensOwnGainWith(
+      lens, fits != nullptr ? AutoGhostGain(*fits, {lens.blades, lens.roundness, lens.rotation})
+                            : 0.0);
+}
+
+double LensOwnGainWith(const Lens& lens, double automatic) {
   return lens.exposure * (automatic > 0.0 ? automatic : 1.0);
 }
 

@@ -31,6 +31,8 @@ double StarGain(ExposureMode mode, double fnumber, double fullAperture);
 // gain that needs no guessing from its fits (AutoGhostGain); the factor alone
 // without fits, or where no green ghost gets light at 10 degrees.
 double LensOwnGain(const Lens& lens, const GhostFitSystem* fits);
+// The same with the gain that needs no guessing given (0: none).
+double LensOwnGainWith(const Lens& lens, double automatic);
 
 // The same for the lens in use (lens_chain.h); 1 without a lens.
 double LensGhostGain();

@@ -1,14 +1,22 @@
 #include "flare/lens_refit.h"
 
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <thread>
 
 #include "flare/lens_chain.h"
+#include "flare/lens_exposure.h"
+#include "optics/auto_exposure.h"
 #include "optics/ghost_fit.h"
 #include "optics/ghosts.h"
 
 namespace {
+
+// The gain that needs no guessing builds a mesh of each ghost with the
+// frames' own scratch, so it is worked out on the frames' thread once the
+// fits are made, this many ghosts a frame (a few milliseconds each).
+constexpr int kGainGhostsAFrame = 2;
 
 // The refit under way. The frames' thread writes it before the fitting thread
 // starts and reads it after `done`; the fitting thread writes only *into and
@@ -21,6 +29,8 @@ struct Refit {
   GhostFitSystem* into = nullptr;
   bool fitted = false;
   std::atomic<bool> done{false};
+  int gainGhost = 0;       // the next ghost whose mean the gain takes
+  double brightest = 0.0;  // the largest ghost mean so far
   std::thread thread;
 
   // At the program's end a refit under way is waited for, not cut off.
@@ -53,6 +63,8 @@ bool BeginLensRefit(const Lens& lens) {
   refit.lens = lens;
   refit.into = SpareLensFits();
   refit.fitted = false;
+  refit.gainGhost = 0;
+  refit.brightest = 0.0;
   refit.done.store(false, std::memory_order_relaxed);
   refit.begun = true;
   try {
@@ -73,8 +85,19 @@ bool FinishLensRefit() {
   if (refit.thread.joinable()) {
     refit.thread.join();
   }
+  const ApertureShape shape = {refit.lens.blades, refit.lens.roundness, refit.lens.rotation};
+  const int ghosts = refit.fitted ? refit.into->count : 0;
+  for (int k = 0; k < kGainGhostsAFrame && refit.gainGhost < ghosts; ++k, ++refit.gainGhost) {
+    refit.brightest =
+        std::max(refit.brightest, GhostGainMean(*refit.into, shape, refit.gainGhost));
+  }
+  if (refit.gainGhost < ghosts) {
+    return false;
+  }
   refit.begun = false;
-  UseBuiltLens(refit.lens, refit.built, refit.fitted ? refit.into : nullptr);
+  const double automatic = refit.fitted ? GainOfBrightestMean(refit.brightest) : 0.0;
+  UseBuiltLens(refit.lens, refit.built, refit.fitted ? refit.into : nullptr,
+               LensOwnGainWith(refit.lens, automatic));
   return true;
 }
 

@@ -14,9 +14,11 @@ bool BeginLensRefit(const Lens& lens);
 // Whether a refit is under way: begun, neither finished nor dropped.
 bool LensRefitting();
 
-// Without waiting: once the refit's fits are made, puts its lens in use as
-// UseLens does, its fits included, and returns true; false while they are
-// being made, or with no refit under way. Once a frame, on the frames' thread.
+// Without waiting: once the refit's fits are made and its gain worked out
+// (LensOwnGain, a few ghosts a call, since it draws on the frames' scratch),
+// puts its lens in use as UseLens does, its fits and gain included, and
+// returns true; false until then, or with no refit under way. Once a frame,
+// on the frames' thread.
 bool FinishLensRefit();
 
 // Waits for a refit under way to end and drops it (nothing is put in use).

@@ -24,3 +24,9 @@ constexpr double kAutoExposureFocalPixels = 724.2640687119285;
 // light there. Builds every ghost's green mesh once (no allocation; a few
 // milliseconds).
 double AutoGhostGain(const GhostFitSystem& fits, const ApertureShape& shape);
+
+// AutoGhostGain a ghost at a time (to spread it over frames): one ghost's
+// green mean irradiance there (0 where it gets no light), and the gain from
+// the largest of them.
+double GhostGainMean(const GhostFitSystem& fits, const ApertureShape& shape, int ghost);
+double GainOfBrightestMean(double brightest);

@@ -58,8 +58,9 @@ Amplitudes InterfaceAmplitudes(double na, double ca, double nb, double cb) {
 // phase delta: r = (r1 + r2 e^(-i delta)) / (1 + r1 r2 e^(-i delta)) (the Airy
 // sum of the multiply reflected waves), so
 //   |r|^2 = (r1^2 + r2^2 + 2 r1 r2 cos delta) / (1 + r1^2 r2^2 + 2 r1 r2 cos delta).
-double FilmReflectance(double r1, double r2, double delta) {
-  const double cross = 2.0 * r1 * r2 * std::cos(delta);
+// Takes cos delta, which the s and p waves share.
+double FilmReflectance(double r1, double r2, double cosDelta) {
+  const double cross = 2.0 * r1 * r2 * cosDelta;
   return (r1 * r1 + r2 * r2 + cross) / (1.0 + r1 * r1 * r2 * r2 + cross);
 }
 
@@ -102,7 +103,7 @@ double SurfaceReflectanceAt(double n1, double n2, const LensCoating& coating,
   const Amplitudes first = InterfaceAmplitudes(n1, c1, nc, cc);
   const Amplitudes second = InterfaceAmplitudes(nc, cc, n2, c2);
   const double thickness = coating.wavelength / (4.0 * nc);
-  const double delta = 4.0 * kPi * nc * thickness * cc / wavelengthNm;
-  return 0.5 * (FilmReflectance(first.s, second.s, delta) +
-                FilmReflectance(first.p, second.p, delta));
+  const double cosDelta = std::cos(4.0 * kPi * nc * thickness * cc / wavelengthNm);
+  return 0.5 * (FilmReflectance(first.s, second.s, cosDelta) +
+                FilmReflectance(first.p, second.p, cosDelta));
 }

@@ -23,7 +23,8 @@ axis, up and to the left, at f/2 (the top row) and at f/8.
 ghost-trace: one ghost of the double-Gauss at f/2, the light 10 degrees left
 of and 3 above the line of sight: a crop of the program's frame beside the
 exact trace's histogram of that ghost's rays over the same pixels, at the
-same gain (tests/optics/ghost_histogram).
+same gain (tests/optics/ghost_histogram), and that of the ghost whose
+caustic lies on its rim.
 starbursts: the star at the light for apertures of 5, 6 and 8 blades: the
 double-Gauss's file with that many blades at f/16, its ghosts' exposure a
 millionth so that they leave the star alone, the light up and to the left,
@@ -67,6 +68,8 @@ ANGLE_AZIMUTH = 40.0  # degrees: the light's direction from the view's centre, a
 # The ghost of faces 6 and 2 (counted from 0, the stop counted), the
 # double-Gauss's brightest wide open, and the square cropped around it.
 TRACE_GHOST = ("6", "2")
+# The ghost whose caustic lies on that one's rim in the crop, traced beside it.
+TRACE_NEIGHBOUR = ("8", "4")
 TRACE_FNUMBER = "2"
 TRACE_CROP = 160
 TRACE_TILE = "320x320"
@@ -209,18 +212,22 @@ def lens_angles(build, directory, output):
 def ghost_trace(build, directory, output):
     path = os.path.join(ROOT, "lenses", STOPS_LENS + ".toml")
     (_, (x, y)), = lens_views(build, directory, [(path, TRACE_FNUMBER)])
-    traced = os.path.join(directory, "trace.ppm")
     tool = os.path.join(build, "tests", "optics", "ghost_histogram")
-    printed = subprocess.run([tool, path, traced, TRACE_GHOST[0], TRACE_GHOST[1], TRACE_FNUMBER,
-                              "%.1f" % x, "%.1f" % y], cwd=ROOT, check=True, timeout=300,
-                             stdout=subprocess.PIPE).stdout.decode().split()
-    cx, cy = float(printed[1]), float(printed[2])
+    centres, traced = [], []
+    for ghost in (TRACE_GHOST, TRACE_NEIGHBOUR):
+        traced.append(os.path.join(directory, "trace-%s-%s.ppm" % ghost))
+        printed = subprocess.run([tool, path, traced[-1], ghost[0], ghost[1], TRACE_FNUMBER,
+                                  "%.1f" % x, "%.1f" % y], cwd=ROOT, check=True, timeout=300,
+                                 stdout=subprocess.PIPE).stdout.decode().split()
+        centres.append((float(printed[1]), float(printed[2])))
+    cx, cy = centres[0]
     crop = "[%dx%d+%d+%d]" % (TRACE_CROP, TRACE_CROP, cx - TRACE_CROP / 2, cy - TRACE_CROP / 2)
     degrees = math.degrees(math.atan(math.hypot(x - 400, y - 300) / (300 / math.tan(math.radians(22.5)))))
     tiles = [("program, f/%s, %.0f\u00b0" % (TRACE_FNUMBER, degrees),
               os.path.join(directory, "0.bmp") + crop),
-             ("exact trace, faces %s and %s" % TRACE_GHOST, traced + crop)]
-    montage(tiles, 2, 1, TRACE_TILE, 16, output, PALETTE)
+             ("exact trace, faces %s and %s" % TRACE_GHOST, traced[0] + crop),
+             ("exact trace, faces %s and %s" % TRACE_NEIGHBOUR, traced[1] + crop)]
+    montage(tiles, 3, 1, TRACE_TILE, 16, output, PALETTE)
     return "ghost %s-%s at its centre (%.0f, %.0f)" % (TRACE_GHOST[0], TRACE_GHOST[1], cx, cy)
 
 

@@ -4,7 +4,8 @@ shows the other's ghosts; a broken file changes nothing and the overlay says
 LENS FILE, for a lens table (.dat) as for TOML; keys [ and ] stop the lens down and open it up, the ghosts shrink
 and grow back, and the overlay's LENS line reads back the f-number; on a
 French keyboard, which has [ and ] on AltGr only, the keys where a US keyboard
-has them do the same."""
+has them do the same. A saved lens is fitted while the frames go on: they say
+so on the LENS FILE line, the lens in use drawn until the new one is fitted."""
 
 import os
 import re
@@ -114,6 +115,29 @@ class LensTest(unittest.TestCase):
                                    "a broken file changed the flare")
                 s.wait_until(lambda: line in s.stderr(), "the message on standard error")
                 self.assertEqual(s.stderr().count(line), 1)
+                self.assertEqual(s.quit(), 0)
+
+    def test_a_saved_lens_is_fitted_while_the_frames_go_on_with_the_lens_in_use(self):
+        with tempfile.TemporaryDirectory(prefix="glarescope-lens-") as folder:
+            path = os.path.join(folder, "my-lens.toml")
+            save_as_an_editor_does(path, preset("double-gauss-50"))
+            with GlarescopeSession(args=["--lens", path, "--windowed"], answer=None) as s:
+                s.press("1")
+                s.watch(lambda shot: read_overlay_row(shot, LENS_ROW).startswith(
+                    "LENS Double-Gauss 50 mm f/2"), "the LENS line to name the double-Gauss")
+                # The wide angle, the preset slowest to fit: frames drawn meanwhile
+                # say so, with the double-Gauss still in use.
+                save_as_an_editor_does(path, preset_at_exposure("nakamura-wide-22", 1.0))
+                shot = s.watch(lambda shot: read_overlay_row(shot, PROBLEM_ROW).startswith(
+                    "LENS FILE my-lens.toml: fitting"), "a frame drawn while the lens fits")
+                self.assertTrue(read_overlay_row(shot, LENS_ROW).startswith(
+                    "LENS Double-Gauss 50 mm f/2"), read_overlay_row(shot, LENS_ROW))
+                s.wait_until(lambda: s.stderr().count("loaded %s" % path) == 2,
+                             "the fitted lens in use")
+                s.watch(lambda shot: re.search(r"GHOSTS \d+ OF 66$",
+                                               read_overlay_row(shot, LENS_ROW)),
+                        "the LENS line to count the wide angle's 66 ghosts")
+                self.assertIn("%s: fitting its ghosts" % path, s.stderr())
                 self.assertEqual(s.quit(), 0)
 
     def test_a_lens_table_is_watched_like_a_lens_file(self):

@@ -1,8 +1,9 @@
 // A lens fitted behind the frames: until its fits are made the lens in use
 // stays in use with its fits untouched (byte for byte, while the fitting
-// threads write the other storage), then the new lens is in use with the fits
-// it would have had fitted at once; a lens put in use meanwhile drops the
-// refit; a saved lens file is said to be fitting, then loaded.
+// threads write the other storage), then the new lens is in use with the
+// fits and gain it would have had fitted at once; a lens put in use
+// meanwhile drops the refit; a saved lens file is said to be fitting, then
+// loaded.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "flare/lens_chain.h"
+#include "flare/lens_exposure.h"
 #include "flare/lens_refit.h"
 #include "flare/lens_watch.h"
 #include "optics/ghost_fit.h"
@@ -110,6 +112,7 @@ TEST_F(LensRefit, TheLensInUseStaysUntouchedUntilTheNewFitsLandAsTheyWouldBeFitt
   EXPECT_NE(LensGhostFits(), old);
   ASSERT_TRUE(BuildGhostFits(cooke, &Snapshot()));
   ExpectSameFits(*LensGhostFits(), Snapshot());
+  EXPECT_EQ(LensBaseGain(), LensOwnGain(cooke, &Snapshot()));  // worked out a few ghosts a poll
   EXPECT_FALSE(FinishLensRefit()) << "landed twice";
   std::printf("polls while fitting: %d\n", polls);
 }

@@ -1,6 +1,6 @@
 // The ghosts' fits made on several threads are those one thread makes, bit
-// for bit: every channel's pieces, rims, domain and figures, and the split
-// parts in the order one thread numbers them.
+// for bit: every channel's pieces, rims, domain, inner fits and figures, and
+// the split parts in the order one thread numbers them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,6 +52,11 @@ std::string ChannelDifference(const GhostFitChannel& a, const GhostFitChannel& b
     if (!SamePiece(a.pieces[p], b.pieces[p])) return "piece " + std::to_string(p);
   }
   if (!SameBits(a.domain, b.domain)) return "domain";
+  if (a.hasInner != b.hasInner) return "inner fits";
+  if (a.hasInner && (!SameBits(a.innerScale, b.innerScale) || !SamePiece(a.inner, b.inner) ||
+                     !SameBits(a.innerDomain, b.innerDomain))) {
+    return "inner fits";
+  }
   const FitAccuracy &x = a.accuracy, &y = b.accuracy;
   if (!SameBits(x.landingMedianPx, y.landingMedianPx) || !SameBits(x.landingP99Px, y.landingP99Px) ||
       !SameBits(x.stopP99Share, y.stopP99Share) || x.rays != y.rays) {
