@@ -49,6 +49,7 @@ void VertexEntrance(const GhostMesh& mesh, int i, int j, double* x, double* y) {
 // and its opposite pick the same, and `halfTurnAlike` lets either count.
 struct VertexMisses {
   std::vector<double> landing, stop;  // px, share of the full stop
+  std::vector<double> landingOutside;  // px, at the vertices whose clipped ray is lost
 };
 
 void CompareVertices(const GhostMesh& mesh, const TraceSetup& setup, Path path, double theta,
@@ -67,7 +68,8 @@ void CompareVertices(const GhostMesh& mesh, const TraceSetup& setup, Path path, 
       double x = 0.0, y = 0.0;
       VertexEntrance(mesh, i, j, &x, &y);
       TracedRay ray = TraceRay(setup, path, x, y, theta);
-      if (ray.fate != Fate::Kept) {
+      const bool inside = ray.fate == Fate::Kept;
+      if (!inside) {
         ray = TraceRay(free, path, x, y, theta);
         if (ray.fate != Fate::Kept) {
           ++out->unlanded;
@@ -77,6 +79,7 @@ void CompareVertices(const GhostMesh& mesh, const TraceSetup& setup, Path path, 
       }
       ++out->compared;
       landing.push_back(std::hypot(v.x - ray.landing.x, v.y - ray.landing.y) * pixelsPerMm);
+      if (!inside) misses->landingOutside.push_back(landing.back());
       const int k = mesh.limitingCrossing;
       if (k >= 0 && k < ray.stopCount) {
         const double sx = c * ray.stopX[k] - s * ray.stopY[k], sy = s * ray.stopX[k] + c * ray.stopY[k];
@@ -247,6 +250,7 @@ std::vector<GhostVersus> CompareGhosts(const Lens& lens, const GhostFitSystem& s
     }
     v.landingP99Px = Percentile(misses.landing, 0.99);
     v.landingMaxPx = Percentile(misses.landing, 1.0);
+    v.landingOutsideP99Px = Percentile(misses.landingOutside, 0.99);
     v.stopP99Share = Percentile(misses.stop, 0.99);
     GhostFigures shown{};
     ComputeGhostFigures(system, g, c.channel, input, scratch.get(), &shown);
@@ -278,10 +282,10 @@ std::string Describe(const GhostVersus& g) {
   char line[480];
   std::snprintf(line, sizeof line,
                 "ghost %d-%d ch %d%s%s%s: flux %.3g traced / %.3g mesh (%.3g dump); landing p99 %.2f max %.2f px "
-                "over %d (%d outside, %d unlanded); stop p99 %.2f %%; IoU %.3f (areas %.0f traced, %.0f mesh px2); peak %.2f / %.2f, %d bins apart; "
+                "over %d (%d outside: p99 %.2f px; %d unlanded); stop p99 %.2f %%; IoU %.3f (areas %.0f traced, %.0f mesh px2); peak %.2f / %.2f, %d bins apart; "
                 "centre %.2f px; height / width %.2f traced, %.2f mesh; %.1f px across",
                 g.back, g.front, g.channel, g.exempt ? " (exempt)" : "", g.restricted ? " (restricted)" : "", g.split ? " (split)" : "", g.tracedFlux, g.programFlux,
-                g.figuresFlux, g.landingP99Px, g.landingMaxPx, g.compared, g.outside, g.unlanded,
+                g.figuresFlux, g.landingP99Px, g.landingMaxPx, g.compared, g.outside, g.landingOutsideP99Px, g.unlanded,
                 100.0 * g.stopP99Share, g.iou, g.tracedAreaPx, g.programAreaPx, g.tracedPeak, g.programPeak, g.peakBinsApart, g.centreErrorPx, g.tracedAspect, g.programAspect, g.sizePx);
   return line;
 }

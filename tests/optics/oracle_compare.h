@@ -41,6 +41,8 @@ struct GhostVersus {
   int outside;            // of those, rays the trace loses to a rim or the iris
   int unlanded;           // vertices of weight > 0 whose ray does not land even unclipped
   double landingP99Px, landingMaxPx;
+  double landingOutsideP99Px;  // over the vertices whose ray a rim or the iris loses (outside):
+                               // edge vertices, where the fits extrapolate past their passing rays
   double stopP99Share;    // of the full stop's radius
   double iou;             // supports on a common raster (weight >= 0.5 for the mesh)
   double tracedAreaPx, programAreaPx;  // the two supports' areas on the demo's view, px^2
