@@ -13,6 +13,9 @@
 // |x|, |y|, t <= 1 on the domain), by Cholesky's factorisation with a small
 // ridge (Golub and Van Loan 5.3): the scaled monomials up to degree 7 are far
 // from dependent over a domain of rays, and every fit is checked on its rays.
+// A channel's inner fits (for a small opening) are made the same way from
+// rays traced afresh over the part of that box whose rays cross the stop near
+// its centre (FitInner).
 #include "optics/ghost_fit.h"
 
 #include <algorithm>
