@@ -1312,6 +1312,7 @@ void FitLight(const Lens& lens, double imageDistance, int channel, double* c) {
 // write only their channel. The split parts, which a single thread numbers in
 // the order it fits them, are gathered afterwards in the ghosts' order, so
 // that the fits do not depend on how many threads made them or which took what.
+// Channels that trace the same rays (SameRays) are fitted once.
 
 // A fit's split pools, one a slot, and the slot that fitted each channel.
 struct ChannelSlots {
@@ -1323,9 +1324,27 @@ struct FitWork {
   const Lens* lens;
   GhostFitSystem* system;
   ChannelSlots* slots;
-  int channels;           // ghosts times kLensChannels
-  std::atomic<int> next;  // the next channel to take
+  int channels;                 // ghosts times kLensChannels
+  int fittedAs[kLensChannels];  // the channel whose fits each channel's are (SameRays)
+  std::atomic<int> next;        // the next channel to take
 };
+
+// Whether channel `c`'s rays are channel `other`'s: a channel enters its
+// fits only through its wavelength, in the glasses' indices and in a thin
+// film's phase; with every index the same at both wavelengths (a lens table
+// gives no dispersion) and no film, both trace the same rays and fit the same.
+bool SameRays(const Lens& lens, int c, int other) {
+  if (lens.coating.kind != CoatingKind::None) {
+    return false;
+  }
+  for (int s = 0; s < lens.count; ++s) {
+    if (IndexAfterSurface(lens, s, kChannelWavelengthNm[c]) !=
+        IndexAfterSurface(lens, s, kChannelWavelengthNm[other])) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // One thread's share: channels taken in increasing order until none is left,
 // each fitted with slot `slot`'s scratch and split pool.
@@ -1336,8 +1355,24 @@ void FitChannels(FitWork* work, int slot) {
   for (int item = work->next.fetch_add(1); item < work->channels; item = work->next.fetch_add(1)) {
     GhostFit& ghost = work->system->ghosts[item / kLensChannels];
     const int c = item % kLensChannels;
-    FitChannel(*work->lens, *work->system, ghost.first, ghost.second, c, &ghost.channels[c], &pool);
-    work->slots->slot[item] = slot;
+    if (work->fittedAs[c] == c) {
+      FitChannel(*work->lens, *work->system, ghost.first, ghost.second, c, &ghost.channels[c],
+                 &pool);
+      work->slots->slot[item] = slot;
+    }
+  }
+}
+
+// The channels fitted as another one (SameRays) take its fits, split parts
+// included (GatherSplits then numbers them as their own).
+void CopySameChannels(const FitWork& work, ChannelSlots* slots, GhostFitSystem* system) {
+  for (int item = 0; item < work.channels; ++item) {
+    const int c = item % kLensChannels, as = work.fittedAs[c];
+    if (as != c) {
+      GhostFit& ghost = system->ghosts[item / kLensChannels];
+      ghost.channels[c] = ghost.channels[as];
+      slots->slot[item] = slots->slot[item - c + as];
+    }
   }
 }
 
@@ -1372,7 +1407,13 @@ void FitAllChannels(const Lens& lens, GhostFitSystem* system, int threads) {
   const int machine = static_cast<int>(std::thread::hardware_concurrency());
   const int wanted = std::clamp(threads > 0 ? threads : machine, 1, kMaxFitThreads);
   static ChannelSlots slots;  // large: kept off the stack
-  FitWork work{&lens, system, &slots, system->count * kLensChannels, {0}};
+  FitWork work{&lens, system, &slots, system->count * kLensChannels, {}, {0}};
+  for (int c = 0; c < kLensChannels; ++c) {
+    work.fittedAs[c] = c;
+    for (int other = c - 1; other >= 0; --other) {
+      work.fittedAs[c] = SameRays(lens, c, other) ? work.fittedAs[other] : work.fittedAs[c];
+    }
+  }
   std::thread helpers[kMaxFitThreads];
   int started = 0;
   for (int slot = 1; slot < wanted; ++slot) {
@@ -1387,6 +1428,7 @@ void FitAllChannels(const Lens& lens, GhostFitSystem* system, int threads) {
   for (int k = 0; k < started; ++k) {
     helpers[k].join();
   }
+  CopySameChannels(work, &slots, system);
   GatherSplits(slots, work.channels, system);
 }
 

@@ -130,6 +130,7 @@ class LensTest(unittest.TestCase):
                 save_as_an_editor_does(path, preset_at_exposure("nakamura-wide-22", 1.0))
                 shot = s.watch(lambda shot: read_overlay_row(shot, PROBLEM_ROW).startswith(
                     "LENS FILE my-lens.toml: fitting"), "a frame drawn while the lens fits")
+                shot.save_png(shot_path("glarescope-lens-fitting.png"))
                 self.assertTrue(read_overlay_row(shot, LENS_ROW).startswith(
                     "LENS Double-Gauss 50 mm f/2"), read_overlay_row(shot, LENS_ROW))
                 s.wait_until(lambda: s.stderr().count("loaded %s" % path) == 2,

@@ -1,6 +1,7 @@
 // The ghosts' fits made on several threads are those one thread makes, bit
 // for bit: every channel's pieces, rims, domain, inner fits and figures, and
-// the split parts in the order one thread numbers them.
+// the split parts in the order one thread numbers them. The channels of a
+// lens without dispersion or film are fitted once; with either, each its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "optics/ghost_fit.h"
+#include "optics/lens_file.h"
 #include "tests/optics/optics_presets.h"
 
 namespace {
@@ -58,7 +60,8 @@ std::string ChannelDifference(const GhostFitChannel& a, const GhostFitChannel& b
     return "inner fits";
   }
   const FitAccuracy &x = a.accuracy, &y = b.accuracy;
-  if (!SameBits(x.landingMedianPx, y.landingMedianPx) || !SameBits(x.landingP99Px, y.landingP99Px) ||
+  if (!SameBits(x.landingMedianPx, y.landingMedianPx) ||
+      !SameBits(x.landingP99Px, y.landingP99Px) ||
       !SameBits(x.stopP99Share, y.stopP99Share) || x.rays != y.rays) {
     return "accuracy";
   }
@@ -101,6 +104,47 @@ TEST(GhostFitThreads, ManyThreadsFitWhatOneFits) {
     splitParts += fits->one.splitCount;
   }
   EXPECT_GT(splitParts, 1);
+}
+
+// The double-Gauss as a lens table: its indices are the d line's in every
+// channel, and without a coating its three channels trace the same rays.
+// Coated, the film's phase tells them apart; the preset's glasses disperse.
+TEST(GhostFitThreads, ChannelsOfTheSameRaysShareTheirFitsAndNoOthers) {
+  const auto lens = std::make_unique<Lens>();
+  char message[256];
+  ASSERT_TRUE(ReadLensFile(GLARESCOPE_SOURCE_DIR "/tests/optics/lens_formats/double-gauss-50.dat",
+                           lens.get(), message, sizeof message))
+      << message;
+  const auto fits = std::make_unique<Fits>();
+  ASSERT_TRUE(BuildGhostFits(*lens, &fits->one));
+  const GhostFitSystem& plain = fits->one;
+  int splitParts = 0;
+  for (int g = 0; g < plain.count; ++g) {
+    const GhostFitChannel* ch = plain.ghosts[g].channels;
+    for (int c = 1; c < kLensChannels; ++c) {
+      GhostFitChannel renumbered = ch[c];  // its split parts are copies of the first's
+      for (int p = 0; p < kMaxFitPieces; ++p) {
+        if (renumbered.outerPiece[p] >= 0) {
+          EXPECT_TRUE(
+              SamePiece(plain.splits[ch[c].outerPiece[p]], plain.splits[ch[0].outerPiece[p]]));
+          EXPECT_NE(ch[c].outerPiece[p], ch[0].outerPiece[p]);
+          renumbered.outerPiece[p] = ch[0].outerPiece[p];
+          ++splitParts;
+        }
+      }
+      EXPECT_EQ(ChannelDifference(renumbered, ch[0]), "") << "ghost " << g << " channel " << c;
+    }
+  }
+  EXPECT_GT(splitParts, 0) << "no split part to see copied";
+  lens->coating.kind = CoatingKind::QuarterWave;
+  ASSERT_TRUE(BuildGhostFits(*lens, &fits->many));
+  const GhostFitChannel* coated = fits->many.ghosts[0].channels;
+  EXPECT_NE(ChannelDifference(coated[0], coated[1]), "");
+  EXPECT_NE(ChannelDifference(coated[1], coated[2]), "");
+  ASSERT_TRUE(BuildGhostFits(PresetLens("cooke-triplet"), &fits->many));
+  const GhostFitChannel* dispersed = fits->many.ghosts[0].channels;
+  EXPECT_NE(ChannelDifference(dispersed[0], dispersed[1]), "");
+  EXPECT_NE(ChannelDifference(dispersed[1], dispersed[2]), "");
 }
 
 }  // namespace
