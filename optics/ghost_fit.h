@@ -101,6 +101,9 @@ struct FitAccuracy {
   double landingMedianPx, landingP99Px;  // at f_px / EFL_green px per mm (724.26 / EFL)
   double stopP99Share;                   // of the full stop's radius
   int rays;
+  double guardP99Px;    // landing p99 (px) over the guard's rays (traced between the fit's own,
+                        // see GhostFitChannel::dropped) at the worst angle of 0..20 degrees, part 0
+  double guardWorstPx;  // the same over every piece and part, before any was dropped
 };
 
 struct GhostFitChannel {
@@ -121,6 +124,8 @@ struct GhostFitChannel {
   double paraxialStop[kMaxFitCrossings][2];  // d(stop y)/dy and d(stop y)/dt near the axis
   ReflectanceTable reflection[2];            // the faces reflecting first and second
   int pieceCount;
+  bool dropped[kMaxFitPieces];    // the piece's fits miss held-out rays (traced between the fit's
+                                  // own) by over 20 px p99 at some angle, however cut back: not drawn
   int outerPiece[kMaxFitPieces];  // -1, or the split part's fits (GhostFitSystem::splits) of
                                   // the rays piece k's restriction cuts away
   GhostFitPiece pieces[kMaxFitPieces];
@@ -211,6 +216,11 @@ double ReflectanceAt(const ReflectanceTable& table, double cos2);
 // fits serve (the opening within system.innerReach), 1: they hold every ray.
 int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double t,
                    double openingRadius = HUGE_VAL);
+
+// Whether ghost `ghost`'s channel is left out at tan theta = t: fitted, but
+// its fits there miss the rays traced between their own wildly (see
+// GhostFitChannel::dropped), so it is not drawn.
+bool GhostLeftOut(const GhostFitSystem& system, int ghost, int channel, double t);
 
 // Collapses part `part` of ghost `ghost`'s channel at tan theta = t
 // (0 <= t <= maxTan) for an opening of largest edge radius `openingRadius`:

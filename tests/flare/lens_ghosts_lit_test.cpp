@@ -6,6 +6,8 @@
 // the traced flux (a ghost whose domain the program cut back is the oracle
 // test's to judge); and no ghost the program lights that bright is one the
 // trace leaves dark. Every preset in lenses/, at its own stop and at f/11.
+// The only ghosts excused are the few the program leaves out because their
+// fits miss held-out rays wildly (kDropped), each listed on every run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,13 +49,35 @@ struct Seen {
   double programFlux;  // 0: no mesh
   bool lit;            // the mesh has a vertex with light to draw
   bool restricted;     // the program cut its domain back (its flux is the oracle test's to judge)
+  bool dropped;        // the program left it out: its fits miss held-out rays wildly at 0..20 degrees
 };
+
+// The ghosts the program leaves out, green, at 0..20 degrees (see
+// GhostFitChannel::dropped): each is printed on every run, and one that is
+// drawn again says so, its row to go. No other ghost may be left out.
+struct Dropped {
+  const char* lens;
+  int back, front;
+};
+constexpr Dropped kDropped[] = {
+    {"nakamura-wide-22", 9, 4},
+    {"nakamura-wide-22", 11, 2},
+    {"sigler-telephoto-250", 5, 0},
+    {"sigler-telephoto-250", 5, 1},
+};
+
+bool KnownDropped(const std::string& lens, int back, int front) {
+  for (const Dropped& d : kDropped) {
+    if (lens == d.lens && back == d.back && front == d.front) return true;
+  }
+  return false;
+}
 
 std::string Describe(const Seen& s, double brightest) {
   char line[200];
-  std::snprintf(line, sizeof line, "ghost %d-%d: traced %.3g (%.2f %% of the brightest, %d rays), mesh %.3g, %s%s",
+  std::snprintf(line, sizeof line, "ghost %d-%d: traced %.3g (%.2f %% of the brightest, %d rays), mesh %.3g, %s%s%s",
                 s.back, s.front, s.tracedFlux, 100.0 * s.tracedFlux / brightest, s.tracedRays,
-                s.programFlux, s.lit ? "lit" : "dark", s.restricted ? ", restricted" : "");
+                s.programFlux, s.lit ? "lit" : "dark", s.restricted ? ", restricted" : "", s.dropped ? ", left out" : "");
   return line;
 }
 
@@ -76,7 +100,7 @@ std::vector<Seen> SeeGhosts(const Lens& lens) {
   std::vector<Seen> seen;
   for (const trace::Path& path : trace::GhostPaths(lens)) {
     const trace::GhostStats traced = trace::StatsOf(trace::TraceGhostGrid(setup, path, kTheta, kTracedSide), pupil);
-    Seen s = {path.back, path.front, traced.flux, traced.rays, 0.0, false, false};
+    Seen s = {path.back, path.front, traced.flux, traced.rays, 0.0, false, false, false};
     const int g = GhostIndex(fits, path.back, path.front);
     EXPECT_GE(g, 0) << "the program has no ghost " << path.back << "-" << path.front;
     // A ghost whose domain is split is drawn in two parts: its flux is theirs.
@@ -86,6 +110,7 @@ std::vector<Seen> SeeGhosts(const Lens& lens) {
       s.lit = s.lit || (!mesh.empty && BrightestGhostVertex(mesh) > 0.0);
     }
     s.restricted = g >= 0 && fits.ghosts[g].channels[kGreen].restricted;
+    s.dropped = g >= 0 && fits.ghosts[g].channels[kGreen].dropped[0];
     seen.push_back(s);
   }
   return seen;
@@ -113,6 +138,13 @@ TEST_P(PresetGhostsAgainstTrace, DrawEveryGhostTheTraceLightsAt10Degrees) {
     int lit = 0;
     for (const Seen& s : seen) {
       SCOPED_TRACE(Describe(s, brightest));
+      const bool known = KnownDropped(GetParam(), s.back, s.front);
+      if (s.dropped || known) {
+        std::printf("%s: %s%s\n", GetParam().c_str(), Describe(s, brightest).c_str(),
+                    s.dropped ? "" : "; drawn again: remove its row of kDropped");
+        EXPECT_TRUE(known) << "left out, and not a known one";
+        continue;
+      }
       if (s.tracedFlux >= kLitShare * brightest) {
         ++lit;
         EXPECT_TRUE(s.lit);
