@@ -118,7 +118,9 @@ struct GhostFitChannel {
   int rimSurface[kMaxFitRims];  // the surface of each fitted rim
   int tirRim;                   // -1, or the rim that is no rim but the edge of a restricted
                                 // domain: (1 - m) / (1 - tirFloor), m the Snell radicand at the
-                                // face nearest total reflection, > 1 where m < tirFloor
+                                // face nearest total reflection, or the landing ray's cos^2 with
+                                // the axis (tirSurface then the surface count), > 1 where
+                                // m < tirFloor
   int tirSurface;
   double tirFloor;
   double paraxialStop[kMaxFitCrossings][2];  // d(stop y)/dy and d(stop y)/dt near the axis
