@@ -37,8 +37,12 @@ const ScenarioName kScenarioNames[] = {
     {"soft", Scenario::Soft},          {"soft-half", Scenario::SoftHalf},
     {"watched", Scenario::Watched},    {"lens", Scenario::Lens},
     {"lens-10", Scenario::Lens10},     {"lens-sprites", Scenario::LensSprites},
-    {"lens-sprites-10", Scenario::LensSprites10},
+    {"lens-sprites-10", Scenario::LensSprites10}, {"lens-moving", Scenario::LensMoving},
 };
+
+// The moving light's frames so far: the camera's turn past kLightTenDegreesPose
+// is kMovingLightStep times this, modulo kMovingLightFrames. -1: the light stands.
+int g_MovingFrame = -1;
 
 constexpr const char* kBenchLens = "lenses/double-gauss-50.toml";
 
@@ -116,7 +120,8 @@ bool OpenBenchWindow() {
 
 void EnterScenario(Scenario scenario) {
   DrawProgramFrame();
-  if (scenario == Scenario::Lens10 || scenario == Scenario::LensSprites10) {
+  if (scenario == Scenario::Lens10 || scenario == Scenario::LensSprites10 ||
+      scenario == Scenario::LensMoving) {
     AimCamera(kLightTenDegreesPose);
   }
   switch (scenario) {
@@ -132,8 +137,10 @@ void EnterScenario(Scenario scenario) {
       break;
     case Scenario::Lens:
     case Scenario::Lens10:
+    case Scenario::LensMoving:
       WatchLensFile(kBenchLens);
       PollLensFile();
+      g_MovingFrame = scenario == Scenario::LensMoving ? 0 : -1;
       break;
     case Scenario::LensSprites:
     case Scenario::LensSprites10:
@@ -146,7 +153,13 @@ void EnterScenario(Scenario scenario) {
   }
 }
 
-void DrawProgramFrame() { DrawFrames(1); }
+void DrawProgramFrame() {
+  if (g_MovingFrame >= 0) {
+    g_MovingFrame = (g_MovingFrame + 1) % kMovingLightFrames;
+    g_Camera.m_Heading = kLightTenDegreesPose.heading + kMovingLightStep * static_cast<float>(g_MovingFrame);
+  }
+  DrawFrames(1);
+}
 
 void DrawEmptyFrame() {
   DispatchPendingEvents();
@@ -154,7 +167,11 @@ void DrawEmptyFrame() {
   PlatformSwapBuffers(g_hDC);
 }
 
-void DrawProgramFrames(int count) { DrawFrames(count); }
+void DrawProgramFrames(int count) {
+  for (int i = 0; i < count; ++i) {
+    DrawProgramFrame();
+  }
+}
 
 void DrawEmptyFrames(int count) {
   for (int i = 0; i < count; ++i) {
@@ -162,10 +179,10 @@ void DrawEmptyFrames(int count) {
   }
 }
 
-void SettleProgram(int count) { DrawFrames(count); }
+void SettleProgram(int count) { DrawProgramFrames(count); }
 
 const char* ProbeFlare() {
-  DrawFrames(1);
+  DrawProgramFrame();
   if (g_FlareOutcome.sight != FlareSight::Outside && g_SoftOcclusion) {
     return SoftFlareState();
   }

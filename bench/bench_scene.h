@@ -16,15 +16,23 @@
 // drawn as meshes, at f/2). Lens10 turns the camera so that the light lies 10
 // degrees off the axis. LensSprites and LensSprites10 are the same two views
 // with the lens's sprite approximation instead: the chain --print-flare prints
-// for it, watched as --flare watches a file.
+// for it, watched as --flare watches a file. LensMoving is Lens10 with the
+// camera turned a little every frame (kMovingLightStep), so that no two
+// frames in a row see the light at the same angle and every frame's meshes
+// are built anew.
 enum class Scenario {
   MazeFlare, Flare, MazeFlareOverlay, Occluded, Outside, Soft, SoftHalf, Watched, Lens, Lens10,
-  LensSprites, LensSprites10
+  LensSprites, LensSprites10, LensMoving
 };
+
+// The moving light's turn a frame, degrees, and the frames after which it
+// comes back to where it began (10 degrees off the axis to 10.63).
+constexpr float kMovingLightStep = 0.01f;
+constexpr int kMovingLightFrames = 64;
 
 // Reads a scenario's command-line name ("maze", "flare", "overlay",
 // "occluded", "outside", "soft", "soft-half", "watched", "lens", "lens-10",
-// "lens-sprites", "lens-sprites-10"). False for any other name.
+// "lens-sprites", "lens-sprites-10", "lens-moving"). False for any other name.
 bool ParseScenario(const char* name, Scenario* scenario);
 
 // Installs the scenario's pose (frozen clock and tick count, no sleeping) and
@@ -38,11 +46,12 @@ bool OpenBenchWindow();
 
 // Draws one program frame in the start-up state, then puts the program into
 // the scenario (maze off, overlay on, camera turned away, soft occlusion on,
-// the flare file watched).
+// the flare file watched, the light set moving).
 void EnterScenario(Scenario scenario);
 
 // Pending events to the window procedure, then one idle iteration of the
-// main loop (IdleIteration): DrawScene and the buffer swap.
+// main loop (IdleIteration): DrawScene and the buffer swap; with the light
+// moving, the camera turned its step first.
 void DrawProgramFrame();
 // The floor: the same iteration with only a clear between the events and the swap.
 void DrawEmptyFrame();

@@ -101,12 +101,17 @@ SCENARIOS = [
     ("lens-sprites", "its sprite approximation (the chain --print-flare prints, watched as "
                      "--flare), light on the axis, maze on"),
     ("lens-sprites-10", "the same, light 10° off the axis"),
+    ("lens-moving", "the meshes again, the light moving (10° to 10.63° off the axis, 0.01° "
+                    "a frame): every frame's meshes built anew"),
 ]
 
 # The lens's scenarios and their sprite approximations: each mesh scenario
 # beside the one that draws the printed chain in the same view.
-LENS_SCENARIOS = ["lens", "lens-10", "lens-sprites", "lens-sprites-10"]
+LENS_SCENARIOS = ["lens", "lens-10", "lens-sprites", "lens-sprites-10", "lens-moving"]
 MESH_AGAINST_SPRITES = [("lens", "lens-sprites"), ("lens-10", "lens-sprites-10")]
+# The meshes with the light moving: each frame builds them anew, where a
+# still light's frames draw the last frame's again.
+MOVING_MESHES = ["lens-moving"]
 # A lens frame costs tens of times a plain one (under callgrind, minutes): its
 # scenarios count this share of the frames every other scenario counts, and
 # settle as much shorter. Frame costs are steady with the clock frozen.

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     std::fprintf(stderr, "usage: bench_frames maze|flare|overlay|occluded|outside|soft|soft-half|"
-                         "watched|lens|lens-10|lens-sprites|lens-sprites-10 FRAMES [--floor] "
+                         "watched|lens|lens-10|lens-sprites|lens-sprites-10|lens-moving FRAMES [--floor] "
                          "[--settle=N]\n");
     return 2;
   }

@@ -1,7 +1,8 @@
 """The table of figures, the goals met or missed, and docs/DEVELOPING.md's
 Performance section, of which the part between the two markers is rewritten."""
 
-from common import ALLOCATION_FRAMES, LENS_FRAME_SHARE, MESH_AGAINST_SPRITES, scenario_frames
+from common import (ALLOCATION_FRAMES, LENS_FRAME_SHARE, MESH_AGAINST_SPRITES, MOVING_MESHES,
+                    scenario_frames)
 
 BEGIN = "<!-- bench:begin (written by make bench) -->"
 END = "<!-- bench:end -->"
@@ -71,18 +72,30 @@ def cost_rows(results, scenarios):
 
 
 def mesh_names():
+    """The still light's mesh scenarios, each beside its sprite approximation."""
     return [mesh for mesh, _ in MESH_AGAINST_SPRITES]
 
 
 def mesh_own_line(instructions):
-    """The lens's meshes: own code within its budget of instructions a frame."""
+    """The lens's meshes: own code within its budget of instructions a frame,
+    the still light's frames (which draw the last frame's meshes again) and,
+    reported beside them against the same budget, the moving light's (which
+    build every frame's meshes anew)."""
     worst = max(mesh_names(), key=lambda n: instructions[n]["own"].median)
     own = instructions[worst]["own"].median
-    return ("- Own-code instructions of a lens's ghost meshes ≤ %s a frame (the double-Gauss "
-            "at f/2, light on the axis and at 10°): %s (at most %s, %s, %.2f %% of its frame)."
+    line = ("- Own-code instructions of a lens's ghost meshes ≤ %s a frame (the double-Gauss "
+            "at f/2, light on the axis and at 10°, standing still): %s (at most %s, %s, "
+            "%.2f %% of its frame)."
             % ("{:,}".format(round(GOAL_MESH_OWN_INSTRUCTIONS)),
                verdict(own <= GOAL_MESH_OWN_INSTRUCTIONS), "{:,}".format(round(own)), worst,
                instructions[worst]["share"].median))
+    for name in MOVING_MESHES:
+        moving = instructions[name]["own"].median
+        line += (" With the light moving (%s), every frame building its meshes anew: %s "
+                 "against the same budget (%s, %.2f %% of its frame)."
+                 % (name, verdict(moving <= GOAL_MESH_OWN_INSTRUCTIONS),
+                    "{:,}".format(round(moving)), instructions[name]["share"].median))
+    return line
 
 
 def mesh_against_sprites_line(frames):
@@ -99,7 +112,7 @@ def mesh_against_sprites_line(frames):
 
 def goal_lines(results, scenarios):
     names = [name for name, _ in scenarios]
-    shared = [n for n in names if n not in mesh_names()]
+    shared = [n for n in names if n not in mesh_names() + MOVING_MESHES]
     share = max(results["instructions"][n]["share"].median for n in shared)
     own_allocations = max(results["allocations"][n]["own"].max for n in names)
     ratios = {n: results["frames"][n]["frame"].median / results["replay"][n].median
@@ -276,7 +289,14 @@ def soft_occlusion_lines(results):
                  frames[m]["frame"].median - frames[s]["frame"].median,
                  "{:+,}".format(round(instructions[m]["own"].median -
                                       instructions[s]["own"].median)))
-             for m, s in MESH_AGAINST_SPRITES) + "."]
+             for m, s in MESH_AGAINST_SPRITES) + "."] + [
+        "",
+        "The meshes with the light moving against the same light standing at 10°: " + "; ".join(
+            "%s frame time %+.3f ms, own code %s instructions a frame" % (
+                name, frames[name]["frame"].median - frames["lens-10"]["frame"].median,
+                "{:+,}".format(round(instructions[name]["own"].median -
+                                     instructions["lens-10"]["own"].median)))
+            for name in MOVING_MESHES) + "."]
 
 
 def render_table(results, scenarios):

@@ -22,7 +22,7 @@ GLTextureName g_FlareTextureNames[kFlareTextureCount] = {};
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kApertureSide = 128;
+constexpr int kApertureSide = kApertureTextureSide;
 constexpr double kApertureRadius = kApertureSide / 2.0 * kApertureCornerShare;
 static_assert(kApertureRadius == kApertureSide / 2.0 - 2.0, "a rim of two texels");
 

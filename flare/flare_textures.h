@@ -29,8 +29,10 @@ struct FlareTextureKind {
 
 constexpr int kFlareTextureCount = 6;
 
-// The aperture's corner radius over its texture's half-width: a black rim of
-// two texels of 128 stays, so that linear filtering at the sprite's edge stays black.
+// The aperture texture's side in texels, and its corner radius over its
+// half-width: a black rim of two texels stays, so that linear filtering at the
+// sprite's edge stays black.
+constexpr int kApertureTextureSide = 128;
 constexpr double kApertureCornerShare = 62.0 / 64.0;
 extern const FlareTextureKind kFlareTextures[kFlareTextureCount];
 

@@ -48,10 +48,14 @@ std::string Quoted(const char* text) {
   return quoted + "\"";
 }
 
-std::string GhostEntry(const GhostFit& ghost, int channel, const GhostFigures& figures) {
+// One ghost and channel as a [[ghost]] table; `leftOut`: not drawn, said so.
+std::string GhostEntry(const GhostFit& ghost, int channel, const GhostFigures& figures, bool leftOut) {
   std::string text = "\n[[ghost]]\n";
   text += "surfaces = [" + std::to_string(ghost.second) + ", " + std::to_string(ghost.first) + "]\n";
   text += "channel = \"" + std::string(kChannelNames[channel]) + "\"\n";
+  if (leftOut) {
+    return text + "flux = 0.0          # left out: its fits miss rays traced between their own by over 20 px\n";
+  }
   if (figures.empty || !(figures.flux > 0.0)) {
     return text + "flux = 0.0\n";
   }
@@ -92,7 +96,7 @@ bool FormatGhostReport(double angleDegrees, double fnumber, std::string* report)
     for (int channel = 0; channel < kLensChannels; ++channel) {
       GhostFigures figures{};
       ComputeGhostFigures(*fits, ghost, channel, input, &scratch, &figures);
-      text += GhostEntry(fits->ghosts[ghost], channel, figures);
+      text += GhostEntry(fits->ghosts[ghost], channel, figures, GhostLeftOut(*fits, ghost, channel, t));
     }
   }
   return true;

@@ -146,6 +146,7 @@ void UseBuiltLens(const Lens& lens, const GhostSystem& built, const GhostFitSyst
   g_Lens.lens = lens;
   g_Lens.system = built;
   g_Lens.fits = fits;
+  ++g_Lens.fitting;
   g_Lens.fullAperture = fullAperture;
   g_Lens.widestStop = NearestStop(fullAperture);
   g_Lens.drawn = 0;

@@ -67,6 +67,68 @@ bool MeshSprite(const GhostFitSystem& fits, int channel, double tanTheta, float 
   return MakeGhostSprite(shape, lightDistance, element);
 }
 
+// What a frame's meshes depend on: while it stays the same, the last
+// frame's batch is drawn again.
+struct MeshKey {
+  unsigned fitting;    // LensFitting(): the fits' contents
+  double tanTheta;     // the light's angle
+  GhostScreen screen;  // its direction, the view's centre and scale
+  IrisOpening iris;    // the stop in use
+  double brightness;   // the gain times the flare's intensity
+};
+
+bool SameKey(const MeshKey& a, const MeshKey& b) {
+  const ApertureShape &p = a.iris.shape, &q = b.iris.shape;
+  return a.fitting == b.fitting && a.tanTheta == b.tanTheta &&
+         a.screen.centreX == b.screen.centreX && a.screen.centreY == b.screen.centreY &&
+         a.screen.pixelsPerMm == b.screen.pixelsPerMm && a.screen.azimuth == b.screen.azimuth &&
+         p.blades == q.blades && p.roundness == q.roundness && p.rotation == q.rotation &&
+         a.iris.fullRadius == b.iris.fullRadius && a.iris.cornerRadius == b.iris.cornerRadius &&
+         a.brightness == b.brightness;
+}
+
+// The last batch of meshes built, the frame it was built for and the ghosts
+// it draws; large, kept off the stack.
+struct MeshCache {
+  bool valid;
+  MeshKey key;
+  GhostMeshBatch batch;
+  int drawn;
+};
+
+MeshCache& Cache() {
+  static MeshCache cache{};
+  return cache;
+}
+
+// Every ghost and channel of `fits` that can add one 8-bit level, as the
+// frame `key` shows it, into `batch` (cleared first). Returns the ghosts
+// with a part drawn.
+int BatchGhostMeshes(const GhostFitSystem& fits, const MeshKey& key, GhostMeshBatch* batch) {
+  const GhostFrameInput input = {key.tanTheta, key.screen.azimuth, key.iris,
+                                 key.screen.pixelsPerMm};
+  GhostMesh& mesh = ScratchMesh();
+  ClearGhostMeshBatch(batch);
+  int drawn = 0;
+  for (int ghost = 0; ghost < fits.count; ++ghost) {
+    bool any = false;
+    for (int channel = 0; channel < kLensChannels; ++channel) {
+      for (int part = 0; part < GhostPartCount(fits, ghost, channel, key.tanTheta,
+                                               OpeningExtent(key.iris));
+           ++part) {
+        BuildGhostMesh(fits, ghost, channel, input, &mesh, part);
+        if (mesh.empty || BrightestGhostVertex(mesh) * key.brightness < kFaintestMeshLevel) {
+          continue;
+        }
+        any = AddGhostMeshToBatch(mesh, channel, key.brightness, key.screen, key.iris, batch) > 0 ||
+              any;
+      }
+    }
+    drawn += any ? 1 : 0;
+  }
+  return drawn;
+}
+
 }  // namespace
 
 bool MakeGhostSprite(const GhostSpriteShape& shape, float lightDistance, FlareElement* element) {
@@ -126,29 +188,20 @@ int DrawLensGhostMeshes(const Camera& camera, float intensity) {
     SetLensGhostsDrawn(0);
     return 0;
   }
-  const GhostFrameInput input = {tanTheta, screen.azimuth, LensIris(), screen.pixelsPerMm};
-  const double brightness = LensGhostGain() * intensity;
+  const MeshKey key = {LensFitting(), tanTheta, screen, LensIris(), LensGhostGain() * intensity};
+  MeshCache& cache = Cache();
+  if (!cache.valid || !SameKey(cache.key, key)) {
+    cache.drawn = BatchGhostMeshes(*fits, key, &cache.batch);
+    cache.key = key;
+    cache.valid = true;
+  }
   MakeFlareTextureWhenMissing(FlareTexture::Aperture);
   glBindTexture(GL_TEXTURE_2D, FlareTextureGlName(FlareTexture::Aperture));
   BeginGhostMeshPass();
-  GhostMesh& mesh = ScratchMesh();
-  int drawn = 0;
-  for (int ghost = 0; ghost < fits->count; ++ghost) {
-    bool any = false;
-    for (int channel = 0; channel < kLensChannels; ++channel) {
-      for (int part = 0; part < GhostPartCount(*fits, ghost, channel, tanTheta, OpeningExtent(input.iris)); ++part) {
-        BuildGhostMesh(*fits, ghost, channel, input, &mesh, part);
-        if (mesh.empty || BrightestGhostVertex(mesh) * brightness < kFaintestMeshLevel) {
-          continue;
-        }
-        any = DrawGhostMesh(mesh, channel, brightness, screen, LensIris()) > 0 || any;
-      }
-    }
-    drawn += any ? 1 : 0;
-  }
+  DrawGhostMeshBatch(cache.batch);
   EndGhostMeshPass();
-  SetLensGhostsDrawn(drawn);
-  return drawn;
+  SetLensGhostsDrawn(cache.drawn);
+  return cache.drawn;
 }
 
 int AppendGhostMeshSprites(double tanTheta, float lightDistance, FlareChain* chain) {

@@ -12,10 +12,6 @@ class Camera;
 // gluPerspective(45, 4/3) on the 800 x 600 viewport.
 constexpr double kDemoFocalPx = 724.2640687119285;
 
-// Half an 8-bit level: a ghost whose brightest vertex, times the gain and the
-// flare's intensity, stays below it adds nothing to the frame.
-constexpr double kFaintestMeshLevel = 0.5 / 255.0;
-
 // What the ghosts draw: the aperture's image, turned half a turn where the
 // ghost's magnification is negative.
 constexpr FlareTexture kGhostTexture = FlareTexture::Aperture;
@@ -53,7 +49,11 @@ bool MeasureGhostView(const Point3& light, double eflGreen, double* tanTheta,
 // projection) and the viewport. `intensity` is the flare's (drawn or not, soft
 // occlusion's share). Expects the flare's additive sprite state; binds the
 // aperture texture. Records and returns the ghosts drawn, a ghost counted when
-// any channel or part of it is. Nothing without fits; no allocation.
+// any channel or part of it shows. Nothing without fits. The meshes are built
+// again only when the fitting, the light's angle or direction, the view's
+// centre or scale, the stop or the brightness (gain times intensity) changes;
+// otherwise the last frame's arrays are drawn again. Allocates only when a
+// frame's meshes outgrow every earlier frame's.
 int DrawLensGhostMeshes(const Camera& camera, float intensity);
 
 // The flare file's approximation of each ghost and channel of the lens in

@@ -24,6 +24,8 @@ int LensGhostCount() { return g_Lens.inUse ? g_Lens.system.count : 0; }
 
 const GhostFitSystem* LensGhostFits() { return g_Lens.inUse ? g_Lens.fits : nullptr; }
 
+unsigned LensFitting() { return g_Lens.fitting; }
+
 const IrisOpening& LensIris() { return g_Lens.iris; }
 
 double LensSunImageRadius() { return g_Lens.system.sunImageRadius; }

@@ -22,6 +22,7 @@ struct LensState {
   double baseGain = 1.0;      // the ghosts' gain wide open, before the exposure's steps
   double efl = 0.0;           // mm at the d line
   const GhostFitSystem* fits = nullptr;  // the ghosts' traced fits; null: not fitted
+  unsigned fitting = 0;                  // counts the fittings, never reset: which one `fits` holds
   IrisOpening iris = {};                 // at the stop in use, mm at the stop
   char label[16] = {};
 };
@@ -55,6 +56,9 @@ const Lens& LensInUseLens();
 // ghosts are drawn as meshes, flare/lens_meshes.h); null otherwise or without
 // a lens.
 const GhostFitSystem* LensGhostFits();
+// Which fitting LensGhostFits() holds: a new number each time a lens is
+// fitted, though the fits may be refitted in the same storage.
+unsigned LensFitting();
 // The iris's opening at the stop in use (mm at the stop), for the fits.
 const IrisOpening& LensIris();
 // The light's own image's radius, mm (a sun 0.53 degrees across): the least a

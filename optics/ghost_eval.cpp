@@ -190,6 +190,11 @@ int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double 
   return split && !InnerServes(system, fit, t, openingRadius) ? 2 : 1;
 }
 
+bool GhostLeftOut(const GhostFitSystem& system, int ghost, int channel, double t) {
+  const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
+  return fit.fitted && fit.dropped[PieceAt(fit, t)];
+}
+
 bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
                    CollapsedGhost* collapsed, int part, double openingRadius) {
   const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
@@ -198,7 +203,7 @@ bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double 
   }
   const int piece = PieceAt(fit, t);
   const bool inner = InnerServes(system, fit, t, openingRadius);
-  if (part != 0 && (part != 1 || fit.outerPiece[piece] < 0 || inner)) {
+  if (fit.dropped[piece] || (part != 0 && (part != 1 || fit.outerPiece[piece] < 0 || inner))) {
     return false;
   }
   const GhostFitPiece& p = inner      ? fit.inner

@@ -45,6 +45,7 @@ constexpr double kRimCanClip = 0.97;  // a rim whose rho reaches this among pass
 constexpr double kPixelsPerEfl = 724.26;
 constexpr double kDegreeFiveP99Px = 0.5;  // beyond this on its rays, a piece takes degree 7
 constexpr double kRestrictP99Px = 0.9;    // beyond this at degree 7, the domain is cut back
+constexpr double kWildGuardPx = 20.0;     // beyond this on the guard's rays, cut back, or not drawn
 constexpr double kInnerShare = 0.3;       // the inner reach, a share of the full stop's radius
 constexpr double kInnerRoom = 1.25;       // the inner fits' rays reach this far past the inner reach
 constexpr double kInnerDegreeFiveP99Px = 0.02;  // the inner fits take degree 7 beyond this
@@ -74,7 +75,8 @@ struct Sample {
   double stopReach;  // mm: the largest distance from the axis of its stop crossings
   bool inner;        // sampled for the inner fits
   float rho2[kMaxRims];
-  float margin[kMaxRims];  // the Snell radicand at each meeting
+  float margin[kMaxRims + 1];  // the Snell radicand at each meeting; after the last, the
+                              // landing ray's cos^2 with the axis (see ExitEvent)
   double degrees;
   bool heldOut;  // traced to measure the fits at the end of the checked range, not fitted
 };
@@ -166,11 +168,12 @@ struct Sampling {
 };
 constexpr Sampling kFullSampling = {HUGE_VAL, kGridX, kGridY, kGridX * kGridY / kThinShare, nullptr};
 
-// Traces one ray into *s; false when it is not to be fitted. A finite
-// `stopLimit` (mm) samples for the inner fits: rays crossing the stop
+// Traces one ray into *s; false when it is not to be fitted: it does not
+// land, or comes further than `rimReach` over a rim or the full stop. A
+// finite `stopLimit` (mm) samples for the inner fits: rays crossing the stop
 // further out are not taken.
 bool TraceSample(const Route& r, double x, double y, double t, Sample* s,
-                 double stopLimit = HUGE_VAL) {
+                 double stopLimit = HUGE_VAL, double rimReach = kFitMargin) {
   static TraceResult results[kMaxFitThreads];
   TraceResult& result = OwnSlot(results);
   const TraceClips none = {false, 1.0, nullptr, 0.0};
@@ -178,7 +181,7 @@ bool TraceSample(const Route& r, double x, double y, double t, Sample* s,
       result.eventCount != r.events || result.stopCrossings != r.crossings) {
     return false;
   }
-  if (result.overRim > kFitMargin) {
+  if (result.overRim > rimReach) {
     return false;
   }
   s->stopReach = 0.0;
@@ -211,6 +214,7 @@ bool TraceSample(const Route& r, double x, double y, double t, Sample* s,
                                     (rim * rim));
     s->margin[e] = static_cast<float>(result.margin[e]);
   }
+  s->margin[r.events] = static_cast<float>(result.exitCos * result.exitCos);
   return true;
 }
 
@@ -652,6 +656,111 @@ void ChooseRims(const Route& r, GhostFitChannel* ch, FitJob* job) {
   }
 }
 
+// --- The guard's rays --------------------------------------------------------
+//
+// A fit holds on its own rays and may still swing between them (a degree-7
+// polynomial over a domain whose edge runs out to a singularity). Besides
+// piece 0's held-out rays at the end of its checked range (HoldOut), each
+// channel is guarded by rays it was not fitted to at every angle: at the angles halfway
+// between the sampled ones, on a grid offset by half a step from the fit's,
+// over the domain found there; a ray counts where the fits draw it (every
+// fitted rim and stop crossing inside) and the trace lands it, however far
+// past a rim: a mesh's vertex there is drawn where the fits put it.
+constexpr int kGuardX = 8, kGuardY = 12;
+constexpr int kMaxGuard = (kFitSlopeSamples - 1) * kGuardX * kGuardY;
+
+// Each ray with its monomials' values, worked out once: the odd-x and
+// even-x bases of the landing and stop crossings at degree 7 (a lower
+// degree's are their first terms) and the rims'.
+struct Guard {
+  Sample samples[kMaxGuard];
+  double odd[kMaxGuard][kMaxFitTerms], even[kMaxGuard][kMaxFitTerms];
+  double clip[kMaxGuard][kMaxFitTerms];
+  int count;
+  double misses[kMaxGuard];
+};
+
+// The guard's rays of the channel being fitted on this thread: refilled by
+// SampleGuard for each channel before they are read; kept off the stack.
+Guard& GuardRays() {
+  static Guard guards[kMaxFitThreads];
+  return OwnSlot(guards);
+}
+
+// Traces the channel's guard rays (scaled as the fit's samples are).
+void SampleGuard(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch) {
+  Guard& held = GuardRays();
+  held.count = 0;
+  for (int j = 0; j + 1 < kFitSlopeSamples; ++j) {
+    const FitDomainSample& a = ch.domain[j];
+    const FitDomainSample& b = ch.domain[j + 1];
+    const double xMax = std::max(a.xMax, b.xMax);
+    const double yLow = std::min(a.yLow, b.yLow), yHigh = std::max(a.yHigh, b.yHigh);
+    const double degrees = kMaxDegrees * (j + 0.5) / (kFitSlopeSamples - 1);
+    for (int v = 0; v < kGuardY && xMax > 0.0; ++v) {
+      for (int u = 0; u < kGuardX; ++u) {
+        Sample& s = held.samples[held.count];
+        const double x = xMax * (u + 0.5) / kGuardX;
+        const double y = yLow + (yHigh - yLow) * (v + 0.5) / kGuardY;
+        if (!TraceSample(r, x, y, std::tan(degrees * kDegree), &s, HUGE_VAL, HUGE_VAL)) {
+          continue;
+        }
+        s.degrees = degrees;
+        s.x /= ch.scale;
+        s.y /= ch.scale;
+        s.t /= system.maxTan;
+        MonomialValues(true, true, kMaxFitDegree, s, held.odd[held.count]);
+        MonomialValues(false, true, kMaxFitDegree, s, held.even[held.count]);
+        MonomialValues(false, false, kClipFitDegree, s, held.clip[held.count]);
+        ++held.count;
+      }
+    }
+  }
+}
+
+// Whether `piece`'s fits draw the guard's ray k: every fitted rim's rho^2 (and
+// the restricting edge) and every stop crossing's share of the full stop at
+// most kEdgeCells, which takes in the edge cells a mesh lays a little past
+// each edge, fading out (they are drawn where the fits put them, and there
+// a steep map swings the most).
+constexpr double kEdgeCells = 1.1;
+bool Draws(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system, int k) {
+  const Guard& held = GuardRays();
+  const int clip = FitTermCount(false, false, kClipFitDegree);
+  const int odd = FitTermCount(true, true, piece.degree), even = FitTermCount(false, true, piece.degree);
+  for (int r = 0; r < ch.rimCount; ++r) {
+    if (Evaluate(piece.rim[r], held.clip[k], clip) > kEdgeCells) return false;
+  }
+  for (int c = 0; c < ch.crossingCount; ++c) {
+    const double x = Evaluate(piece.stopX[c], held.odd[k], odd), y = Evaluate(piece.stopY[c], held.even[k], even);
+    if (std::hypot(x, y) > kEdgeCells * system.fullStopRadius) return false;
+  }
+  return true;
+}
+
+// The worst over the guard's angles in `piece`'s range of the p99 landing
+// miss (px at the demo's scale) over the rays it draws there: a fit may hold
+// at most angles and swing at one. 0 when it draws none.
+double GuardMiss(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system) {
+  Guard& held = GuardRays();
+  const double pxPerMm = kPixelsPerEfl / system.efl[1];
+  double worst = 0.0;
+  for (int k = 0; k < held.count;) {
+    const double degrees = held.samples[k].degrees;
+    int n = 0;
+    for (; k < held.count && held.samples[k].degrees == degrees; ++k) {
+      const Sample& s = held.samples[k];
+      const double t = s.t * system.maxTan;
+      if (t < piece.tLow || t > piece.tHigh || !Draws(ch, piece, system, k)) continue;
+      const double dx = Evaluate(piece.landingX, held.odd[k], FitTermCount(true, true, piece.degree)) - s.landingX;
+      const double dy = Evaluate(piece.landingY, held.even[k], FitTermCount(false, true, piece.degree)) - s.landingY;
+      held.misses[n++] = std::hypot(dx, dy) * pxPerMm;
+    }
+    worst = std::max(worst, Quantile(held.misses, n, 0.99));
+  }
+  return worst;
+}
+
 // Fits one piece at degree 5, or 7 where 5 misses by more than
 // kDegreeFiveP99Px; returns its p99 landing miss (px) and, for a `checked`
 // piece, records its figures.
@@ -776,18 +885,29 @@ int NearestTotalReflection(const Route& r) {
 constexpr double kFloors[] = {0.02, 0.04, 0.07, 0.1, 0.13, 0.16, 0.2, 0.25, 0.3, 0.4, 0.5};
 constexpr int kFloorCount = sizeof kFloors / sizeof kFloors[0];
 
-// Sets the channel's rims for the pieces' floors (-1: not cut back): the
+// The surface of meeting `e`; the one after the last is the image plane
+// (the lens's surface count), where the landing ray's angle is measured.
+int EventSurface(const Route& r, int e) { return e < r.events ? r.eventSurface[e] : r.lens.count; }
+
+// A piece's cut at meeting `event`: the floor chosen (-1: none), the miss
+// there on the fit's rays and on the guard's, and the checked rays it keeps.
+struct Cut {
+  int event, floor;
+  double miss, guard;
+  int kept;
+};
+
+// Sets the channel's rims for the pieces' cuts (floor -1: not cut back): the
 // restricting edge takes the slot after the rims, or the last.
-void LayOutRims(const Route& r, int rims, int event, const int* floors, GhostFitChannel* ch) {
-  const bool cut = floors[0] >= 0 || floors[1] >= 0;
-  ch->restricted = floors[0] >= 0;
-  ch->tirRim = cut ? std::min(rims, kMaxFitRims - 1) : -1;
-  ch->rimCount = cut ? ch->tirRim + 1 : rims;
-  if (cut) {
-    const int floor = floors[0] >= 0 ? floors[0] : floors[1];
-    ch->rimSurface[ch->tirRim] = r.eventSurface[event];
-    ch->tirSurface = r.eventSurface[event];
-    ch->tirFloor = kFloors[floor] + kRestrictEdgeRoom;
+void LayOutRims(const Route& r, int rims, const Cut* cuts, GhostFitChannel* ch) {
+  const Cut& cut = cuts[0].floor >= 0 ? cuts[0] : cuts[1];
+  ch->restricted = cuts[0].floor >= 0;
+  ch->tirRim = cut.floor >= 0 ? std::min(rims, kMaxFitRims - 1) : -1;
+  ch->rimCount = cut.floor >= 0 ? ch->tirRim + 1 : rims;
+  if (cut.floor >= 0) {
+    ch->rimSurface[ch->tirRim] = EventSurface(r, cut.event);
+    ch->tirSurface = EventSurface(r, cut.event);
+    ch->tirFloor = kFloors[cut.floor] + kRestrictEdgeRoom;
   }
 }
 
@@ -859,53 +979,117 @@ void SplitOff(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFi
   FitScratch().count = fitted;
 }
 
+// Fits piece p cut at `event` (floor -1: not cut) in the channel's layout,
+// and measures it.
+Cut FitCut(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p, int event,
+           int floor) {
+  const double miss = FitPieceCut(job, system, ch, p, event, floor);
+  const int kept = PieceMisses().count;
+  return {floor >= 0 ? event : -1, floor, miss, GuardMiss(*ch, ch->pieces[p], system), kept};
+}
+
+// Searches piece p's floors at `event` (the other piece laid out as in
+// *layout), as FitRestricting describes; `open` is the uncut piece's.
+Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch,
+                int rims, int p, int event, const Cut& open, Cut* layout) {
+  Cut cuts[kFloorCount];
+  double best = open.miss;
+  int chosen = -2;
+  for (int k = 0; k < kFloorCount && chosen == -2; ++k) {
+    layout[p] = {event, k, 0.0, 0.0, 0};
+    LayOutRims(r, rims, layout, ch);
+    cuts[k] = FitCut(job, system, ch, p, event, k);
+    best = std::min(best, cuts[k].miss);
+    chosen = cuts[k].miss <= kRestrictP99Px && cuts[k].guard <= kWildGuardPx ? k : -2;
+  }
+  if (chosen == -2) {
+    chosen = open.miss <= 1.2 * best ? -1 : kFloorCount - 1;
+    for (int k = 0; chosen >= 0 && k < kFloorCount; ++k) {
+      if (cuts[k].miss <= 1.2 * best) {
+        chosen = k;
+        break;
+      }
+    }
+  }
+  // A choice still wild on the guard's rays gives way to the least floor
+  // that is not.
+  const double wild = chosen < 0 ? open.guard : cuts[chosen].guard;
+  for (int k = 0; wild > kWildGuardPx && k < kFloorCount; ++k) {
+    if (cuts[k].guard <= kWildGuardPx) {
+      chosen = k;
+      break;
+    }
+  }
+  layout[p] = open;
+  return chosen < 0 ? open : cuts[chosen];
+}
+
+// The better of two cuts: `b` where it misses the guard's rays by less than
+// `a` does by a fifth, else `a`.
+Cut Better(const Cut& a, const Cut& b) { return 1.2 * b.guard < a.guard ? b : a; }
+
+// The last resort: a part whose fits still miss the guard's rays wildly is
+// not drawn (a split part's rays are then lost with the cut; a piece's whole
+// range of angles goes dark), rather than drawn off in the frame.
+void DropWild(const GhostFitSystem& system, GhostFitChannel* ch, const SplitPool* pool) {
+  double worst = 0.0;
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    const int outer = ch->outerPiece[p];
+    const double split = outer >= 0 ? GuardMiss(*ch, pool->splits[outer], system) : 0.0;
+    if (split > kWildGuardPx) {
+      ch->outerPiece[p] = -1;
+    }
+    const double miss = GuardMiss(*ch, ch->pieces[p], system);
+    ch->dropped[p] = miss > kWildGuardPx;
+    worst = std::max(worst, std::max(miss, split));
+    if (p == 0) ch->accuracy.guardP99Px = miss;
+  }
+  ch->accuracy.guardWorstPx = worst;
+}
+
+// Two quantities may cut a piece back: the Snell radicand at the face
+// nearest total reflection, and, where that cut still leaves the fit wildly
+// off the guard's rays, the landing ray's cos^2 with the axis (a ray can run
+// out almost sideways from a steep rear face well short of total reflection,
+// as in a wide angle's rear group, and land ever further off); the piece
+// takes the better cut.
 void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
                     GhostFitChannel* ch, SplitPool* pool) {
   const int rims = ch->rimCount;
-  int floors[kMaxFitPieces] = {-1, -1};
-  LayOutRims(r, rims, -1, floors, ch);
-  double open[kMaxFitPieces];
+  Cut layout[kMaxFitPieces] = {{-1, -1, 0.0, 0.0, 0}, {-1, -1, 0.0, 0.0, 0}};
+  LayOutRims(r, rims, layout, ch);
+  Cut open[kMaxFitPieces];
+  bool holds[kMaxFitPieces];
   for (int p = 0; p < kMaxFitPieces; ++p) {
-    open[p] = FitPieceCut(job, system, ch, p, -1, -1);
+    open[p] = FitCut(job, system, ch, p, -1, -1);
+    layout[p] = open[p];
+    holds[p] = open[p].miss <= kRestrictP99Px && open[p].guard <= kWildGuardPx;
   }
-  const int event = NearestTotalReflection(r);
-  if (event < 0 || (open[0] <= kRestrictP99Px && open[1] <= kRestrictP99Px)) {
+  if (holds[0] && holds[1]) {
+    DropWild(system, ch, pool);
     return;
   }
+  const int face = NearestTotalReflection(r);
   for (int p = 0; p < kMaxFitPieces; ++p) {
-    if (open[p] <= kRestrictP99Px) continue;
-    double misses[kFloorCount];
-    double best = open[p];
-    int chosen = -2;
-    for (int k = 0; k < kFloorCount && chosen == -2; ++k) {
-      floors[p] = k;
-      LayOutRims(r, rims, event, floors, ch);
-      misses[k] = FitPieceCut(job, system, ch, p, event, k);
-      best = std::min(best, misses[k]);
-      chosen = misses[k] <= kRestrictP99Px ? k : -2;
+    if (holds[p]) continue;
+    Cut cut = face >= 0 ? ChooseFloor(r, job, system, ch, rims, p, face, open[p], layout) : open[p];
+    if (cut.guard > kWildGuardPx) {
+      cut = Better(cut, ChooseFloor(r, job, system, ch, rims, p, r.events, open[p], layout));
     }
-    if (chosen == -2) {
-      chosen = open[p] <= 1.2 * best ? -1 : kFloorCount - 1;
-      for (int k = 0; chosen >= 0 && k < kFloorCount; ++k) {
-        if (misses[k] <= 1.2 * best) {
-          chosen = k;
-          break;
-        }
-      }
-    }
-    floors[p] = chosen;
+    layout[p] = cut;
   }
   // The final layout, every piece fitted in it, and the cut-away rays split
   // off where they can be fitted.
-  LayOutRims(r, rims, event, floors, ch);
+  LayOutRims(r, rims, layout, ch);
   for (int p = 0; p < kMaxFitPieces; ++p) {
-    if (floors[p] >= 0) {
-      SplitOff(r, job, system, ch, p, event, floors[p], pool);
+    if (layout[p].floor >= 0) {
+      SplitOff(r, job, system, ch, p, layout[p].event, layout[p].floor, pool);
     }
-    FitPieceCut(job, system, ch, p, event, floors[p]);
+    FitPieceCut(job, system, ch, p, layout[p].event, layout[p].floor);
   }
+  DropWild(system, ch, pool);
   ch->split = ch->outerPiece[0] >= 0;
-  ch->restricted = floors[0] >= 0 && !ch->split;
+  ch->restricted = layout[0].floor >= 0 && !ch->split;
 }
 
 // Scales the samples from `from` on (see Sample).
@@ -1070,6 +1254,7 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   ch->scale = scale;
   ScaleSamples(system, scale, 0);
   FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false, false};
+  SampleGuard(r, system, *ch);
   ChooseRims(r, ch, &job);
   HoldOut(r, system, narrowed, scale);
   FitRestricting(r, &job, system, ch, pool);

@@ -83,6 +83,9 @@ struct FitAccuracy {
   double landingMedianPx, landingP99Px;  // at f_px / EFL_green px per mm (724.26 / EFL)
   double stopP99Share;                   // of the full stop's radius
   int rays;
+  double guardP99Px;    // landing p99 (px) over the guard's rays (traced between the fit's own,
+                        // see GhostFitChannel::dropped) at the worst angle of 0..20 degrees, part 0
+  double guardWorstPx;  // the same over every piece and part, before any was dropped
 };
 
 struct GhostFitChannel {
@@ -97,12 +100,16 @@ struct GhostFitChannel {
   int rimSurface[kMaxFitRims];  // the surface of each fitted rim
   int tirRim;                   // -1, or the rim that is no rim but the edge of a restricted
                                 // domain: (1 - m) / (1 - tirFloor), m the Snell radicand at the
-                                // face nearest total reflection, > 1 where m < tirFloor
+                                // face nearest total reflection, or the landing ray's cos^2 with
+                                // the axis (tirSurface then the surface count), > 1 where
+                                // m < tirFloor
   int tirSurface;
   double tirFloor;
   double paraxialStop[kMaxFitCrossings][2];  // d(stop y)/dy and d(stop y)/dt near the axis
   ReflectanceTable reflection[2];            // the faces reflecting first and second
   int pieceCount;
+  bool dropped[kMaxFitPieces];    // the piece's fits miss held-out rays (traced between the fit's
+                                  // own) by over 20 px p99 at some angle, however cut back: not drawn
   int outerPiece[kMaxFitPieces];  // -1, or the split part's fits (GhostFitSystem::splits) of
                                   // the rays piece k's restriction cuts away
   GhostFitPiece pieces[kMaxFitPieces];
@@ -191,6 +198,11 @@ double ReflectanceAt(const ReflectanceTable& table, double cos2);
 // fits serve (the opening within system.innerReach), 1: they hold every ray.
 int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double t,
                    double openingRadius = HUGE_VAL);
+
+// Whether ghost `ghost`'s channel is left out at tan theta = t: fitted, but
+// its fits there miss the rays traced between their own wildly (see
+// GhostFitChannel::dropped), so it is not drawn.
+bool GhostLeftOut(const GhostFitSystem& system, int ghost, int channel, double t);
 
 // Collapses part `part` of ghost `ghost`'s channel at tan theta = t
 // (0 <= t <= maxTan) for an opening of largest edge radius `openingRadius`:

@@ -242,6 +242,7 @@ TraceFate TraceRay3d(const Lens& lens, const TraceRoute& route, const TraceClips
   result->stopCrossings = 0;
   result->overRim = 0.0;
   result->tirMargin = 1.0;
+  result->exitCos = 0.0;
   const double norm = std::sqrt(1.0 + tanTheta * tanTheta);
   Walk walk{lens, route, clips, result, {}, {x, y, 0.0}, {0.0, tanTheta / norm, 1.0 / norm}};
   double z = 0.0;
@@ -256,6 +257,7 @@ TraceFate TraceRay3d(const Lens& lens, const TraceRoute& route, const TraceClips
       const double s = (imageZ - walk.p.z) / walk.d.z;
       result->landingX = walk.p.x + s * walk.d.x;
       result->landingY = walk.p.y + s * walk.d.y;
+      result->exitCos = walk.d.z;
       const bool finite = std::isfinite(result->landingX) && std::isfinite(result->landingY);
       fate = finite ? TraceFate::Landed : TraceFate::Missed;
     } else {

@@ -67,6 +67,8 @@ struct TraceResult {
   double overRim;                // the largest height over clear semi-diameter (unscaled) met
   double tirMargin;              // the least 1 - (n1/n2)^2 sin^2 of any refraction (negative:
                                  // total reflection), 1 when none
+  double exitCos;                // the cosine of the landing ray's angle with the axis (when
+                                 // Landed): near 0 it runs out sideways and lands far off
 };
 
 // The number of meetings along `route` through `lens`.

@@ -48,6 +48,18 @@ const GhostMesh& MakeMesh(int side, double x0, double x1, double y0, double y1,
 
 void Uniform(double, double, GhostMeshVertex*) {}
 
+// The aperture texture made anew for `shape` opened to `opening` (linear) of the full aperture.
+void MakeApertureTexture(const ApertureShape& shape, double opening) {
+  GLTextureName& name = FlareTextureGlName(FlareTexture::Aperture);
+  if (name != 0) {
+    glDeleteTextures(1, &name);
+    name = 0;
+  }
+  g_FlareAperture = shape;
+  g_FlareApertureOpening = opening;
+  MakeFlareTextureWhenMissing(FlareTexture::Aperture);
+}
+
 // A round opening of radius 1 mm, wide open.
 const IrisOpening kRoundIris = {{0, 0.0, 0.0}, 1.0, 1.0};
 
@@ -223,6 +235,108 @@ TEST_F(GhostMeshDraw, TheEdgeFollowsTheRimNotTheGrid) {
     }
     EXPECT_NEAR(reach, kRadius * kPixelsPerMm, 1.5) << "at " << step * 7.5 << " degrees";
   }
+}
+
+// Only triangles that can change a pixel are drawn. A fragment under half an
+// 8-bit level adds nothing to the frame (checked first on this GL, ten
+// times over a background of 7 levels): a mesh whose every corner stays
+// under it draws no triangle, one just over it draws them all and lifts the
+// frame a level. A mesh off the viewport draws none; one across its edge
+// only the triangles that reach inside.
+TEST_F(GhostMeshDraw, OnlyTrianglesThatCanChangeAPixelAreDrawn) {
+  constexpr float kLevel = 1.0f / 255.0f;
+  glClearColor(7.0f * kLevel, 7.0f * kLevel, 7.0f * kLevel, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glColor3f(0.49f * kLevel, 0.49f * kLevel, 0.49f * kLevel);
+  for (int layer = 0; layer < 10; ++layer) {
+    glRecti(-1, -1, 1, 1);  // the whole viewport, under the identity matrices
+  }
+  EXPECT_EQ(ReadBackBuffer().at(400, 300)[1], 7);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+
+  constexpr int kAll = 2 * 16 * 16;
+  const struct {
+    const char* what;
+    float level;
+    double centreX;  // px: the mesh is 80 px across, at 20 px a mm
+    int fewest, most;
+    int x, green;  // a pixel on the middle row and its green there
+  } kCases[] = {
+      {"under half a level", 0.49f * kLevel, 400.0, 0, 0, 400, 0},
+      {"just over half a level", 0.51f * kLevel, 400.0, kAll, kAll, 400, 1},
+      {"left of the viewport", 1.0f, -41.0, 0, 0, 0, 0},
+      {"across the viewport's left edge", 1.0f, 0.0, kAll / 2, kAll / 2 + 2 * 16, 10, 255},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const float level = c.level;
+    const GhostMesh& mesh = MakeMesh(17, -2.0, 2.0, -2.0, 2.0, [level](double, double, GhostMeshVertex* v) {
+      v->irradiance = level;
+    });
+    const GhostScreen screen = {c.centreX, 300.0, 20.0, kPi / 2.0};
+    const int triangles = Draw(mesh, 1, 1.0, screen);
+    EXPECT_GE(triangles, c.fewest);
+    EXPECT_LE(triangles, c.most);
+    EXPECT_EQ(ReadBackBuffer().at(c.x, 300)[1], c.green);
+  }
+}
+
+// Triangles whose stop points all lie kGhostClearTexels inside the opening
+// are drawn without the texture, which would multiply them by 1: the
+// aperture texture is full (255) at every texel its filter can read about a
+// point that far inside, for round, straight-bladed, bowed and stopped-down
+// irises; and the mesh of a pentagon's stop points lights the pixels of its
+// plain cells as its textured cells light theirs where the texture is full.
+TEST_F(GhostMeshDraw, WellInsideTheOpeningTheTextureIsFull) {
+  const struct {
+    const char* what;
+    ApertureShape shape;
+    double opening;
+  } kIrises[] = {
+      {"round, wide open", {0, 0.0, 0.0}, 1.0},
+      {"six straight blades, two stops down", {6, 0.0, 0.0}, 0.25},
+      {"seven bowed blades, a stop down", {7, 0.5, 10.0}, 0.5},
+      {"five blades, four stops down", {5, 0.0, 0.0}, 1.0 / 16.0},
+  };
+  for (const auto& iris : kIrises) {
+    SCOPED_TRACE(iris.what);
+    MakeApertureTexture(iris.shape, iris.opening);
+    const TextureImage image = ReadTexture(FlareTextureGlName(FlareTexture::Aperture));
+    ASSERT_EQ(image.width, kApertureTextureSide);
+    const IrisOpening opening = OpenIris(iris.shape, 1.0, iris.opening * iris.opening);
+    const double texel = OpeningExtent(opening) / (0.5 * kApertureTextureSide * kApertureCornerShare);
+    int full = 0;
+    for (int t = 0; t < image.height; ++t) {
+      for (int s = 0; s < image.width; ++s) {
+        // The texel's centre at the stop, and the nearest point the filter reads it for.
+        const double x = (s + 0.5 - 0.5 * image.width) * texel, y = (t + 0.5 - 0.5 * image.height) * texel;
+        if (OpeningEdgeDistance(opening, x, y) <= -(kGhostClearTexels - 1.0) * texel) {
+          ++full;
+          ASSERT_EQ(image.rgb[3 * (t * image.width + s)], 255) << "texel " << s << ", " << t;
+        }
+      }
+    }
+    EXPECT_GT(full, 4);
+  }
+
+  MakeApertureTexture({5, 0.0, 0.0}, 0.5);
+  const IrisOpening iris = OpenIris({5, 0.0, 0.0}, 3.0, 0.25);
+  const GhostMesh& mesh = MakeMesh(17, -2.5, 2.5, -2.5, 2.5, [](double x, double y, GhostMeshVertex* v) {
+    v->stopX = static_cast<float>(x);
+    v->stopY = static_cast<float>(y);
+    v->irradiance = 0.6f;
+  });
+  const GhostScreen screen = {400.0, 300.0, 40.0, kPi / 2.0};
+  Draw(mesh, 1, 1.0, screen, iris, FlareTextureGlName(FlareTexture::Aperture));
+  const BackBuffer frame = ReadBackBuffer();
+  // The centre, in plain cells, and a point 0.2 mm (7 texels) inside the flat
+  // edge below it, in the edge's textured cells.
+  const double below = OpeningEdgeRadius(iris, -0.5 * kPi) - 0.2;
+  const int y = static_cast<int>(std::lround(300 - 40 * below));
+  EXPECT_NEAR(frame.at(400, 300)[1], 0.6 * 255, 1.0);
+  EXPECT_EQ(frame.at(400, y)[1], frame.at(400, 300)[1]);
 }
 
 // The light's angle and direction against gluProject's window position of

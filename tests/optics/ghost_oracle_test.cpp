@@ -149,20 +149,18 @@ struct Case {
   int channel;
 };
 
-class GhostMeshesAgainstTheTrace : public testing::TestWithParam<Case> {};
-
-TEST_P(GhostMeshesAgainstTheTrace, LandFluxAndCoverAsTraced) {
-  const Case c = GetParam();
-  const Fitted& dg = DoubleGauss();
-  ASSERT_TRUE(dg.built);
+// Holds every ghost of `lens` (its preset's name) in case `c` to the goals,
+// the light straight up; returns how many were checked past the landing.
+int HoldEveryGhost(const char* name, const Fitted& lens, const Case& c) {
   int checked = 0;
   for (const trace::GhostVersus& g :
-       trace::CompareGhosts(dg.lens, dg.system, {c.fnumber, c.degrees, kUp, c.channel, kRays, true})) {
+       trace::CompareGhosts(lens.lens, lens.system, {c.fnumber, c.degrees, kUp, c.channel, kRays, true})) {
     SCOPED_TRACE(trace::Describe(g));
-    const Where where = {"double-gauss-50", c.fnumber, c.degrees, kUp, c.channel, g.back, g.front};
+    const Where where = {name, c.fnumber, c.degrees, kUp, c.channel, g.back, g.front};
     HoldGhost(where, g);
     if (g.exempt) continue;
-    ASSERT_TRUE(g.tracedLit);
+    EXPECT_TRUE(g.tracedLit);
+    if (!g.tracedLit) continue;
     if (g.restricted || g.split) {
       // Its domain cut back (the cut rays lost) or in two (both parts drawn):
       // listed with its own figures, and held to the same goals.
@@ -184,7 +182,15 @@ TEST_P(GhostMeshesAgainstTheTrace, LandFluxAndCoverAsTraced) {
     // many); one of the mesh's must lie at or next to one of the trace's.
     Hold(where, Figure::FullestBin, g.peakBinsApart);
   }
-  EXPECT_GE(checked, 1);
+  return checked;
+}
+
+class GhostMeshesAgainstTheTrace : public testing::TestWithParam<Case> {};
+
+TEST_P(GhostMeshesAgainstTheTrace, LandFluxAndCoverAsTraced) {
+  const Fitted& dg = DoubleGauss();
+  ASSERT_TRUE(dg.built);
+  EXPECT_GE(HoldEveryGhost("double-gauss-50", dg, GetParam()), 1);
 }
 
 constexpr Case kCases[] = {
@@ -195,6 +201,96 @@ constexpr Case kCases[] = {
     {16.0, 20.0, 0}, {16.0, 20.0, 1}, {16.0, 20.0, 2},
 };
 INSTANTIATE_TEST_SUITE_P(DoubleGauss, GhostMeshesAgainstTheTrace, testing::ValuesIn(kCases));
+
+// Every other preset in lenses/ to the same goals, at f/8 and 10 degrees in
+// the three channels: a wide angle's steep rear faces and a telephoto's
+// narrow rear group make ghosts the double-Gauss has not.
+std::vector<std::string> OtherPresets() {
+  std::vector<std::string> names;
+  for (const std::string& name : PresetNames()) {
+    if (name != "double-gauss-50") names.push_back(name);
+  }
+  return names;
+}
+
+// A preset's name as a test's: gtest names take no '-'.
+std::string PresetTestName(const testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  for (char& ch : name) ch = ch == '-' ? '_' : ch;
+  return name;
+}
+
+class PresetGhostsAgainstTheTrace : public testing::TestWithParam<std::string> {};
+
+TEST_P(PresetGhostsAgainstTheTrace, LandFluxAndCoverAsTracedAtF8TenDegrees) {
+  const std::unique_ptr<Fitted> preset = Fit(GetParam().c_str());
+  ASSERT_TRUE(preset->built);
+  for (const int channel : {kRed, kGreen, kBlue}) {
+    SCOPED_TRACE(GetParam() + " channel " + std::to_string(channel));
+    EXPECT_GE(HoldEveryGhost(GetParam().c_str(), *preset, {8.0, 10.0, channel}), 1);
+  }
+}
+
+// The guard, for every preset: wherever the light is within the fits' reach,
+// wide open, no ghost is drawn wildly off where its rays land. A fit that
+// swings between its rays (its domain running out to where they leave almost
+// sideways, a wide angle's ghost 11-10 once landed 10000 px off) is cut back,
+// or at last not drawn.
+constexpr double kWildLandingPx = 20.0;
+
+// The wild landings the guard does not yet catch (its rays, 8 x 12 an angle,
+// miss the thin band past a cut-back edge where these swing, just past the
+// 20-degree join of the fits' two ranges), held to today's figure and
+// printed on every run: {lens, degrees, back, front, landing p99 px today}.
+struct WildLanding {
+  const char* lens;
+  double degrees;
+  int back, front;
+  double today;
+};
+constexpr WildLanding kWildLandings[] = {
+    {"cooke-triplet", 21.0, 3, 0, 25.9},
+    {"nakamura-wide-22", 21.0, 9, 4, 20.9},
+    {"nakamura-wide-22", 21.0, 9, 8, 67.5},
+};
+
+// The bound ghost back-front of `lens` is held to at `degrees`, wide open.
+double WildBound(const std::string& lens, double degrees, int back, int front) {
+  for (const WildLanding& w : kWildLandings) {
+    if (lens == w.lens && degrees == w.degrees && back == w.back && front == w.front) {
+      return w.today + 0.1;
+    }
+  }
+  return kWildLandingPx;
+}
+
+class PresetGhostsWideOpen : public testing::TestWithParam<std::string> {};
+
+TEST_P(PresetGhostsWideOpen, NeverLandWildlyOffAtAnyAngle) {
+  const std::unique_ptr<Fitted> preset = Fit(GetParam().c_str());
+  ASSERT_TRUE(preset->built);
+  const double fnumber = preset->system.fullFNumber;
+  int drawn = 0;
+  for (const double degrees : {3.0, 12.0, 21.0, 27.0, 33.0}) {
+    for (const trace::GhostVersus& g :
+         trace::CompareGhosts(preset->lens, preset->system, {fnumber, degrees, kUp, kGreen, 32, true})) {
+      SCOPED_TRACE(GetParam() + " at " + std::to_string(degrees) + " degrees: " + trace::Describe(g));
+      const double bound = WildBound(GetParam(), degrees, g.back, g.front);
+      if (bound > kWildLandingPx) {
+        std::printf("wild landing not yet caught: %s at %g degrees, ghost %d-%d: %.1f px p99%s\n", GetParam().c_str(),
+                    degrees, g.back, g.front, g.landingP99Px,
+                    g.landingP99Px <= kWildLandingPx ? "; now within the bound: remove its row" : "");
+      }
+      EXPECT_LE(g.landingP99Px, bound);
+      drawn += g.compared > 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GE(drawn, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, PresetGhostsWideOpen, testing::ValuesIn(PresetNames()), PresetTestName);
+
+INSTANTIATE_TEST_SUITE_P(Presets, PresetGhostsAgainstTheTrace, testing::ValuesIn(OtherPresets()), PresetTestName);
 
 const trace::GhostVersus* Find(const std::vector<trace::GhostVersus>& ghosts, int back, int front) {
   for (const trace::GhostVersus& g : ghosts) {
@@ -433,6 +529,112 @@ const Shortfall kShortfalls[] = {
     {{"double-gauss-50", 16, 20, 1.5708, kBlue, 9, 8}, Figure::Flux, 0.167},
     {{"double-gauss-50", 16, 20, 1.5708, kBlue, 9, 8}, Figure::PrintedFlux, 0.171},
     {{"double-gauss-50", 16, 20, 1.5708, kBlue, 9, 8}, Figure::IoU, 0.895},
+    {{"cooke-triplet", 8, 10, 1.5708, kRed, 1, 0}, Figure::Landing, 4.92},
+    {{"cooke-triplet", 8, 10, 1.5708, kRed, 1, 0}, Figure::Stop, 0.0236},
+    {{"cooke-triplet", 8, 10, 1.5708, kRed, 2, 1}, Figure::Landing, 3.17},
+    {{"cooke-triplet", 8, 10, 1.5708, kRed, 2, 1}, Figure::Stop, 0.0111},
+    {{"cooke-triplet", 8, 10, 1.5708, kRed, 3, 0}, Figure::Landing, 1.04},
+    {{"cooke-triplet", 8, 10, 1.5708, kRed, 3, 0}, Figure::Flux, 0.283},
+    {{"cooke-triplet", 8, 10, 1.5708, kRed, 3, 0}, Figure::PrintedFlux, 0.283},
+    {{"cooke-triplet", 8, 10, 1.5708, kRed, 3, 0}, Figure::IoU, 0.517},
+    {{"cooke-triplet", 8, 10, 1.5708, kRed, 6, 0}, Figure::IoU, 0.819},
+    {{"cooke-triplet", 8, 10, 1.5708, kGreen, 1, 0}, Figure::Landing, 4.94},
+    {{"cooke-triplet", 8, 10, 1.5708, kGreen, 1, 0}, Figure::Stop, 0.0234},
+    {{"cooke-triplet", 8, 10, 1.5708, kGreen, 2, 1}, Figure::Landing, 2.99},
+    {{"cooke-triplet", 8, 10, 1.5708, kGreen, 3, 0}, Figure::Stop, 0.0109},
+    {{"cooke-triplet", 8, 10, 1.5708, kGreen, 3, 0}, Figure::Flux, 0.280},
+    {{"cooke-triplet", 8, 10, 1.5708, kGreen, 3, 0}, Figure::PrintedFlux, 0.280},
+    {{"cooke-triplet", 8, 10, 1.5708, kGreen, 3, 0}, Figure::IoU, 0.520},
+    {{"cooke-triplet", 8, 10, 1.5708, kGreen, 6, 0}, Figure::IoU, 0.811},
+    {{"cooke-triplet", 8, 10, 1.5708, kBlue, 1, 0}, Figure::Landing, 2.9},
+    {{"cooke-triplet", 8, 10, 1.5708, kBlue, 1, 0}, Figure::Stop, 0.0106},
+    {{"cooke-triplet", 8, 10, 1.5708, kBlue, 3, 0}, Figure::Stop, 0.0113},
+    {{"cooke-triplet", 8, 10, 1.5708, kBlue, 3, 0}, Figure::Flux, 0.275},
+    {{"cooke-triplet", 8, 10, 1.5708, kBlue, 3, 0}, Figure::PrintedFlux, 0.275},
+    {{"cooke-triplet", 8, 10, 1.5708, kBlue, 3, 0}, Figure::IoU, 0.523},
+    {{"cooke-triplet", 8, 10, 1.5708, kBlue, 6, 0}, Figure::IoU, 0.796},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 3, 1}, Figure::Flux, 0.383},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 3, 1}, Figure::PrintedFlux, 0.383},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 3, 1}, Figure::IoU, 0.256},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 3, 2}, Figure::Landing, 1.39},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 4, 2}, Figure::Landing, 1.32},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 6, 2}, Figure::Landing, 2.04},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 7, 2}, Figure::Landing, 4.38},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 7, 2}, Figure::IoU, 0.866},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 8, 2}, Figure::Landing, 1.25},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 1}, Figure::Landing, 1.81},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 2}, Figure::Landing, 5.39},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 3}, Figure::Landing, 4.85},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 6}, Figure::Landing, 1.39},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 7}, Figure::Landing, 4.27},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 8}, Figure::Landing, 9.89},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 8}, Figure::Flux, 0.388},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 8}, Figure::PrintedFlux, 0.390},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 8}, Figure::IoU, 0.660},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 10, 2}, Figure::Landing, 1.88},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 10, 3}, Figure::Landing, 1.64},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 1}, Figure::Landing, 1.49},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 2}, Figure::Flux, 1.000},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 2}, Figure::PrintedFlux, 1.000},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 3}, Figure::Landing, 4.24},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 4}, Figure::Landing, 1.18},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 6}, Figure::Landing, 1.06},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 9}, Figure::Landing, 4.84},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 12, 3}, Figure::Landing, 3.14},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 3, 1}, Figure::Flux, 0.382},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 3, 1}, Figure::PrintedFlux, 0.383},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 3, 1}, Figure::IoU, 0.258},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 3, 2}, Figure::Landing, 1.32},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 4, 2}, Figure::Landing, 1.33},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 6, 2}, Figure::Landing, 2.14},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 7, 2}, Figure::Landing, 5.57},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 7, 2}, Figure::IoU, 0.833},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 8, 2}, Figure::Landing, 1.26},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 1}, Figure::Landing, 1.91},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 2}, Figure::Landing, 5.47},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 3}, Figure::Landing, 4.95},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 6}, Figure::Landing, 1.45},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 7}, Figure::Landing, 4.23},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 8}, Figure::Landing, 10.2},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 8}, Figure::Flux, 0.506},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 8}, Figure::PrintedFlux, 0.507},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 8}, Figure::IoU, 0.651},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 10, 2}, Figure::Landing, 1.87},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 10, 3}, Figure::Landing, 1.68},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 1}, Figure::Landing, 1.49},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 2}, Figure::Flux, 1.000},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 2}, Figure::PrintedFlux, 1.000},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 3}, Figure::Landing, 4.28},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 4}, Figure::Landing, 1.28},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 7}, Figure::Landing, 1.07},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 9}, Figure::Landing, 4.88},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 12, 3}, Figure::Landing, 3.19},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 3, 1}, Figure::Flux, 0.381},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 3, 1}, Figure::PrintedFlux, 0.381},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 3, 1}, Figure::IoU, 0.264},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 3, 2}, Figure::Landing, 1.3},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 4, 2}, Figure::Landing, 1.4},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 6, 2}, Figure::Landing, 2.34},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 7, 2}, Figure::Flux, 1.000},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 7, 2}, Figure::PrintedFlux, 1.000},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 8, 2}, Figure::Landing, 1.36},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 9, 1}, Figure::Landing, 1.95},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 9, 2}, Figure::Landing, 5.61},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 9, 3}, Figure::Landing, 4.99},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 9, 6}, Figure::Landing, 1.55},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 9, 7}, Figure::Landing, 5.93},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 9, 8}, Figure::Landing, 4.13},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 10, 2}, Figure::Landing, 1.85},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 10, 3}, Figure::Landing, 1.64},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 11, 1}, Figure::Landing, 1.55},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 11, 2}, Figure::Flux, 1.000},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 11, 2}, Figure::PrintedFlux, 1.000},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 11, 3}, Figure::Landing, 4.48},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 11, 4}, Figure::Landing, 1.32},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 11, 7}, Figure::Landing, 1.05},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 11, 8}, Figure::Landing, 1.33},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 11, 9}, Figure::Landing, 5.05},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 12, 3}, Figure::Landing, 3.3},
 };
 const int kShortfallCount = static_cast<int>(sizeof kShortfalls / sizeof kShortfalls[0]);
 
