@@ -438,45 +438,47 @@ double EdgeValue(double cells) {
   return std::clamp(0.5 + 0.5 * cells / kGhostEdgeCells, 0.0, 1.0);
 }
 
-// Twice the area of the triangle of vertices a b c, unsigned (a fold turns it over).
-double TwiceArea(const GhostMeshVertex* v, int a, int b, int c) {
-  const double ux = double{v[b].x} - v[a].x, uy = double{v[b].y} - v[a].y;
-  const double wx = double{v[c].x} - v[a].x, wy = double{v[c].y} - v[a].y;
-  return std::fabs(ux * wy - uy * wx);
-}
-
-// The image-plane area that cell a (its lower-left vertex) covers: the mean
-// over its two diagonals of its two triangles' areas, as the cell is drawn
-// split along either; not a number when a corner's landing is not.
+// The image-plane area that cell a (its lower-left vertex; b right of it,
+// c above, d above b) covers: the mean over its two diagonals of its two
+// triangles' unsigned areas (a fold turns one over), as the cell is drawn
+// split along either; not a number when a corner's landing is not. With
+// u = b - a, w = c - a, z = d - a and the cross products p = u x w,
+// q = u x z, r = z x w, the triangles abc, abd and adc have twice the areas
+// |p|, |q| and |r|, and bdc, (z - u) x (w - u) = r + q - p.
 double CellImageArea(const GhostMeshVertex* v, int side, int a) {
   const int b = a + 1, c = a + side, d = c + 1;
-  return 0.25 * (TwiceArea(v, a, b, c) + TwiceArea(v, b, d, c) + TwiceArea(v, a, b, d) +
-                 TwiceArea(v, a, d, c));
+  const double ux = double{v[b].x} - v[a].x, uy = double{v[b].y} - v[a].y;
+  const double wx = double{v[c].x} - v[a].x, wy = double{v[c].y} - v[a].y;
+  const double zx = double{v[d].x} - v[a].x, zy = double{v[d].y} - v[a].y;
+  const double p = ux * wy - uy * wx, q = ux * zy - uy * zx, r = zx * wy - zy * wx;
+  return 0.25 * (std::fabs(p) + std::fabs(r + q - p) + std::fabs(q) + std::fabs(r));
 }
 
 // Each vertex's spread: the area its (up to four) cells cover on the image
 // plane over the entrance area `cellArea` each of them has, the cells whose
 // landings are not numbers left out (HUGE_VAL where none is left: no light).
+// The cells' areas sit on a border of empty cells, cell (i, j) at
+// (j + 1) * (cells + 2) + i + 1, so that every vertex reads its four alike.
 void Spread(const GhostMesh& mesh, double cellArea, GridState* grid) {
-  static double covered[kMaxGhostGridCells * kMaxGhostGridCells];
-  const int side = mesh.side, cells = side - 1;
+  constexpr int kPadded = (kMaxGhostGridCells + 2) * (kMaxGhostGridCells + 2);
+  static double covered[kPadded], counted[kPadded];
+  const int side = mesh.side, cells = side - 1, stride = cells + 2;
+  std::fill(covered, covered + stride * stride, 0.0);
+  std::fill(counted, counted + stride * stride, 0.0);
   for (int j = 0; j < cells; ++j) {
     for (int i = 0; i < cells; ++i) {
-      covered[j * cells + i] = CellImageArea(mesh.vertices, side, j * side + i);
+      const double a = CellImageArea(mesh.vertices, side, j * side + i);
+      const bool finite = std::isfinite(a);
+      covered[(j + 1) * stride + i + 1] = finite ? a : 0.0;
+      counted[(j + 1) * stride + i + 1] = finite ? 1.0 : 0.0;
     }
   }
   for (int j = 0; j < side; ++j) {
     for (int i = 0; i < side; ++i) {
-      double area = 0.0;
-      int counted = 0;
-      for (int cj = std::max(j - 1, 0); cj <= std::min(j, cells - 1); ++cj) {
-        for (int ci = std::max(i - 1, 0); ci <= std::min(i, cells - 1); ++ci) {
-          const double a = covered[cj * cells + ci];
-          area += std::isfinite(a) ? a : 0.0;
-          counted += std::isfinite(a) ? 1 : 0;
-        }
-      }
-      grid->spread[j * side + i] = counted > 0 ? area / (counted * cellArea) : HUGE_VAL;
+      const int n = j * stride + i;  // the cell below and left of vertex (i, j)
+      const double area = covered[n] + covered[n + 1] + covered[n + stride] + covered[n + stride + 1];
+      const double count = counted[n] + counted[n + 1] + counted[n + stride] + counted[n + stride + 1];
+      grid->spread[j * side + i] = count > 0.0 ? area / (count * cellArea) : HUGE_VAL;
     }
   }
 }
