@@ -128,6 +128,9 @@ void Gradient(const CollapsedPolynomial& poly, const Collapsed& basis, int degre
   *dv = sv;
 }
 
+// A grazing fit's root s of its radicand m (0 past total reflection).
+double Root(double m) { return std::sqrt(std::max(0.0, m)); }
+
 void Clips(const CollapsedGhost& g, const Powers& p, GhostPoint* point) {
   const Bases& bases = TheBases();
   for (int k = 0; k < g.crossingCount; ++k) {
@@ -137,7 +140,15 @@ void Clips(const CollapsedGhost& g, const Powers& p, GhostPoint* point) {
   for (int r = 0; r < g.rimCount; ++r) {
     point->rim[r] = Sum(g.rim[r], bases.collapsed[0], kClipFitDegree, p);
   }
-  const double others = std::exp(Sum(g.transmission, bases.collapsed[0], kTransmissionFitDegree, p));
+  double others = 0.0;
+  if (g.grazing) {
+    const double s = Root(Sum(g.radicand, bases.collapsed[0], g.degree, p));
+    others = std::max(s, kGrazingLeastRoot) *
+             std::exp(Sum(g.transmission, bases.collapsed[0], kTransmissionFitDegree, p) +
+                      s * Sum(g.rootT, bases.collapsed[0], kTransmissionFitDegree - 2, p));
+  } else {
+    others = std::exp(Sum(g.transmission, bases.collapsed[0], kTransmissionFitDegree, p));
+  }
   const double first = ReflectanceAt(*g.reflection[0], Sum(g.incidence[0], bases.collapsed[0], kTransmissionFitDegree, p));
   const double second = ReflectanceAt(*g.reflection[1], Sum(g.incidence[1], bases.collapsed[0], kTransmissionFitDegree, p));
   point->transmission = others * first * second;
@@ -235,6 +246,13 @@ bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double 
     Collapse(p.incidence[k], b.fit[0][0], kTransmissionFitDegree, tPowers, &collapsed->incidence[k]);
     collapsed->reflection[k] = &fit.reflection[k];
   }
+  collapsed->grazing = p.grazing;
+  if (p.grazing) {
+    Collapse(p.radicand, b.fit[0][0], p.degree, tPowers, &collapsed->radicand);
+    Collapse(p.rootX, b.fit[1][1], p.degree - 2, tPowers, &collapsed->rootX);
+    Collapse(p.rootY, b.fit[0][1], p.degree - 2, tPowers, &collapsed->rootY);
+    Collapse(p.rootT, b.fit[0][0], kTransmissionFitDegree - 2, tPowers, &collapsed->rootT);
+  }
   return true;
 }
 
@@ -271,6 +289,24 @@ void EvaluateGhost(const CollapsedGhost& collapsed, double x, double y, GhostPoi
   Gradient(collapsed.landingY, bases.collapsed[0], d, p, &du, &dv);
   point->dYdx = du * inverse;
   point->dYdy = dv * inverse;
+  if (!collapsed.grazing) {
+    return;
+  }
+  // q = P + s Q: dq = dP + s dQ + Q dm / (2 s).
+  const double s = Root(Sum(collapsed.radicand, bases.collapsed[0], d, p));
+  const double half = 0.5 / std::max(s, kGrazingLeastRoot);
+  double mu = 0.0, mv = 0.0;
+  Gradient(collapsed.radicand, bases.collapsed[0], d, p, &mu, &mv);
+  const double qx = Sum(collapsed.rootX, bases.collapsed[1], d - 2, p);
+  const double qy = Sum(collapsed.rootY, bases.collapsed[0], d - 2, p);
+  point->landingX += s * qx;
+  point->landingY += s * qy;
+  Gradient(collapsed.rootX, bases.collapsed[1], d - 2, p, &du, &dv);
+  point->dXdx += (s * du + qx * mu * half) * inverse;
+  point->dXdy += (s * dv + qx * mv * half) * inverse;
+  Gradient(collapsed.rootY, bases.collapsed[0], d - 2, p, &du, &dv);
+  point->dYdx += (s * du + qy * mu * half) * inverse;
+  point->dYdy += (s * dv + qy * mv * half) * inverse;
 }
 
 namespace {
@@ -336,6 +372,14 @@ void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row) 
           nullptr, nullptr);
     row->reflection[k] = collapsed.reflection[k];
   }
+  row->grazing = collapsed.grazing;
+  if (collapsed.grazing) {
+    RowOf(collapsed.radicand, even, d, false, v, &row->radicand, &row->dMdu, &row->dMdv);
+    RowOf(collapsed.rootX, odd, d - 2, true, v, &row->rootX, &row->dRXdu, &row->dRXdv);
+    RowOf(collapsed.rootY, even, d - 2, false, v, &row->rootY, &row->dRYdu, &row->dRYdv);
+    RowOf(collapsed.rootT, even, kTransmissionFitDegree - 2, false, v, &row->rootT, nullptr,
+          nullptr);
+  }
 }
 
 namespace {
@@ -366,6 +410,44 @@ void Scale(double factor, int n, double* values) {
   }
 }
 
+// A grazing row's roots s (root[]) and ln T's root term added to *lnT, the
+// face's own fall ln s with it (see GhostFitPiece).
+void GrazingTransmission(const GhostRow& row, const double* u, const double* w, int n,
+                         double* root, double* lnT) {
+  double q[kMaxRowPoints];
+  RowValues(row.radicand, u, w, n, root);
+  RowValues(row.rootT, u, w, n, q);
+  for (int i = 0; i < n; ++i) {
+    root[i] = std::sqrt(std::max(0.0, root[i]));
+    lnT[i] += root[i] * q[i] + std::log(std::max(root[i], kGrazingLeastRoot));
+  }
+}
+
+// A grazing row's root terms of the landing, and of its partial derivatives
+// in the scaled (u, v): d(s Q) = s dQ + Q dm / (2 s).
+void AddGrazingLanding(const GhostRow& row, const double* u, const double* w, int n,
+                       const double* root, GhostRowPoints* points) {
+  double mu[kMaxRowPoints], mv[kMaxRowPoints], q[kMaxRowPoints], qu[kMaxRowPoints],
+      qv[kMaxRowPoints];
+  RowValues(row.dMdu, u, w, n, mu);
+  RowValues(row.dMdv, u, w, n, mv);
+  const RowPolynomial* const terms[2][3] = {{&row.rootX, &row.dRXdu, &row.dRXdv},
+                                            {&row.rootY, &row.dRYdu, &row.dRYdv}};
+  double* const out[2][3] = {{points->landingX, points->dXdx, points->dXdy},
+                             {points->landingY, points->dYdx, points->dYdy}};
+  for (int k = 0; k < 2; ++k) {
+    RowValues(*terms[k][0], u, w, n, q);
+    RowValues(*terms[k][1], u, w, n, qu);
+    RowValues(*terms[k][2], u, w, n, qv);
+    for (int i = 0; i < n; ++i) {
+      const double s = root[i], half = 0.5 / std::max(s, kGrazingLeastRoot);
+      out[k][0][i] += s * q[i];
+      out[k][1][i] += s * qu[i] + q[i] * mu[i] * half;
+      out[k][2][i] += s * qv[i] + q[i] * mv[i] * half;
+    }
+  }
+}
+
 }  // namespace
 
 void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, bool landing,
@@ -390,6 +472,10 @@ void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, bool la
   RowValues(row.transmission, u, w, n, points->transmission);
   RowValues(row.incidence[0], u, w, n, first);
   RowValues(row.incidence[1], u, w, n, second);
+  double root[kMaxRowPoints];
+  if (row.grazing) {
+    GrazingTransmission(row, u, w, n, root, points->transmission);
+  }
   for (int i = 0; i < n; ++i) {
     points->transmission[i] = std::exp(points->transmission[i]) *
                               ReflectanceAt(*row.reflection[0], first[i]) *
@@ -404,6 +490,9 @@ void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, bool la
   RowValues(row.dXdv, u, w, n, points->dXdy);
   RowValues(row.dYdu, u, w, n, points->dYdx);
   RowValues(row.dYdv, u, w, n, points->dYdy);
+  if (row.grazing) {
+    AddGrazingLanding(row, u, w, n, root, points);
+  }
   Scale(row.inverseScale, n, points->dXdx);
   Scale(row.inverseScale, n, points->dXdy);
   Scale(row.inverseScale, n, points->dYdx);

@@ -74,6 +74,7 @@ struct Sample {
   double overRim;  // the largest rho over every rim and the full stop
   double stopReach;  // mm: the largest distance from the axis of its stop crossings
   bool inner;        // sampled for the inner fits
+  double root;     // a grazing fit's s at this ray: the root of its fitted radicand
   float rho2[kMaxRims];
   float margin[kMaxRims + 1];  // the Snell radicand at each meeting; after the last, the
                               // landing ray's cos^2 with the axis (see ExitEvent)
@@ -333,13 +334,16 @@ void SampleSlope(const Route& r, const GhostFitSystem& system, double degrees, b
 // --- Least squares ---------------------------------------------------------
 
 constexpr int kMaxOutputs = 1 + kMaxFitCrossings + kMaxFitRims + 1;
+constexpr int kMaxUnknowns = 2 * kMaxFitTerms;
 
 struct Normal {
-  int n;     // monomials
-  int outs;  // right-hand sides
-  double g[kMaxFitTerms][kMaxFitTerms];
-  double rhs[kMaxOutputs][kMaxFitTerms];
+  int n;      // unknowns: the monomials, then (a grazing fit) s times the root's monomials
+  int plain;  // of them, the monomials
+  int outs;   // right-hand sides
+  double g[kMaxUnknowns][kMaxUnknowns];
+  double rhs[kMaxOutputs][kMaxUnknowns];
 };
+
 
 void MonomialValues(bool oddX, bool oddTotal, int degree, const Sample& s, double* values) {
   double xp[kMaxFitDegree + 1], yp[kMaxFitDegree + 1], tp[kMaxFitDegree + 1];
@@ -356,6 +360,24 @@ void MonomialValues(bool oddX, bool oddTotal, int degree, const Sample& s, doubl
   }
 }
 
+// The values of a fit's unknowns at a sample (see Normal): the monomials of
+// the parity up to `degree`, then, where rootDegree >= 0, s times those up to
+// rootDegree. Returns their number.
+int UnknownValues(bool oddX, bool oddTotal, int degree, int rootDegree, const Sample& s,
+                  double* values) {
+  MonomialValues(oddX, oddTotal, degree, s, values);
+  const int n = FitTermCount(oddX, oddTotal, degree);
+  if (rootDegree < 0) {
+    return n;
+  }
+  MonomialValues(oddX, oddTotal, rootDegree, s, values + n);
+  const int m = FitTermCount(oddX, oddTotal, rootDegree);
+  for (int i = 0; i < m; ++i) {
+    values[n + i] *= s.root;
+  }
+  return n + m;
+}
+
 void Accumulate(Normal* normal, const double* values, const double* outputs) {
   for (int i = 0; i < normal->n; ++i) {
     const double vi = values[i];
@@ -370,15 +392,16 @@ void Accumulate(Normal* normal, const double* values, const double* outputs) {
 
 // Solves G c = rhs for every output by Cholesky's G = L L^T, with a ridge
 // of 1e-12 of the mean diagonal so that a monomial the rays cannot tell from
-// the others gets a small coefficient, not a huge one.
-void Solve(Normal* normal, FitPolynomial* const* outputs) {
+// the others gets a small coefficient, not a huge one. The monomials'
+// coefficients go to outputs[o], those of the root's (if any) to roots[o].
+void Solve(Normal* normal, FitPolynomial* const* outputs, FitPolynomial* const* roots = nullptr) {
   const int n = normal->n;
   double trace = 0.0;
   for (int i = 0; i < n; ++i) {
     trace += normal->g[i][i];
   }
   const double ridge = 1e-12 * trace / std::max(n, 1) + 1e-300;
-  double l[kMaxFitTerms][kMaxFitTerms] = {};
+  double l[kMaxUnknowns][kMaxUnknowns];  // each entry written before it is read
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j <= i; ++j) {
       double sum = normal->g[i][j] + (i == j ? ridge : 0.0);
@@ -389,19 +412,23 @@ void Solve(Normal* normal, FitPolynomial* const* outputs) {
     }
   }
   for (int o = 0; o < normal->outs; ++o) {
-    double z[kMaxFitTerms];
+    double z[kMaxUnknowns], c[kMaxUnknowns];
     for (int i = 0; i < n; ++i) {
       double sum = normal->rhs[o][i];
       for (int k = 0; k < i; ++k) sum -= l[i][k] * z[k];
       z[i] = sum / l[i][i];
     }
-    double* c = outputs[o]->coefficients;
     for (int i = n - 1; i >= 0; --i) {
       double sum = z[i];
       for (int k = i + 1; k < n; ++k) sum -= l[k][i] * c[k];
       c[i] = sum / l[i][i];
     }
-    for (int i = n; i < kMaxFitTerms; ++i) c[i] = 0.0;
+    for (int i = 0; i < kMaxFitTerms; ++i) {
+      outputs[o]->coefficients[i] = i < normal->plain ? c[i] : 0.0;
+    }
+    for (int i = 0; roots != nullptr && i < kMaxFitTerms; ++i) {
+      roots[o]->coefficients[i] = normal->plain + i < n ? c[normal->plain + i] : 0.0;
+    }
   }
 }
 
@@ -414,6 +441,7 @@ struct FitJob {
   double checkDegrees;        // the misses are measured up to this angle
   bool outer;                 // the rays the restriction cuts away (radicand below the floor)
   bool inner;                 // the inner fits, over the rays sampled for them
+  int grazingEvent;           // -1, or the meeting whose radicand's root a grazing fit takes
 };
 
 // The restricting edge clips a little inside the rays fitted, so that a
@@ -435,7 +463,7 @@ bool Takes(const FitJob& job, const Sample& s) {
 // (1 - m) / (1 - edge), which passes 1 where the radicand m falls to the edge.
 double RimValue(const FitJob& job, int r, const Sample& s) {
   if (r == job.channel->tirRim) {
-    if (job.tirEvent < 0) return 0.0;
+    if (job.tirEvent < 0) return job.grazingEvent >= 0 ? 1.0 - s.margin[job.grazingEvent] : 0.0;
     const double inner = (1.0 - s.margin[job.tirEvent]) / (1.0 - job.tirFloor - kRestrictEdgeRoom);
     return job.outer ? 2.0 - inner : inner;
   }
@@ -469,10 +497,10 @@ void AccumulatePiece(const FitJob& job, int degree) {
   odd = {};
   clip = {};
   light = {};
-  even.n = FitTermCount(false, true, degree);
-  odd.n = FitTermCount(true, true, degree);
-  clip.n = FitTermCount(false, false, kClipFitDegree);
-  light.n = FitTermCount(false, false, kTransmissionFitDegree);
+  even.n = even.plain = FitTermCount(false, true, degree);
+  odd.n = odd.plain = FitTermCount(true, true, degree);
+  clip.n = clip.plain = FitTermCount(false, false, kClipFitDegree);
+  light.n = light.plain = FitTermCount(false, false, kTransmissionFitDegree);
   even.outs = odd.outs = 1 + crossings;
   clip.outs = ch.rimCount;
   light.outs = 3;
@@ -515,8 +543,8 @@ void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   Normal &even = own[0], &odd = own[1], &clip = own[2], &light = own[3];
   const GhostFitChannel& ch = *job.channel;
   const int crossings = ch.crossingCount;
-  even.n = FitTermCount(false, true, degree);
-  odd.n = FitTermCount(true, true, degree);
+  even.n = even.plain = FitTermCount(false, true, degree);
+  odd.n = odd.plain = FitTermCount(true, true, degree);
   FitPolynomial* evenOut[kMaxOutputs] = {&piece->landingY};
   FitPolynomial* oddOut[kMaxOutputs] = {&piece->landingX};
   FitPolynomial* clipOut[kMaxOutputs] = {};
@@ -533,6 +561,8 @@ void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   Solve(&clip, clipOut);
   Solve(&light, lightOut);
   piece->degree = degree;
+  piece->grazing = false;
+  piece->rootX = piece->rootY = piece->rootT = piece->radicand = {};
 }
 
 // A fit's value from its first n monomials' values at a point.
@@ -542,6 +572,150 @@ double Evaluate(const FitPolynomial& p, const double* values, int n) {
     sum += p.coefficients[i] * values[i];
   }
   return sum;
+}
+
+// Rays whose fitted root is under this are left out of ln T's fit: where the
+// fitted radicand is a little off its traced one, ln s is far off.
+constexpr double kTransmissionRoot = 0.05;
+
+double RootOf(double radicand) { return std::sqrt(std::max(0.0, radicand)); }
+
+// A grazing job's radicand at `degree` over every ray in its range of t, and
+// each such ray's root of it (Sample::root), which the other fits take.
+void FitRadicand(const FitJob& job, int degree, GhostFitPiece* piece) {
+  static Normal normals[kMaxFitThreads];
+  Normal& normal = OwnSlot(normals);
+  normal = {};
+  normal.n = normal.plain = FitTermCount(false, false, degree);
+  normal.outs = 1;
+  double values[kMaxUnknowns];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
+    if (InRange(job, s) && !s.heldOut) {
+      MonomialValues(false, false, degree, s, values);
+      const double m = s.margin[job.grazingEvent];
+      Accumulate(&normal, values, &m);
+    }
+  }
+  FitPolynomial* out[1] = {&piece->radicand};
+  Solve(&normal, out);
+  const int terms = FitTermCount(false, false, degree);
+  for (int n = 0; n < FitScratch().count; ++n) {
+    Sample& s = FitScratch().samples[n];
+    MonomialValues(false, false, degree, s, values);
+    s.root = InRange(job, s) ? RootOf(Evaluate(piece->radicand, values, terms)) : 0.0;
+  }
+}
+
+// A grazing job's piece at `degree` (see GhostFitPiece): its radicand first,
+// then the fits as SolvePiece makes them, the landing and ln T with their
+// root terms. Built afresh at each degree: the root terms follow the
+// monomials, so a lower degree's normals are no leading block of a higher's.
+void FitGrazingPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
+  // A grazing fit solves the stop crossings and the reflections' angles
+  // apart, without root terms (they come before the grazing face): in one
+  // normal with the landing's, their monomials' coefficients would be those
+  // of a fit with root terms.
+  static Normal normals[kMaxFitThreads][7];
+  Normal* const own = OwnSlot(normals);
+  Normal &even = own[0], &odd = own[1], &clip = own[2], &light = own[3];
+  Normal &evenStops = own[4], &oddStops = own[5], &angles = own[6];
+  const GhostFitChannel& ch = *job.channel;
+  const int crossings = ch.crossingCount;
+  const bool grazing = job.grazingEvent >= 0;
+  piece->grazing = grazing;
+  piece->degree = degree;
+  if (grazing) {
+    FitRadicand(job, degree, piece);
+  }
+  const int root = grazing ? degree - 2 : -1;
+  const int lightRoot = grazing ? kTransmissionFitDegree - 2 : -1;
+  even = odd = clip = light = {};
+  evenStops = oddStops = angles = {};
+  even.plain = evenStops.n = evenStops.plain = FitTermCount(false, true, degree);
+  odd.plain = oddStops.n = oddStops.plain = FitTermCount(true, true, degree);
+  clip.n = clip.plain = FitTermCount(false, false, kClipFitDegree);
+  light.plain = angles.n = angles.plain = FitTermCount(false, false, kTransmissionFitDegree);
+  even.outs = odd.outs = grazing ? 1 : 1 + crossings;
+  evenStops.outs = oddStops.outs = crossings;
+  clip.outs = ch.rimCount;
+  light.outs = grazing ? 1 : 3;
+  angles.outs = 2;
+  double ve[kMaxUnknowns], vo[kMaxUnknowns], vc[kMaxUnknowns], vt[kMaxUnknowns];
+  double oe[kMaxOutputs], oo[kMaxOutputs], oc[kMaxOutputs];
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
+    if (!InRange(job, s) || s.heldOut) {
+      continue;
+    }
+    MonomialValues(false, false, kClipFitDegree, s, vc);
+    for (int r = 0; r < ch.rimCount; ++r) {
+      oc[r] = RimValue(job, r, s);
+    }
+    Accumulate(&clip, vc, oc);
+    if (!Takes(job, s)) {
+      continue;
+    }
+    even.n = UnknownValues(false, true, degree, root, s, ve);
+    odd.n = UnknownValues(true, true, degree, root, s, vo);
+    light.n = UnknownValues(false, false, kTransmissionFitDegree, lightRoot, s, vt);
+    oe[0] = s.landingY;
+    oo[0] = s.landingX;
+    for (int k = 0; k < crossings; ++k) {
+      oe[1 + k] = s.stopY[k];
+      oo[1 + k] = s.stopX[k];
+    }
+    Accumulate(&even, ve, oe);
+    Accumulate(&odd, vo, oo);
+    const double fall = grazing ? std::log(std::max(s.root, kGrazingLeastRoot)) : 0.0;
+    const double shading[3] = {std::log(std::max(s.transmission, 1e-300)) - fall, s.incidence2[0],
+                               s.incidence2[1]};
+    if (grazing) {
+      // The plain monomials lead each row of values.
+      Accumulate(&evenStops, ve, oe + 1);
+      Accumulate(&oddStops, vo, oo + 1);
+      Accumulate(&angles, vt, shading + 1);
+    }
+    if (!grazing || s.root >= kTransmissionRoot) {
+      Accumulate(&light, vt, shading);
+    }
+  }
+  FitPolynomial* evenOut[kMaxOutputs] = {&piece->landingY};
+  FitPolynomial* oddOut[kMaxOutputs] = {&piece->landingX};
+  FitPolynomial* clipOut[kMaxOutputs] = {};
+  FitPolynomial* lightOut[3] = {&piece->transmission, &piece->incidence[0], &piece->incidence[1]};
+  FitPolynomial* evenRoot[1] = {&piece->rootY};
+  FitPolynomial* oddRoot[1] = {&piece->rootX};
+  FitPolynomial* lightRootOut[1] = {&piece->rootT};
+  for (int k = 0; k < crossings; ++k) {
+    evenOut[1 + k] = &piece->stopY[k];
+    oddOut[1 + k] = &piece->stopX[k];
+  }
+  for (int r = 0; r < ch.rimCount; ++r) {
+    clipOut[r] = &piece->rim[r];
+  }
+  Solve(&even, evenOut, grazing ? evenRoot : nullptr);
+  Solve(&odd, oddOut, grazing ? oddRoot : nullptr);
+  Solve(&clip, clipOut);
+  Solve(&light, lightOut, grazing ? lightRootOut : nullptr);
+  if (grazing) {
+    Solve(&evenStops, evenOut + 1);
+    Solve(&oddStops, oddOut + 1);
+    Solve(&angles, lightOut + 1);
+  } else {
+    piece->rootX = piece->rootY = piece->rootT = piece->radicand = {};
+  }
+}
+
+// A grazing piece's root terms of the landing at a point, s Q_X and s Q_Y,
+// its odd and even monomials' values given (those of degree - 2 lead them).
+void AddRootLanding(const GhostFitPiece& piece, const Sample& at, const double* vo,
+                    const double* ve, double* x, double* y) {
+  double vm[kMaxFitTerms];
+  MonomialValues(false, false, piece.degree, at, vm);
+  const double root = RootOf(Evaluate(piece.radicand, vm, FitTermCount(false, false, piece.degree)));
+  *x += root * Evaluate(piece.rootX, vo, FitTermCount(true, true, piece.degree - 2));
+  *y += root * Evaluate(piece.rootY, ve, FitTermCount(false, true, piece.degree - 2));
 }
 
 // The landing misses (px) and stop misses (share of the full stop) of a
@@ -578,8 +752,11 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
     at.t = s.t;
     MonomialValues(true, true, piece.degree, at, vo);
     MonomialValues(false, true, piece.degree, at, ve);
-    const double dx = Evaluate(piece.landingX, vo, oddTerms) - s.landingX;
-    const double dy = Evaluate(piece.landingY, ve, evenTerms) - s.landingY;
+    double dx = Evaluate(piece.landingX, vo, oddTerms) - s.landingX;
+    double dy = Evaluate(piece.landingY, ve, evenTerms) - s.landingY;
+    if (piece.grazing) {
+      AddRootLanding(piece, at, vo, ve, &dx, &dy);
+    }
     misses->landing[misses->count++] = std::hypot(dx, dy) * pxPerMm;
     double worst = 0.0;
     for (int k = 0; k < job.channel->crossingCount; ++k) {
@@ -752,8 +929,11 @@ double GuardMiss(const GhostFitChannel& ch, const GhostFitPiece& piece, const Gh
       const Sample& s = held.samples[k];
       const double t = s.t * system.maxTan;
       if (t < piece.tLow || t > piece.tHigh || !Draws(ch, piece, system, k)) continue;
-      const double dx = Evaluate(piece.landingX, held.odd[k], FitTermCount(true, true, piece.degree)) - s.landingX;
-      const double dy = Evaluate(piece.landingY, held.even[k], FitTermCount(false, true, piece.degree)) - s.landingY;
+      double dx = Evaluate(piece.landingX, held.odd[k], FitTermCount(true, true, piece.degree)) - s.landingX;
+      double dy = Evaluate(piece.landingY, held.even[k], FitTermCount(false, true, piece.degree)) - s.landingY;
+      if (piece.grazing) {
+        AddRootLanding(piece, s, held.odd[k], held.even[k], &dx, &dy);
+      }
       held.misses[n++] = std::hypot(dx, dy) * pxPerMm;
     }
     worst = std::max(worst, Quantile(held.misses, n, 0.99));
@@ -768,14 +948,17 @@ double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, Ghost
                           GhostFitPiece* piece, bool checked) {
   Misses& misses = PieceMisses();
   double p99 = HUGE_VAL;
-  AccumulatePiece(job, 7);
+  const bool grazing = job.grazingEvent >= 0;
+  if (!grazing) {
+    AccumulatePiece(job, 7);
+  }
   if (job.tirEvent < 0) {  // a restricted fit has already needed degree 7
-    SolvePiece(job, 5, piece);
+    grazing ? FitGrazingPiece(job, 5, piece) : SolvePiece(job, 5, piece);
     Measure(job, *piece, system, false, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
   }
   if (p99 > (job.inner ? kInnerDegreeFiveP99Px : kDegreeFiveP99Px)) {
-    SolvePiece(job, 7, piece);
+    grazing ? FitGrazingPiece(job, 7, piece) : SolvePiece(job, 7, piece);
     Measure(job, *piece, system, false, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
   }
@@ -897,17 +1080,22 @@ struct Cut {
   int kept;
 };
 
-// Sets the channel's rims for the pieces' cuts (floor -1: not cut back): the
-// restricting edge takes the slot after the rims, or the last.
-void LayOutRims(const Route& r, int rims, const Cut* cuts, GhostFitChannel* ch) {
+// Sets the channel's rims for the pieces' cuts (floor -1: not cut back) and
+// for the pieces fitted grazing at meeting `face` (see GhostFitPiece): the
+// restricting edge, or else the grazing pieces' edge of total reflection,
+// takes the slot after the rims, or the last.
+void LayOutRims(const Route& r, int rims, const Cut* cuts, const bool* grazing, int face,
+                GhostFitChannel* ch) {
   const Cut& cut = cuts[0].floor >= 0 ? cuts[0] : cuts[1];
+  const bool edged = cut.floor >= 0 || grazing[0] || grazing[1];
   ch->restricted = cuts[0].floor >= 0;
-  ch->tirRim = cut.floor >= 0 ? std::min(rims, kMaxFitRims - 1) : -1;
-  ch->rimCount = cut.floor >= 0 ? ch->tirRim + 1 : rims;
-  if (cut.floor >= 0) {
-    ch->rimSurface[ch->tirRim] = EventSurface(r, cut.event);
-    ch->tirSurface = EventSurface(r, cut.event);
-    ch->tirFloor = kFloors[cut.floor] + kRestrictEdgeRoom;
+  ch->tirRim = edged ? std::min(rims, kMaxFitRims - 1) : -1;
+  ch->rimCount = edged ? ch->tirRim + 1 : rims;
+  if (edged) {
+    const int event = cut.floor >= 0 ? cut.event : face;
+    ch->rimSurface[ch->tirRim] = EventSurface(r, event);
+    ch->tirSurface = EventSurface(r, event);
+    ch->tirFloor = cut.floor >= 0 ? kFloors[cut.floor] + kRestrictEdgeRoom : 0.0;
   }
 }
 
@@ -991,13 +1179,13 @@ Cut FitCut(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p
 // Searches piece p's floors at `event` (the other piece laid out as in
 // *layout), as FitRestricting describes; `open` is the uncut piece's.
 Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch,
-                int rims, int p, int event, const Cut& open, Cut* layout) {
+                int rims, int p, int event, const Cut& open, Cut* layout, const bool* grazing) {
   Cut cuts[kFloorCount];
   double best = open.miss;
   int chosen = -2;
   for (int k = 0; k < kFloorCount && chosen == -2; ++k) {
     layout[p] = {event, k, 0.0, 0.0, 0};
-    LayOutRims(r, rims, layout, ch);
+    LayOutRims(r, rims, layout, grazing, event, ch);
     cuts[k] = FitCut(job, system, ch, p, event, k);
     best = std::min(best, cuts[k].miss);
     chosen = cuts[k].miss <= kRestrictP99Px && cuts[k].guard <= kWildGuardPx ? k : -2;
@@ -1057,7 +1245,9 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
                     GhostFitChannel* ch, SplitPool* pool) {
   const int rims = ch->rimCount;
   Cut layout[kMaxFitPieces] = {{-1, -1, 0.0, 0.0, 0}, {-1, -1, 0.0, 0.0, 0}};
-  LayOutRims(r, rims, layout, ch);
+  bool grazing[kMaxFitPieces] = {false, false};
+  const int face = NearestTotalReflection(r);
+  LayOutRims(r, rims, layout, grazing, face, ch);
   Cut open[kMaxFitPieces];
   bool holds[kMaxFitPieces];
   for (int p = 0; p < kMaxFitPieces; ++p) {
@@ -1069,19 +1259,36 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
     DropWild(system, ch, pool);
     return;
   }
-  const int face = NearestTotalReflection(r);
+  // A piece the plain fit misses is fitted grazing total reflection at the
+  // face nearest it (see GhostFitPiece) over all its rays, and kept so where
+  // that holds; only where it misses too is the piece cut back, plainly.
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    grazing[p] = !holds[p] && face >= 0;
+  }
+  LayOutRims(r, rims, layout, grazing, face, ch);
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    if (!grazing[p]) continue;
+    job->grazingEvent = face;
+    const Cut grazed = FitCut(job, system, ch, p, -1, -1);
+    job->grazingEvent = -1;
+    grazing[p] = grazed.miss <= kRestrictP99Px && grazed.guard <= kWildGuardPx;
+    holds[p] = grazing[p];
+    open[p] = grazing[p] ? grazed : open[p];
+    layout[p] = open[p];
+  }
   for (int p = 0; p < kMaxFitPieces; ++p) {
     if (holds[p]) continue;
-    Cut cut = face >= 0 ? ChooseFloor(r, job, system, ch, rims, p, face, open[p], layout) : open[p];
+    Cut cut = face >= 0 ? ChooseFloor(r, job, system, ch, rims, p, face, open[p], layout, grazing) : open[p];
     if (cut.guard > kWildGuardPx) {
-      cut = Better(cut, ChooseFloor(r, job, system, ch, rims, p, r.events, open[p], layout));
+      cut = Better(cut, ChooseFloor(r, job, system, ch, rims, p, r.events, open[p], layout, grazing));
     }
     layout[p] = cut;
   }
   // The final layout, every piece fitted in it, and the cut-away rays split
   // off where they can be fitted.
-  LayOutRims(r, rims, layout, ch);
+  LayOutRims(r, rims, layout, grazing, face, ch);
   for (int p = 0; p < kMaxFitPieces; ++p) {
+    job->grazingEvent = grazing[p] ? face : -1;
     if (layout[p].floor >= 0) {
       SplitOff(r, job, system, ch, p, layout[p].event, layout[p].floor, pool);
     }
@@ -1201,6 +1408,7 @@ void FitInner(const Route& r, const GhostFitSystem& system, FitJob job, const Bo
     job.inner = true;
     job.outer = false;
     job.tirEvent = -1;
+    job.grazingEvent = -1;  // plain: kept only where it holds as the full fits do
     ch->innerScale = scale;
     const double miss = FitRange(&job, system, ch, 0, &ch->inner);
     Measure(job, ch->pieces[0], system, false, &PieceMisses(), scale / ch->scale);
@@ -1253,7 +1461,7 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   }
   ch->scale = scale;
   ScaleSamples(system, scale, 0);
-  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false, false};
+  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false, false, -1};
   SampleGuard(r, system, *ch);
   ChooseRims(r, ch, &job);
   HoldOut(r, system, narrowed, scale);
@@ -1269,7 +1477,7 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
 void FitLight(const Lens& lens, double imageDistance, int channel, double* c) {
   static Normal normal;
   normal = {};
-  normal.n = 4;
+  normal.n = normal.plain = 4;
   normal.outs = 1;
   const TraceRoute route = {-1, -1, kChannelWavelengthNm[channel], imageDistance};
   const TraceClips none = {false, 1.0, nullptr, 0.0};

@@ -56,7 +56,25 @@ struct GhostFitPiece {
   FitPolynomial rim[kMaxFitRims];
   FitPolynomial transmission;  // ln of the product of (1 - R) over the faces that do not reflect
   FitPolynomial incidence[2];  // cos^2 of the angle of incidence at the two reflections
+  // A grazing piece: its rays leave one face (the channel's tirSurface) ever
+  // nearer total reflection. There the refracted cosine is s = sqrt(m), m the
+  // Snell radicand, a smooth function of (x, y, t); everything after that
+  // face is smooth in (x, y, t) and s together, so a quantity q is written
+  // q = P + s Q (P and Q even and odd in s's powers: any smooth function of
+  // s splits so, s^2 = m being smooth), P and Q polynomials of q's parity.
+  // The landing takes that form, and ln T less ln s (the face's own (1 - R)
+  // falls as s): T = s exp(P + s Q). Where m < 0 the ray is totally
+  // reflected; the rim tirRim there is 1 - m, the edge of the light.
+  bool grazing;
+  FitPolynomial radicand;      // m at that face: even in x, even overall, at `degree`
+  FitPolynomial rootX, rootY;  // the landing's Q, at degree - 2
+  FitPolynomial rootT;         // ln T's Q, at kTransmissionFitDegree - 2
 };
+
+// A grazing fit's root s is taken as at least this in T = s exp(P + s Q) and
+// in the landing's Jacobian, whose root term goes as 1 / s: T falls as s
+// towards total reflection, and ln s has no floor.
+constexpr double kGrazingLeastRoot = 1e-3;
 
 // A reflecting face's reflectance (the mean of s and p, its coating included)
 // against s = sqrt(1 - eta^2 sin^2 i), the refracted cosine (0 at and past
@@ -185,6 +203,8 @@ struct CollapsedGhost {
   CollapsedPolynomial transmission;
   CollapsedPolynomial incidence[2];
   const ReflectanceTable* reflection[2];  // the fit's own
+  bool grazing;  // the root terms below are in use (see GhostFitPiece)
+  CollapsedPolynomial radicand, rootX, rootY, rootT;
 };
 
 // The reflectance of `table`'s face where the angle of incidence has cosine
@@ -250,6 +270,10 @@ struct GhostRow {
   RowPolynomial transmission;  // ln of the other faces' (1 - R)
   RowPolynomial incidence[2];  // cos^2 of the angle of incidence at the two reflections
   const ReflectanceTable* reflection[2];
+  // A grazing fit's radicand with its partial derivatives, and the root
+  // terms: the landing's with theirs, ln T's.
+  bool grazing;
+  RowPolynomial radicand, dMdu, dMdv, rootX, dRXdu, dRXdv, rootY, dRYdu, dRYdv, rootT;
 };
 
 // `collapsed` along the row at y (mm). No allocation.

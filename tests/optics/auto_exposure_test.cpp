@@ -132,33 +132,58 @@ TEST(AutoExposure, EveryPresetGetsAGainAndAScaledLensTheSame) {
   }
 }
 
-// The green ghosts' flux summed, 5 degrees off the axis, at `areaRatio` of
-// the full opening's area.
+constexpr double kStopDownDegrees = 5.0;
+
+// The green ghosts' flux summed, kStopDownDegrees off the axis, at `areaRatio`
+// of the full opening's area: every part each ghost is drawn in.
 double SummedFlux(const ApertureShape& shape, double areaRatio) {
   static GhostMesh mesh;
   GhostFrameInput input;
-  input.tanTheta = std::tan(5.0 * 3.14159265358979323846 / 180.0);
+  input.tanTheta = std::tan(kStopDownDegrees * 3.14159265358979323846 / 180.0);
   input.azimuth = 1.5707963267948966;
   input.iris = OpenIris(shape, Fits().fullStopRadius, areaRatio);
   input.pixelsPerMm = kAutoExposureFocalPixels / Fits().efl[kGreen];
   double flux = 0.0;
   for (int ghost = 0; ghost < Fits().count; ++ghost) {
-    BuildGhostMesh(Fits(), ghost, kGreen, input, &mesh);
-    flux += mesh.empty ? 0.0 : mesh.flux;
+    for (int part = 0; part < GhostPartCount(Fits(), ghost, kGreen, input.tanTheta); ++part) {
+      BuildGhostMesh(Fits(), ghost, kGreen, input, &mesh, part);
+      flux += mesh.empty ? 0.0 : mesh.flux;
+    }
   }
   return flux;
 }
 
-TEST(AutoExposure, FourStopsDownTheGhostsFluxTimesTheirGainHoldsUp) {
+// The same as the exact trace has it, at f-number `fnumber`.
+double TracedSummedFlux(const Lens& lens, double fnumber) {
+  const trace::LensFigures figures = trace::FiguresOf(lens);
+  const trace::TraceSetup setup = trace::ChannelSetup(lens, kGreen, fnumber);
+  double flux = 0.0;
+  for (const trace::Path& path : trace::GhostPaths(lens)) {
+    const trace::GhostGrid grid =
+        trace::TraceGhostGrid(setup, path, kStopDownDegrees * 3.14159265358979323846 / 180.0, 128);
+    flux += trace::StatsOf(grid, figures.pupilRadius).flux;
+  }
+  return flux;
+}
+
+// Four stops down in AUTO (N four times N_full, 1/16 of the area, the gain
+// 16 times) the ghosts' flux times the gain holds up as the trace's does: not
+// always all of it, for a ghost's light need not be spread evenly over the
+// opening (the double-Gauss's brightest, 10-6, is brightest at the opening's
+// edge, where its reflection inside the last element nears total reflection),
+// but the meshes lose no more of it than the trace does.
+TEST(AutoExposure, FourStopsDownTheGhostsFluxTimesTheirGainHoldsUpAsTraced) {
   for (const std::string& name : LensPresetNames()) {
     SCOPED_TRACE(name);
     const Lens lens = ReadPreset(name);
     ASSERT_TRUE(BuildGhostFits(lens, &Fits()));
     const double wide = SummedFlux(ShapeOf(lens), 1.0);
     ASSERT_GT(wide, 0.0);
-    // Four stops: N four times N_full, 1/16 of the area, AUTO's gain 16 times.
     const double stopped = SummedFlux(ShapeOf(lens), 1.0 / 16.0) * 16.0;
-    EXPECT_GE(stopped, 0.995 * wide) << "wide open " << wide << ", four stops down " << stopped;
+    const double full = trace::FiguresOf(lens).fullFNumber;
+    const double traced = TracedSummedFlux(lens, 4.0 * full) * 16.0 / TracedSummedFlux(lens, full);
+    EXPECT_GE(stopped / wide, traced - 0.03)
+        << "wide open " << wide << ", four stops down " << stopped << "; traced ratio " << traced;
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "optics/ghost_fit.h"
 #include "optics/lens_file.h"
+#include "optics/paraxial.h"
 #include "tests/optics/optics_presets.h"
 
 namespace {
@@ -106,18 +107,10 @@ TEST(GhostFitThreads, ManyThreadsFitWhatOneFits) {
   EXPECT_GT(splitParts, 1);
 }
 
-// The double-Gauss as a lens table: its indices are the d line's in every
-// channel, and without a coating its three channels trace the same rays.
-// Coated, the film's phase tells them apart; the preset's glasses disperse.
-TEST(GhostFitThreads, ChannelsOfTheSameRaysShareTheirFitsAndNoOthers) {
-  const auto lens = std::make_unique<Lens>();
-  char message[256];
-  ASSERT_TRUE(ReadLensFile(GLARESCOPE_SOURCE_DIR "/tests/optics/lens_formats/double-gauss-50.dat",
-                           lens.get(), message, sizeof message))
-      << message;
-  const auto fits = std::make_unique<Fits>();
-  ASSERT_TRUE(BuildGhostFits(*lens, &fits->one));
-  const GhostFitSystem& plain = fits->one;
+// The split parts that channel c's fits copied from channel 0's: each the
+// same fits under a number of its own; and every other part of the channel
+// the same. Returns how many split parts were compared.
+int CompareSameChannels(const GhostFitSystem& plain) {
   int splitParts = 0;
   for (int g = 0; g < plain.count; ++g) {
     const GhostFitChannel* ch = plain.ghosts[g].channels;
@@ -135,6 +128,32 @@ TEST(GhostFitThreads, ChannelsOfTheSameRaysShareTheirFitsAndNoOthers) {
       EXPECT_EQ(ChannelDifference(renumbered, ch[0]), "") << "ghost " << g << " channel " << c;
     }
   }
+  return splitParts;
+}
+
+// The double-Gauss as a lens table: its indices are the d line's in every
+// channel, and without a coating its three channels trace the same rays.
+// Coated, the film's phase tells them apart; the preset's glasses disperse.
+// It has no split part (its grazing ghosts are fitted whole): the Cooke
+// triplet given its blue indices in every channel, without its dispersion
+// and coating, has split parts to see copied.
+TEST(GhostFitThreads, ChannelsOfTheSameRaysShareTheirFitsAndNoOthers) {
+  const auto lens = std::make_unique<Lens>();
+  char message[256];
+  const auto fits = std::make_unique<Fits>();
+  *lens = PresetLens("cooke-triplet");
+  for (int s = 0; s < lens->count; ++s) {
+    lens->surfaces[s].ior = IndexAfterSurface(*lens, s, kChannelWavelengthNm[2]);
+    lens->surfaces[s].abbe = 0.0;
+  }
+  lens->coating.kind = CoatingKind::None;
+  ASSERT_TRUE(BuildGhostFits(*lens, &fits->one));
+  int splitParts = CompareSameChannels(fits->one);
+  ASSERT_TRUE(ReadLensFile(GLARESCOPE_SOURCE_DIR "/tests/optics/lens_formats/double-gauss-50.dat",
+                           lens.get(), message, sizeof message))
+      << message;
+  ASSERT_TRUE(BuildGhostFits(*lens, &fits->one));
+  splitParts += CompareSameChannels(fits->one);
   EXPECT_GT(splitParts, 0) << "no split part to see copied";
   lens->coating.kind = CoatingKind::QuarterWave;
   ASSERT_TRUE(BuildGhostFits(*lens, &fits->many));

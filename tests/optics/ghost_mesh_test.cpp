@@ -159,6 +159,55 @@ TEST(GhostFit, FitsLandRaysOffTheirSamplesWhereTheTraceDoes) {
 // A mesh carries the flux the trace finds, for every ghost of at least 1 %
 // of the brightest's whose domain was not cut back, at f/2 and f/8, on the
 // axis and at 10 degrees, with round and six-bladed irises.
+// A ghost fitted grazing total reflection (its landing P + s Q, s the root of
+// a fitted radicand) evaluated a row at a time as at single points, and its
+// landing's Jacobian, with the root term's 1 / s, as the landing's own
+// central differences: the double-Gauss has such ghosts (10-8 among them).
+TEST(GhostFit, AGrazingGhostsRowsAndJacobianAgreeWithItsPoints) {
+  const Fitted& f = DoubleGauss();
+  const double t = std::tan(10.0 * kDegree);
+  int grazing = 0;
+  for (int g = 0; g < f.system.count; ++g) {
+    const GhostFitChannel& ch = f.system.ghosts[g].channels[kGreen];
+    if (!ch.fitted || !ch.pieces[0].grazing) continue;
+    SCOPED_TRACE(g);
+    ++grazing;
+    CollapsedGhost c;
+    ASSERT_TRUE(CollapseGhost(f.system, g, kGreen, t, &c));
+    const FitDomainSample& d = ch.domain[5];  // 9.5 degrees
+    static GhostRowPoints row;
+    GhostRow r;
+    double xs[9];
+    for (int j = 1; j < 8; ++j) {
+      const double y = d.yLow + (d.yHigh - d.yLow) * j / 8.0;
+      for (int i = 0; i < 9; ++i) xs[i] = -d.xMax + 2.0 * d.xMax * (i + 0.5) / 9.0;
+      CollapseGhostRow(c, y, &r);
+      EvaluateGhostRowPoints(r, xs, 9, true, &row);
+      for (int i = 0; i < 9; ++i) {
+        GhostPoint p, px0, px1, py0, py1;
+        EvaluateGhost(c, xs[i], y, &p);
+        if (p.rim[ch.tirRim] > 0.9) continue;  // near or past total reflection
+        const double h = 1e-5;
+        EvaluateGhost(c, xs[i] - h, y, &px0);
+        EvaluateGhost(c, xs[i] + h, y, &px1);
+        EvaluateGhost(c, xs[i], y - h, &py0);
+        EvaluateGhost(c, xs[i], y + h, &py1);
+        const double scale = std::fabs(p.dXdx) + std::fabs(p.dXdy) + std::fabs(p.dYdx) + std::fabs(p.dYdy);
+        EXPECT_NEAR(row.landingX[i], p.landingX, 1e-9 * (1.0 + std::fabs(p.landingX)));
+        EXPECT_NEAR(row.landingY[i], p.landingY, 1e-9 * (1.0 + std::fabs(p.landingY)));
+        EXPECT_NEAR(row.dYdx[i], p.dYdx, 1e-9 * scale);
+        EXPECT_NEAR(row.dXdy[i], p.dXdy, 1e-9 * scale);
+        EXPECT_NEAR(row.transmission[i], p.transmission, 1e-9 * p.transmission);
+        EXPECT_NEAR(p.dXdx, (px1.landingX - px0.landingX) / (2 * h), 1e-4 * scale);
+        EXPECT_NEAR(p.dYdx, (px1.landingY - px0.landingY) / (2 * h), 1e-4 * scale);
+        EXPECT_NEAR(p.dXdy, (py1.landingX - py0.landingX) / (2 * h), 1e-4 * scale);
+        EXPECT_NEAR(p.dYdy, (py1.landingY - py0.landingY) / (2 * h), 1e-4 * scale);
+      }
+    }
+  }
+  EXPECT_GE(grazing, 1);
+}
+
 TEST(GhostMesh, FluxIsTheTracedFlux) {
   const Fitted& f = DoubleGauss();
   int compared = 0;
