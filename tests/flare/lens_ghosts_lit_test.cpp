@@ -93,12 +93,10 @@ struct Shortfall {
   double heldMiss;
 };
 constexpr Shortfall kShortfalls[] = {
-    {"cooke-triplet", "5.0", 3, 2, 0.52},     {"cooke-triplet", "5.0", 6, 0, 1.0},
-    {"cooke-triplet", "5.0", 6, 3, 0.37},     {"cooke-triplet", "11", 3, 2, 0.43},
-    {"double-gauss-50", "11", 9, 7, 1.0},     {"nakamura-wide-22", "2.7", 9, 6, 0.56},
-    {"nakamura-wide-22", "2.7", 10, 6, 0.34}, {"nakamura-wide-22", "2.7", 11, 7, 0.55},
-    {"nakamura-wide-22", "2.7", 11, 10, 0.98},
-    {"nakamura-wide-22", "11", 3, 1, 1.0},    {"nakamura-wide-22", "11", 9, 6, 0.78},
+    {"cooke-triplet", "5.0", 3, 2, 0.52},      {"cooke-triplet", "5.0", 6, 0, 1.0},
+    {"cooke-triplet", "5.0", 6, 3, 0.37},      {"cooke-triplet", "11", 3, 2, 0.43},
+    {"double-gauss-50", "11", 9, 7, 1.0},      {"nakamura-wide-22", "2.7", 11, 7, 0.55},
+    {"nakamura-wide-22", "2.7", 11, 10, 0.98}, {"nakamura-wide-22", "11", 3, 1, 1.0},
     {"nakamura-wide-22", "11", 11, 7, 0.86},
 };
 
