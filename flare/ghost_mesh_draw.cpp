@@ -193,6 +193,18 @@ void ClearGhostMeshBatch(GhostMeshBatch* batch) {
   batch->plainIndices.clear();
 }
 
+void ReserveGhostMeshBatch(int meshes, GhostMeshBatch* batch) {
+  constexpr size_t kVertices = (kMaxGhostGridCells + 1) * (kMaxGhostGridCells + 1);
+  constexpr size_t kCorners = 6 * kMaxGhostGridCells * kMaxGhostGridCells;
+  const size_t count = static_cast<size_t>(std::max(meshes, 0));
+  batch->positions.reserve(2 * kVertices * count);
+  batch->texCoords.reserve(2 * kVertices * count);
+  batch->colours.reserve(4 * kVertices * count);
+  // Each list takes a mesh's every corner before it is cut back to its own.
+  batch->indices.reserve(kCorners * (count + 1));
+  batch->plainIndices.reserve(kCorners * (count + 1));
+}
+
 int AddGhostMeshToBatch(const GhostMesh& mesh, int channel, double brightness,
                         const GhostScreen& screen, const IrisOpening& iris,
                         GhostMeshBatch* batch) {

@@ -62,6 +62,10 @@ struct GhostMeshBatch {
 
 void ClearGhostMeshBatch(GhostMeshBatch* batch);
 
+// Room in `batch` for `meshes` meshes on the largest grid, with every one of
+// their triangles, so that filling it with no more allocates nothing.
+void ReserveGhostMeshBatch(int meshes, GhostMeshBatch* batch);
+
 // Adds `mesh` to `batch` as it shows on the screen: vertex colour the
 // channel's (kChannel order: red, green, blue) times irradiance x weight x
 // `brightness` (the gain times the flare's intensity), clamped at 1, alpha

@@ -88,13 +88,27 @@ bool SameKey(const MeshKey& a, const MeshKey& b) {
 }
 
 // The last batch of meshes built, the frame it was built for and the ghosts
-// it draws; large, kept off the stack.
+// it draws; large, kept off the stack. `reserved` is the fitting its batch
+// has room for.
 struct MeshCache {
   bool valid;
   MeshKey key;
   GhostMeshBatch batch;
   int drawn;
+  unsigned reserved;
 };
+
+// The meshes `fits` can draw in a frame at most: one for each fitted channel
+// of each ghost, and one for each split part.
+int MostGhostMeshes(const GhostFitSystem& fits) {
+  int meshes = fits.splitCount;
+  for (int ghost = 0; ghost < fits.count; ++ghost) {
+    for (const GhostFitChannel& channel : fits.ghosts[ghost].channels) {
+      meshes += channel.fitted ? 1 : 0;
+    }
+  }
+  return meshes;
+}
 
 MeshCache& Cache() {
   static MeshCache cache{};
@@ -190,6 +204,12 @@ int DrawLensGhostMeshes(const Camera& camera, float intensity) {
   }
   const MeshKey key = {LensFitting(), tanTheta, screen, LensIris(), LensGhostGain() * intensity};
   MeshCache& cache = Cache();
+  if (cache.reserved != key.fitting) {
+    // Room once for the lens's every mesh: a moving light's frames, each
+    // built anew, then never outgrow the batch.
+    ReserveGhostMeshBatch(MostGhostMeshes(*fits), &cache.batch);
+    cache.reserved = key.fitting;
+  }
   if (!cache.valid || !SameKey(cache.key, key)) {
     cache.drawn = BatchGhostMeshes(*fits, key, &cache.batch);
     cache.key = key;

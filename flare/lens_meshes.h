@@ -52,8 +52,8 @@ bool MeasureGhostView(const Point3& light, double eflGreen, double* tanTheta,
 // any channel or part of it shows. Nothing without fits. The meshes are built
 // again only when the fitting, the light's angle or direction, the view's
 // centre or scale, the stop or the brightness (gain times intensity) changes;
-// otherwise the last frame's arrays are drawn again. Allocates only when a
-// frame's meshes outgrow every earlier frame's.
+// otherwise the last frame's arrays are drawn again. Allocates only in the
+// first frame after a lens is fitted: room for its every mesh at once.
 int DrawLensGhostMeshes(const Camera& camera, float intensity);
 
 // The flare file's approximation of each ghost and channel of the lens in

@@ -1,6 +1,6 @@
 // Which ghosts a preset shows, against the tests' own exact trace
 // (tests/optics/exact_ghosts.h, which shares no code with the program): with
-// the light 10 degrees off the axis, every ghost the trace lights with at
+// the light 10 and 25 degrees off the axis, every ghost the trace lights with at
 // least 1 % of its brightest's flux is fitted and its mesh has light to draw
 // (whether that reaches a level on screen is the exposure's business), with
 // the traced flux (a ghost whose domain the program cut back is the oracle
@@ -8,6 +8,9 @@
 // trace leaves dark. Every preset in lenses/, at its own stop and at f/11.
 // The only ghosts excused are the few the program leaves out because their
 // fits miss held-out rays wildly (kDropped), each listed on every run.
+// Past 20 degrees, where the accuracy checks end, some ghosts are still drawn
+// with part of their light cut away (a straight edge across the ghost on
+// screen); kShortfalls holds each to today's figure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +32,8 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kTheta = 10.0 * kPi / 180.0;
+constexpr double kAngles[] = {10.0, 25.0};  // degrees
+constexpr double kShortfallDegrees = 25.0;
 constexpr double kUp = 0.5 * kPi;  // the light straight above the view's centre
 constexpr int kGreen = 1;
 constexpr int kTracedSide = 96;
@@ -41,7 +45,7 @@ constexpr double kFluxTolerance = 0.25;
 // must be drawn, its flux is not compared.
 constexpr int kResolvedRays = 100;
 
-// One ghost's traced and drawn figures, green, at kTheta.
+// One ghost's traced and drawn figures, green, at one angle.
 struct Seen {
   int back, front;
   double tracedFlux;
@@ -73,6 +77,41 @@ bool KnownDropped(const std::string& lens, int back, int front) {
   return false;
 }
 
+// Ghosts that miss the goals above at 25 degrees, each held to its miss
+// today: |drawn flux / traced flux - 1| (1: not drawn at all). A row may be
+// tightened or removed, never loosened. The triplet's 3-2 and 6-3 have their
+// domain over 20-36 degrees cut back near total reflection (the channel's
+// tirRim), the rays cut away not drawn, while `restricted` (which speaks of
+// 0-20 degrees) is false: a straight edge across the ghost on screen. The
+// triplet's 6-0 is left out there (its fits miss held-out rays). The
+// double-Gauss's 9-7 and the wide angle's 3-1 at f/11 are restricted and not
+// drawn; so is nearly all of the wide angle's brightest there, 11-10.
+struct Shortfall {
+  const char* preset;
+  const char* stop;  // the overlay's f-number label
+  int back, front;
+  double heldMiss;
+};
+constexpr Shortfall kShortfalls[] = {
+    {"cooke-triplet", "5.0", 3, 2, 0.52},      {"cooke-triplet", "5.0", 6, 0, 1.0},
+    {"cooke-triplet", "5.0", 6, 3, 0.37},      {"cooke-triplet", "11", 3, 2, 0.43},
+    {"double-gauss-50", "11", 9, 7, 1.0},      {"nakamura-wide-22", "2.7", 11, 7, 0.55},
+    {"nakamura-wide-22", "2.7", 11, 10, 0.98}, {"nakamura-wide-22", "11", 3, 1, 1.0},
+    {"nakamura-wide-22", "11", 11, 7, 0.86},
+};
+
+// The row of ghost back-front of `preset` at `degrees` and the stop in use;
+// null when it has none.
+const Shortfall* FindShortfall(const std::string& preset, double degrees, int back, int front) {
+  for (const Shortfall& s : kShortfalls) {
+    if (degrees == kShortfallDegrees && preset == s.preset &&
+        std::string(LensFNumberLabel()) == s.stop && back == s.back && front == s.front) {
+      return &s;
+    }
+  }
+  return nullptr;
+}
+
 std::string Describe(const Seen& s, double brightest) {
   char line[200];
   std::snprintf(line, sizeof line, "ghost %d-%d: traced %.3g (%.2f %% of the brightest, %d rays), mesh %.3g, %s%s%s",
@@ -88,18 +127,19 @@ int GhostIndex(const GhostFitSystem& fits, int back, int front) {
   return -1;
 }
 
-// Every ghost of the lens in use at its current stop, the light straight up.
+// Every ghost of the lens in use at its current stop, the light straight up
+// at `theta` (radians) off the axis.
 // The trace holds the iris as the lens does: the meridional +y, the rays'
 // sideways travel, is the direction away from the light (kUp + pi).
-std::vector<Seen> SeeGhosts(const Lens& lens) {
+std::vector<Seen> SeeGhosts(const Lens& lens, double theta) {
   const GhostFitSystem& fits = *LensGhostFits();
   const double pupil = trace::FiguresOf(lens).pupilRadius;
   const trace::TraceSetup setup = trace::ChannelSetup(lens, kGreen, LensFNumber(), kUp + 0.5 * kPi);
-  const GhostFrameInput input = {std::tan(kTheta), kUp, LensIris(), kAutoExposureFocalPixels / fits.efl[kGreen]};
+  const GhostFrameInput input = {std::tan(theta), kUp, LensIris(), kAutoExposureFocalPixels / fits.efl[kGreen]};
   static GhostMesh mesh;  // large: kept off the stack
   std::vector<Seen> seen;
   for (const trace::Path& path : trace::GhostPaths(lens)) {
-    const trace::GhostStats traced = trace::StatsOf(trace::TraceGhostGrid(setup, path, kTheta, kTracedSide), pupil);
+    const trace::GhostStats traced = trace::StatsOf(trace::TraceGhostGrid(setup, path, theta, kTracedSide), pupil);
     Seen s = {path.back, path.front, traced.flux, traced.rays, 0.0, false, false, false};
     const int g = GhostIndex(fits, path.back, path.front);
     EXPECT_GE(g, 0) << "the program has no ghost " << path.back << "-" << path.front;
@@ -110,15 +150,54 @@ std::vector<Seen> SeeGhosts(const Lens& lens) {
       s.lit = s.lit || (!mesh.empty && BrightestGhostVertex(mesh) > 0.0);
     }
     s.restricted = g >= 0 && fits.ghosts[g].channels[kGreen].restricted;
-    s.dropped = g >= 0 && fits.ghosts[g].channels[kGreen].dropped[0];
+    s.dropped = g >= 0 && GhostLeftOut(fits, g, kGreen, input.tanTheta);
     seen.push_back(s);
   }
   return seen;
 }
 
+// Holds one ghost at `degrees` to the goals above, to its row's held miss,
+// or (at 10 degrees) to being a known one left out; true when it counts as a
+// ghost the trace lights. Past 20 degrees a ghost left out is held as any
+// other: the trace's lighting it is a fault (or a row).
+bool CheckGhost(const std::string& preset, double degrees, const Seen& s, double brightest,
+                double brightestShown) {
+  SCOPED_TRACE(Describe(s, brightest));
+  const bool known = KnownDropped(preset, s.back, s.front);
+  if (degrees != kShortfallDegrees && (s.dropped || known)) {
+    std::printf("%s: %s%s\n", preset.c_str(), Describe(s, brightest).c_str(),
+                s.dropped ? "" : "; drawn again: remove its row of kDropped");
+    EXPECT_TRUE(known) << "left out, and not a known one";
+    return false;
+  }
+  if (const Shortfall* held = FindShortfall(preset, degrees, s.back, s.front)) {
+    const double miss = std::fabs(s.programFlux / s.tracedFlux - 1.0);
+    std::printf("shortfall: %s f/%s ghost %d-%d at %.0f degrees: flux miss held at %.2f, "
+                "now %.3f\n",
+                held->preset, held->stop, s.back, s.front, kShortfallDegrees, held->heldMiss, miss);
+    if (s.lit && miss <= kFluxTolerance) {
+      std::printf("  now meets the goal; remove its row\n");
+    }
+    EXPECT_LE(miss, held->heldMiss);
+    return true;
+  }
+  if (s.tracedFlux >= kLitShare * brightest) {
+    EXPECT_TRUE(s.lit);
+    if (s.tracedRays >= kResolvedRays && !s.restricted) {
+      EXPECT_NEAR(s.programFlux / s.tracedFlux, 1.0, kFluxTolerance);
+    } else if (s.tracedRays >= kResolvedRays) {
+      EXPECT_LE(s.programFlux, (1.0 + kFluxTolerance) * s.tracedFlux);
+    }
+  }
+  if (s.lit && s.programFlux >= kLitShare * brightestShown) {
+    EXPECT_GE(s.tracedFlux, kDarkShare * brightest);
+  }
+  return s.tracedFlux >= kLitShare * brightest;
+}
+
 class PresetGhostsAgainstTrace : public testing::TestWithParam<std::string> {};
 
-TEST_P(PresetGhostsAgainstTrace, DrawEveryGhostTheTraceLightsAt10Degrees) {
+TEST_P(PresetGhostsAgainstTrace, DrawEveryGhostTheTraceLights) {
   static Lens lens;
   char message[512] = "";
   ASSERT_TRUE(ReadLensFile(LensPresetPath(GetParam()).c_str(), &lens, message, sizeof message)) << message;
@@ -127,38 +206,22 @@ TEST_P(PresetGhostsAgainstTrace, DrawEveryGhostTheTraceLightsAt10Degrees) {
   ASSERT_NE(LensGhostFits(), nullptr);
   for (const double fnumber : {0.0, 11.0}) {
     if (fnumber > 0.0) SetLensFNumber(fnumber);
-    SCOPED_TRACE(GetParam() + " at f/" + LensFNumberLabel());
-    const std::vector<Seen> seen = SeeGhosts(lens);
-    double brightest = 0.0, brightestShown = 0.0;
-    for (const Seen& s : seen) {
-      brightest = std::max(brightest, s.tracedFlux);
-      brightestShown = std::max(brightestShown, s.lit ? s.programFlux : 0.0);
+    for (const double degrees : kAngles) {
+      SCOPED_TRACE(GetParam() + " at f/" + LensFNumberLabel() + ", " + std::to_string(degrees) +
+                   " degrees");
+      const std::vector<Seen> seen = SeeGhosts(lens, degrees * kPi / 180.0);
+      double brightest = 0.0, brightestShown = 0.0;
+      for (const Seen& s : seen) {
+        brightest = std::max(brightest, s.tracedFlux);
+        brightestShown = std::max(brightestShown, s.lit ? s.programFlux : 0.0);
+      }
+      ASSERT_GT(brightest, 0.0);
+      int lit = 0;
+      for (const Seen& s : seen) {
+        lit += CheckGhost(GetParam(), degrees, s, brightest, brightestShown) ? 1 : 0;
+      }
+      EXPECT_GE(lit, 1);
     }
-    ASSERT_GT(brightest, 0.0);
-    int lit = 0;
-    for (const Seen& s : seen) {
-      SCOPED_TRACE(Describe(s, brightest));
-      const bool known = KnownDropped(GetParam(), s.back, s.front);
-      if (s.dropped || known) {
-        std::printf("%s: %s%s\n", GetParam().c_str(), Describe(s, brightest).c_str(),
-                    s.dropped ? "" : "; drawn again: remove its row of kDropped");
-        EXPECT_TRUE(known) << "left out, and not a known one";
-        continue;
-      }
-      if (s.tracedFlux >= kLitShare * brightest) {
-        ++lit;
-        EXPECT_TRUE(s.lit);
-        if (s.tracedRays >= kResolvedRays && !s.restricted) {
-          EXPECT_NEAR(s.programFlux / s.tracedFlux, 1.0, kFluxTolerance);
-        } else if (s.tracedRays >= kResolvedRays) {
-          EXPECT_LE(s.programFlux, (1.0 + kFluxTolerance) * s.tracedFlux);
-        }
-      }
-      if (s.lit && s.programFlux >= kLitShare * brightestShown) {
-        EXPECT_GE(s.tracedFlux, kDarkShare * brightest);
-      }
-    }
-    EXPECT_GE(lit, 1);
   }
   StopUsingLens();
   ResetLensState();
