@@ -130,7 +130,8 @@ int BatchGhostMeshes(const GhostFitSystem& fits, const MeshKey& key, GhostMeshBa
       for (int part = 0; part < GhostPartCount(fits, ghost, channel, key.tanTheta,
                                                OpeningExtent(key.iris));
            ++part) {
-        BuildGhostMesh(fits, ghost, channel, input, &mesh, part);
+        BuildGhostMesh(fits, ghost, channel, input, &mesh, part,
+                       kFaintestMeshLevel / key.brightness);
         if (mesh.empty || BrightestGhostVertex(mesh) * key.brightness < kFaintestMeshLevel) {
           continue;
         }

@@ -483,15 +483,38 @@ void Spread(const GhostMesh& mesh, double cellArea, GridState* grid) {
   }
 }
 
-// Weights, irradiances and the mesh's flux, mean and peak.
+// The entrance area of one grid cell of `box`, mm^2.
+double CellArea(const Box& box, int cells) {
+  return (box.x1 - box.x0) * (box.y1 - box.y0) / (cells * cells);
+}
+
+// An upper bound on every vertex's irradiance times its weight, before the
+// weights are found: Shade gives a vertex min(cap, T / spread) (cap where the
+// spread is 0) and a weight and fade of at most 1, so the largest T / spread
+// bounds it, and where a spread is 0 with light through it there is no bound
+// but the cap, which is only known once the grid is shaded (HUGE_VAL).
+double IrradianceBound(const GhostMesh& mesh, const GridState& grid) {
+  const int count = mesh.side * mesh.side;
+  double bound = 0.0;
+  for (int n = 0; n < count; ++n) {
+    const double t = grid.transmission[n], spread = grid.spread[n];
+    if (!(spread > 0.0)) {
+      return HUGE_VAL;
+    }
+    bound = std::max(bound, t / spread);
+  }
+  return bound;
+}
+
+// Weights, irradiances and the mesh's flux, mean and peak; the grid's
+// spread comes in filled (Spread).
 void Shade(const Frame& f, const Box& box, double fade, const GhostFitSystem& system,
            GhostMesh* mesh) {
   const int side = mesh->side, cells = side - 1, count = side * side;
   const int rims = f.g.rimCount, clips = rims + f.g.crossingCount;
   const int limitingClip = rims + f.limiting;
-  const double area = (box.x1 - box.x0) * (box.y1 - box.y0) / (cells * cells);
+  const double area = CellArea(box, cells);
   GridState& grid = Grid();
-  Spread(*mesh, area, &grid);
   static double lit[kMaxVertices], drawn[kMaxVertices], cut[kMaxVertices], inside[kMaxVertices];
   for (int n = 0; n < count; ++n) {
     lit[n] = drawn[n] = cut[n] = HUGE_VAL;
@@ -573,7 +596,7 @@ double Fade(const GhostFitSystem& system, double t) {
 }  // namespace
 
 void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
-                    const GhostFrameInput& input, GhostMesh* mesh, int part) {
+                    const GhostFrameInput& input, GhostMesh* mesh, int part, double faintest) {
   MakeEmpty(mesh);
   Frame f = MakeFrame(input, 0);
   const double t = input.tanTheta;
@@ -609,6 +632,12 @@ void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
   mesh->entranceBox[1] = box.x1;
   mesh->entranceBox[2] = box.y0;
   mesh->entranceBox[3] = box.y1;
+  Spread(*mesh, CellArea(box, cells), &Grid());
+  // A float's rounding of the shaded irradiance stays far inside this margin.
+  if (IrradianceBound(*mesh, Grid()) * Fade(system, t) < faintest * (1.0 - 1e-6)) {
+    MakeEmpty(mesh);
+    return;
+  }
   Shade(f, box, Fade(system, t), system, mesh);
 }
 

@@ -51,9 +51,12 @@ struct GhostMesh {
 // One ghost and channel for this frame, or one part of it where its domain
 // is split (see GhostPartCount: draw every part); no allocation. Past the
 // fits' reach (system.fadeTan .. maxTan) the irradiance and flux fade to 0,
-// beyond it the mesh is empty.
+// beyond it the mesh is empty. With `faintest` > 0 the mesh may also be left
+// empty, unshaded, when no vertex's irradiance times weight can reach it
+// (a bound found before the weights, which cost the most).
 void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
-                    const GhostFrameInput& input, GhostMesh* mesh, int part = 0);
+                    const GhostFrameInput& input, GhostMesh* mesh, int part = 0,
+                    double faintest = 0.0);
 
 // The figures --print-ghosts shows, from the same fits and grid.
 struct GhostFigures {
