@@ -143,7 +143,7 @@ void Clips(const CollapsedGhost& g, const Powers& p, GhostPoint* point) {
   double others = 0.0;
   if (g.grazing) {
     const double s = Root(Sum(g.radicand, bases.collapsed[0], g.degree, p));
-    others = std::max(s, kGrazingLeastRoot) *
+    others = std::pow(std::max(s, kGrazingLeastRoot), g.rootPower) *
              std::exp(Sum(g.transmission, bases.collapsed[0], kTransmissionFitDegree, p) +
                       s * Sum(g.rootT, bases.collapsed[0], kTransmissionFitDegree - 2, p));
   } else {
@@ -176,59 +176,104 @@ Monomial CollapsedMonomial(bool oddX, int index) {
 
 namespace {
 
-// The piece of `fit` that holds t.
-int PieceAt(const GhostFitChannel& fit, double t) {
-  int piece = 0;
-  while (piece + 1 < fit.pieceCount && t > fit.pieces[piece].tHigh) {
-    ++piece;
-  }
-  return piece;
-}
+// Where the fits hand over from one range of t to the next, a ghost drawn
+// from either range alone would hop by the two fits' difference (pixels at
+// the landing, per cent in flux). Across system.handOverTan both ranges' fits
+// hold their rays (each was fitted on rays reaching past the seam), so there
+// the ghost is drawn from both: at one t every fitted quantity is a
+// polynomial in (x, y), and a weighted sum of the two sides' collapsed
+// coefficients is the same weighted sum of their values at every entrance
+// point - landings, stop crossings, rim heights, the edge of a cut-back
+// domain alike. With the weight w(t) rising smoothly (its slope 0 at both
+// ends) from 0 to 1, every drawn quantity, and so the ghost's place, shape and
+// flux, is continuous in t with a continuous slope; at the band's ends it is
+// one side's fits alone.
 
-// Whether `fit`'s inner fits serve at t through an opening of largest edge
-// radius `openingRadius` (mm).
+// What one side of the hand-over draws part `part` of a ghost's channel
+// from: a piece of fits (piece 0, piece 1, the inner fits or a split part),
+// the scale its x and y are divided by, and the domain sampled for it.
+// A side with no split part still has a part 1, so that both sides' parts
+// share one edge: its own fits with the restricting edge turned inside out
+// (rho -> 2 - rho, which cuts exactly what its part 0 keeps), drawn at full
+// flux where the piece was not cut back (the complement is then empty: its
+// edge is fitted as 0), and at none where it was (its cut rays are dropped).
+struct Source {
+  const GhostFitPiece* piece;
+  double scale;
+  const FitDomainSample* domain;
+  bool complement;  // the restricting edge turned inside out
+  double share;     // of the flux its part carries
+};
+
+// Whether `fit`'s inner fits draw side 0 at t through an opening of largest
+// edge radius `openingRadius` (mm): their rays reach past the hand-over.
 bool InnerServes(const GhostFitSystem& system, const GhostFitChannel& fit, double t,
                  double openingRadius) {
-  return fit.hasInner && openingRadius <= system.innerReach && t <= fit.inner.tHigh;
+  return fit.hasInner && openingRadius <= system.innerReach && t <= system.handOverTan[1];
 }
 
-}  // namespace
-
-int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double t,
-                   double openingRadius) {
-  const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
-  const bool split = fit.fitted && fit.outerPiece[PieceAt(fit, t)] >= 0;
-  return split && !InnerServes(system, fit, t, openingRadius) ? 2 : 1;
+// Side `side` (0: up to the hand-over, the inner fits where they serve;
+// 1: beyond it) for `part`.
+Source SourceOf(const GhostFitSystem& system, const GhostFitChannel& fit, int side, int part,
+                double t, double openingRadius) {
+  if (side == 0 && InnerServes(system, fit, t, openingRadius)) {
+    return {&fit.inner, fit.innerScale, fit.innerDomain, part == 1, 1.0};
+  }
+  const int piece = std::min(side, fit.pieceCount - 1);
+  if (part == 1 && fit.outerPiece[piece] >= 0) {
+    return {&system.splits[fit.outerPiece[piece]], fit.scale, fit.domain, false, 1.0};
+  }
+  return {&fit.pieces[piece], fit.scale, fit.domain, part == 1, part == 1 && fit.cutBack[piece] ? 0.0 : 1.0};
 }
 
-bool GhostLeftOut(const GhostFitSystem& system, int ghost, int channel, double t) {
-  const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
-  return fit.fitted && fit.dropped[PieceAt(fit, t)];
+// Whether side `side` has a part 1 of its own: a split part's fits.
+bool SideSplits(const GhostFitSystem& system, const GhostFitChannel& fit, int side, double t,
+                double openingRadius) {
+  const int piece = std::min(side, fit.pieceCount - 1);
+  return fit.outerPiece[piece] >= 0 &&
+         !(side == 0 && InnerServes(system, fit, t, openingRadius));
 }
 
-bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
-                   CollapsedGhost* collapsed, int part, double openingRadius) {
-  const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
-  if (!fit.fitted || !(t >= 0.0) || t > system.maxTan) {
-    return false;
+// The weight of side 1 at t: 0 up to the hand-over, 1 past it, and between
+// them the smoothstep 3s^2 - 2s^3 of s, t's share of the way across.
+double HandOverWeight(const GhostFitSystem& system, double t) {
+  const double s = std::clamp((t - system.handOverTan[0]) / (system.handOverTan[1] - system.handOverTan[0]),
+                              0.0, 1.0);
+  return s * s * (3.0 - 2.0 * s);
+}
+
+// The weight the sides are drawn with at t: HandOverWeight, but a side whose
+// piece is left out (GhostFitChannel::dropped) lends the other side its
+// place, its wild fits taking no part, and only its flux (DroppedShare).
+double SideWeight(const GhostFitSystem& system, const GhostFitChannel& fit, double t) {
+  const double w = HandOverWeight(system, t);
+  return fit.dropped[0] && w < 1.0 ? (fit.dropped[1] ? w : 1.0) : fit.dropped[1] && w > 0.0 ? 0.0 : w;
+}
+
+// The share of the flux at t that a left-out side takes away: the ghost fades
+// out across the hand-over into a range that is left out.
+double DroppedShare(const GhostFitSystem& system, const GhostFitChannel& fit, double t) {
+  const double w = HandOverWeight(system, t);
+  return (fit.dropped[0] ? 1.0 - w : 0.0) + (fit.dropped[1] ? w : 0.0);
+}
+
+// Multiplies each term x^a y^b of `poly` by power[a + b].
+void Rescale(const Collapsed& basis, const double* power, CollapsedPolynomial* poly) {
+  for (int i = 0; i < basis.count[kMaxFitDegree]; ++i) {
+    poly->coefficients[i] *= power[basis.terms[i].x + basis.terms[i].y];
   }
-  const int piece = PieceAt(fit, t);
-  const bool inner = InnerServes(system, fit, t, openingRadius);
-  if (fit.dropped[piece] || (part != 0 && (part != 1 || fit.outerPiece[piece] < 0 || inner))) {
-    return false;
-  }
-  const GhostFitPiece& p = inner      ? fit.inner
-                           : part == 0 ? fit.pieces[piece]
-                                       : system.splits[fit.outerPiece[piece]];
-  double tPowers[kPowers];
-  tPowers[0] = 1.0;
-  for (int k = 1; k < kPowers; ++k) {
-    tPowers[k] = tPowers[k - 1] * t / system.maxTan;
-  }
+}
+
+// Collapses `source` at the t powers `tPowers`, its scaled variables taken
+// to x / scale, y / scale: a term c u^a v^b in u = x / source.scale is
+// c (scale / source.scale)^(a+b) in x / scale.
+void CollapseSource(const GhostFitChannel& fit, const Source& source, double scale,
+                    const double* tPowers, CollapsedGhost* collapsed) {
   const Bases& b = TheBases();
+  const GhostFitPiece& p = *source.piece;
   collapsed->degree = p.degree;
-  collapsed->scale = inner ? fit.innerScale : fit.scale;
-  collapsed->domain = inner ? fit.innerDomain : fit.domain;
+  collapsed->scale = scale;
+  collapsed->domain = source.domain;
   collapsed->crossingCount = fit.crossingCount;
   collapsed->rimCount = fit.rimCount;
   Collapse(p.landingX, b.fit[1][1], p.degree, tPowers, &collapsed->landingX);
@@ -247,12 +292,141 @@ bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double 
     collapsed->reflection[k] = &fit.reflection[k];
   }
   collapsed->grazing = p.grazing;
+  collapsed->rootPower = 1.0;
   if (p.grazing) {
     Collapse(p.radicand, b.fit[0][0], p.degree, tPowers, &collapsed->radicand);
     Collapse(p.rootX, b.fit[1][1], p.degree - 2, tPowers, &collapsed->rootX);
     Collapse(p.rootY, b.fit[0][1], p.degree - 2, tPowers, &collapsed->rootY);
     Collapse(p.rootT, b.fit[0][0], kTransmissionFitDegree - 2, tPowers, &collapsed->rootT);
   }
+  if (source.complement && fit.tirRim >= 0) {
+    double* c = collapsed->rim[fit.tirRim].coefficients;
+    for (int i = 0; i < kMaxCollapsedTerms; ++i) c[i] = -c[i];
+    c[0] += 2.0;  // the constant comes first
+  }
+  const double ratio = scale / source.scale;
+  if (ratio != 1.0) {
+    double power[kPowers];
+    power[0] = 1.0;
+    for (int k = 1; k < kPowers; ++k) power[k] = power[k - 1] * ratio;
+    const Collapsed &odd = b.collapsed[1], &even = b.collapsed[0];
+    Rescale(odd, power, &collapsed->landingX);
+    Rescale(even, power, &collapsed->landingY);
+    for (int k = 0; k < fit.crossingCount; ++k) {
+      Rescale(odd, power, &collapsed->stopX[k]);
+      Rescale(even, power, &collapsed->stopY[k]);
+    }
+    for (int r = 0; r < fit.rimCount; ++r) Rescale(even, power, &collapsed->rim[r]);
+    Rescale(even, power, &collapsed->transmission);
+    Rescale(even, power, &collapsed->incidence[0]);
+    Rescale(even, power, &collapsed->incidence[1]);
+    if (collapsed->grazing) {
+      Rescale(even, power, &collapsed->radicand);
+      Rescale(odd, power, &collapsed->rootX);
+      Rescale(even, power, &collapsed->rootY);
+      Rescale(even, power, &collapsed->rootT);
+    }
+  }
+}
+
+// out = (1 - w) a + w b, term by term.
+void Mix(const CollapsedPolynomial& a, const CollapsedPolynomial& b, double w, CollapsedPolynomial* out) {
+  for (int i = 0; i < kMaxCollapsedTerms; ++i) {
+    out->coefficients[i] = (1.0 - w) * a.coefficients[i] + w * b.coefficients[i];
+  }
+}
+
+// A fit that is not grazing in the grazing form (see GhostFitPiece) of one
+// that is: the other's radicand (the same face's, a quantity of the rays),
+// the root terms 0 and s to the power 0 leave its landing and T as they are.
+void AsGrazing(const CollapsedGhost& grazing, CollapsedGhost* g) {
+  if (g->grazing) return;
+  g->grazing = true;
+  g->radicand = grazing.radicand;
+  g->rootX = {};
+  g->rootY = {};
+  g->rootT = {};
+  g->rootPower = 0.0;
+}
+
+// *a becomes (1 - w) a + w b in every fitted quantity; b's x and y are a's.
+// Where one is grazing, the other is taken in its grazing form: with one
+// radicand, the landing P + s Q and ln T = rootPower ln s + P_T + s Q_T are
+// linear in the mixed polynomials, so their mix is the mix of the two sides'
+// values (where both are grazing, of two fits of the same radicand, nearly).
+// (*bp is scratch: it may be turned into the grazing form.)
+void MixGhosts(CollapsedGhost* bp, double w, CollapsedGhost* a) {
+  const CollapsedGhost& b = *bp;
+  if (a->grazing || b.grazing) {
+    AsGrazing(b, a);
+    AsGrazing(*a, bp);
+    a->rootPower = (1.0 - w) * a->rootPower + w * b.rootPower;
+    Mix(a->radicand, b.radicand, w, &a->radicand);
+    Mix(a->rootX, b.rootX, w, &a->rootX);
+    Mix(a->rootY, b.rootY, w, &a->rootY);
+    Mix(a->rootT, b.rootT, w, &a->rootT);
+  }
+  a->degree = std::max(a->degree, b.degree);  // a lower degree's higher terms are 0
+  Mix(a->landingX, b.landingX, w, &a->landingX);
+  Mix(a->landingY, b.landingY, w, &a->landingY);
+  for (int k = 0; k < a->crossingCount; ++k) {
+    Mix(a->stopX[k], b.stopX[k], w, &a->stopX[k]);
+    Mix(a->stopY[k], b.stopY[k], w, &a->stopY[k]);
+  }
+  for (int r = 0; r < a->rimCount; ++r) Mix(a->rim[r], b.rim[r], w, &a->rim[r]);
+  Mix(a->transmission, b.transmission, w, &a->transmission);
+  Mix(a->incidence[0], b.incidence[0], w, &a->incidence[0]);
+  Mix(a->incidence[1], b.incidence[1], w, &a->incidence[1]);
+}
+
+}  // namespace
+
+int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double t,
+                   double openingRadius) {
+  const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
+  if (!fit.fitted) return 1;
+  const double w = SideWeight(system, fit, t);
+  const bool split = (w < 1.0 && SideSplits(system, fit, 0, t, openingRadius)) ||
+                     (w > 0.0 && SideSplits(system, fit, 1, t, openingRadius));
+  return split ? 2 : 1;
+}
+
+bool GhostLeftOut(const GhostFitSystem& system, int ghost, int channel, double t) {
+  const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
+  const double w = HandOverWeight(system, t);
+  return fit.fitted && (w >= 1.0 || fit.dropped[0]) && (w <= 0.0 || fit.dropped[1]);
+}
+
+bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
+                   CollapsedGhost* collapsed, int part, double openingRadius) {
+  const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
+  if (!fit.fitted || !(t >= 0.0) || t > system.maxTan || part < 0 ||
+      part >= GhostPartCount(system, ghost, channel, t, openingRadius)) {
+    return false;
+  }
+  double tPowers[kPowers];
+  tPowers[0] = 1.0;
+  for (int k = 1; k < kPowers; ++k) {
+    tPowers[k] = tPowers[k - 1] * t / system.maxTan;
+  }
+  const double w = SideWeight(system, fit, t);
+  const Source low = SourceOf(system, fit, 0, part, t, openingRadius);
+  const Source high = SourceOf(system, fit, 1, part, t, openingRadius);
+  // The side drawn alone, or the one whose x and y (the smaller domain's) both take.
+  const Source& own = w == 1.0 ? high : low;
+  CollapseSource(fit, own, own.scale, tPowers, collapsed);
+  double share = own.share;
+  if (w > 0.0 && w < 1.0) {
+    static thread_local CollapsedGhost other;  // scratch, filled before it is read
+    CollapseSource(fit, high, low.scale, tPowers, &other);
+    MixGhosts(&other, w, collapsed);
+    share = (1.0 - w) * low.share + w * high.share;
+  }
+  share *= 1.0 - DroppedShare(system, fit, t);
+  if (!(share > 0.0)) {
+    return false;
+  }
+  collapsed->transmission.coefficients[0] += std::log(share);  // T is exp of its fit
   return true;
 }
 
@@ -373,6 +547,7 @@ void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row) 
     row->reflection[k] = collapsed.reflection[k];
   }
   row->grazing = collapsed.grazing;
+  row->rootPower = collapsed.rootPower;
   if (collapsed.grazing) {
     RowOf(collapsed.radicand, even, d, false, v, &row->radicand, &row->dMdu, &row->dMdv);
     RowOf(collapsed.rootX, odd, d - 2, true, v, &row->rootX, &row->dRXdu, &row->dRXdv);
@@ -419,7 +594,7 @@ void GrazingTransmission(const GhostRow& row, const double* u, const double* w, 
   RowValues(row.rootT, u, w, n, q);
   for (int i = 0; i < n; ++i) {
     root[i] = std::sqrt(std::max(0.0, root[i]));
-    lnT[i] += root[i] * q[i] + std::log(std::max(root[i], kGrazingLeastRoot));
+    lnT[i] += root[i] * q[i] + row.rootPower * std::log(std::max(root[i], kGrazingLeastRoot));
   }
 }
 

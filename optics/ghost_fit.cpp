@@ -37,6 +37,8 @@ constexpr double kMaxDegrees = 36.0;
 constexpr double kFadeDegrees = 35.0;
 constexpr double kSplitDegrees = 20.0;  // piece 0 up to here, piece 1 beyond
 constexpr double kOverlapDegrees = 2.0;  // each piece's rays reach this far into the other
+constexpr double kHandOverDegrees = 1.0;  // piece 0 gives way to piece 1 over this (see CollapseGhost):
+                                          // within its rays' reach, where it still holds them closely
 constexpr double kWideOverlapDegrees = 4.0;  // piece 0's, where the held-out rays call for it (FitRange)
 constexpr double kHeldOutP99Px = 0.5;  // piece 0's held-out misses beyond this call for the wider range
 constexpr double kCheckDegrees = 20.0;   // accuracy is reported up to here
@@ -1288,6 +1290,7 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
   // off where they can be fitted.
   LayOutRims(r, rims, layout, grazing, face, ch);
   for (int p = 0; p < kMaxFitPieces; ++p) {
+    ch->cutBack[p] = layout[p].floor >= 0;
     job->grazingEvent = grazing[p] ? face : -1;
     if (layout[p].floor >= 0) {
       SplitOff(r, job, system, ch, p, layout[p].event, layout[p].floor, pool);
@@ -1658,6 +1661,8 @@ bool BuildGhostFits(const Lens& lens, GhostFitSystem* system, int threads) {
   system->innerReach = kInnerShare * system->fullStopRadius;
   system->maxTan = std::tan(kMaxDegrees * kDegree);
   system->fadeTan = std::tan(kFadeDegrees * kDegree);
+  system->handOverTan[0] = std::tan(kSplitDegrees * kDegree);
+  system->handOverTan[1] = std::tan((kSplitDegrees + kHandOverDegrees) * kDegree);
   for (int c = 0; c < kLensChannels; ++c) {
     FitLight(lens, system->imageDistance, c, system->lightCoefficients[c]);
   }

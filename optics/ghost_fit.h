@@ -126,6 +126,7 @@ struct GhostFitChannel {
   double paraxialStop[kMaxFitCrossings][2];  // d(stop y)/dy and d(stop y)/dt near the axis
   ReflectanceTable reflection[2];            // the faces reflecting first and second
   int pieceCount;
+  bool cutBack[kMaxFitPieces];    // piece k's domain is cut at the restricting edge (tirRim)
   bool dropped[kMaxFitPieces];    // the piece's fits miss held-out rays (traced between the fit's
                                   // own) by over 20 px p99 at some angle, however cut back: not drawn
   int outerPiece[kMaxFitPieces];  // -1, or the split part's fits (GhostFitSystem::splits) of
@@ -166,6 +167,8 @@ struct GhostFitSystem {
                                // this is drawn from the channels' inner fits
   double maxTan;               // tan 36 degrees: the fits' reach
   double fadeTan;              // ghosts fade out from here to maxTan
+  double handOverTan[2];       // over this range of t piece 0's fits (or the inner ones) give
+                               // way smoothly to piece 1's: both hold their rays there
   double lightCoefficients[kLensChannels][4];  // the chief ray's landing Y: c0 t + c1 t^3 + ...
   double fitSeconds;           // how long BuildGhostFits took
   int splitCount;
@@ -205,6 +208,8 @@ struct CollapsedGhost {
   const ReflectanceTable* reflection[2];  // the fit's own
   bool grazing;  // the root terms below are in use (see GhostFitPiece)
   CollapsedPolynomial radicand, rootX, rootY, rootT;
+  double rootPower;  // T = s^rootPower exp(P + s Q): 1, less where a grazing fit is mixed with
+                     // one that is not (see CollapseGhost)
 };
 
 // The reflectance of `table`'s face where the angle of incidence has cosine
@@ -216,19 +221,24 @@ double ReflectanceAt(const ReflectanceTable& table, double cos2);
 // was split there (part 1: the rays near total reflection that part 0 cuts
 // away, its edge there complementary to part 0's), else 1. Where the inner
 // fits serve (the opening within system.innerReach), 1: they hold every ray.
+// Across system.handOverTan, 2 where either range's fits are split.
 int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double t,
                    double openingRadius = HUGE_VAL);
 
 // Whether ghost `ghost`'s channel is left out at tan theta = t: fitted, but
 // its fits there miss the rays traced between their own wildly (see
-// GhostFitChannel::dropped), so it is not drawn.
+// GhostFitChannel::dropped), so it is not drawn. Across system.handOverTan it
+// is drawn from the other range alone, fading out towards the left-out one.
 bool GhostLeftOut(const GhostFitSystem& system, int ghost, int channel, double t);
 
 // Collapses part `part` of ghost `ghost`'s channel at tan theta = t
 // (0 <= t <= maxTan) for an opening of largest edge radius `openingRadius`:
-// from the inner fits where they serve, else from the full ones. False when
-// the channel was not fitted, t lies outside the fits' reach, or there is no
-// such part at t.
+// from the inner fits where they serve, else from the full ones. Across
+// system.handOverTan the fits below it (inner or piece 0) and piece 1's are
+// blended, coefficient by coefficient, with a weight rising smoothly from 0
+// to 1, so that a ghost does not hop where the ranges meet. False when the
+// channel was not fitted, t lies outside the fits' reach, or there is no
+// such part at t (or it carries no flux there).
 bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
                    CollapsedGhost* collapsed, int part = 0, double openingRadius = HUGE_VAL);
 
@@ -274,6 +284,7 @@ struct GhostRow {
   // terms: the landing's with theirs, ln T's.
   bool grazing;
   RowPolynomial radicand, dMdu, dMdv, rootX, dRXdu, dRXdv, rootY, dRYdu, dRYdv, rootT;
+  double rootPower;  // as CollapsedGhost's
 };
 
 // `collapsed` along the row at y (mm). No allocation.
