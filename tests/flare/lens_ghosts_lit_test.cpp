@@ -66,8 +66,6 @@ struct Dropped {
 constexpr Dropped kDropped[] = {
     {"nakamura-wide-22", 9, 4},
     {"nakamura-wide-22", 11, 2},
-    {"sigler-telephoto-250", 5, 0},
-    {"sigler-telephoto-250", 5, 1},
 };
 
 bool KnownDropped(const std::string& lens, int back, int front) {
