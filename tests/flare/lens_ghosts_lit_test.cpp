@@ -175,8 +175,9 @@ bool CheckGhost(const std::string& preset, double degrees, const Seen& s, double
   if (const Shortfall* held = FindShortfall(preset, degrees, s.back, s.front)) {
     const double miss = std::fabs(s.programFlux / s.tracedFlux - 1.0);
     std::printf("shortfall: %s f/%s ghost %d-%d at %.0f degrees: flux miss held at %.2f, "
-                "now %.3f\n",
-                held->preset, held->stop, s.back, s.front, kShortfallDegrees, held->heldMiss, miss);
+                "now %.3f%s\n",
+                held->preset, held->stop, s.back, s.front, kShortfallDegrees, held->heldMiss, miss,
+                s.cutAway ? " (cut back, the rays cut away not drawn)" : "");
     if (s.lit && miss <= kFluxTolerance) {
       std::printf("  now meets the goal; remove its row\n");
     }
