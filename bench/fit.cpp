@@ -33,7 +33,7 @@ FitCounts CountChannels(const GhostFitSystem& system) {
   for (int ghost = 0; ghost < system.count; ++ghost) {
     for (const GhostFitChannel& channel : system.ghosts[ghost].channels) {
       counts.fitted += channel.fitted ? 1 : 0;
-      counts.restricted += channel.fitted && channel.restricted ? 1 : 0;
+      counts.restricted += channel.fitted && channel.restricted[0] ? 1 : 0;
     }
   }
   return counts;

@@ -391,6 +391,10 @@ int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double 
   return split ? 2 : 1;
 }
 
+int GhostFitRange(const GhostFitSystem& system, double t) {
+  return HandOverWeight(system, t) < 0.5 ? 0 : 1;
+}
+
 bool GhostLeftOut(const GhostFitSystem& system, int ghost, int channel, double t) {
   const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
   const double w = HandOverWeight(system, t);

@@ -1090,7 +1090,7 @@ void LayOutRims(const Route& r, int rims, const Cut* cuts, const bool* grazing, 
                 GhostFitChannel* ch) {
   const Cut& cut = cuts[0].floor >= 0 ? cuts[0] : cuts[1];
   const bool edged = cut.floor >= 0 || grazing[0] || grazing[1];
-  ch->restricted = cuts[0].floor >= 0;
+  for (int p = 0; p < kMaxFitPieces; ++p) ch->restricted[p] = cuts[p].floor >= 0;
   ch->tirRim = edged ? std::min(rims, kMaxFitRims - 1) : -1;
   ch->rimCount = edged ? ch->tirRim + 1 : rims;
   if (edged) {
@@ -1298,8 +1298,10 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
     FitPieceCut(job, system, ch, p, layout[p].event, layout[p].floor);
   }
   DropWild(system, ch, pool);
-  ch->split = ch->outerPiece[0] >= 0;
-  ch->restricted = layout[0].floor >= 0 && !ch->split;
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    ch->split[p] = ch->outerPiece[p] >= 0;
+    ch->restricted[p] = layout[p].floor >= 0 && !ch->split[p];
+  }
 }
 
 // Scales the samples from `from` on (see Sample).
@@ -1469,7 +1471,7 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   ChooseRims(r, ch, &job);
   HoldOut(r, system, narrowed, scale);
   FitRestricting(r, &job, system, ch, pool);
-  if (!ch->restricted) {
+  if (!ch->restricted[0]) {
     FitInner(r, system, job, grids, ch);
   }
   ch->fitted = true;
@@ -1584,19 +1586,19 @@ void GatherSplits(const ChannelSlots& slots, int channels, GhostFitSystem* syste
   for (int item = 0; item < channels; ++item) {
     GhostFitChannel& ch = system->ghosts[item / kLensChannels].channels[item % kLensChannels];
     const SplitPool& pool = slots.pools[slots.slot[item]];
-    for (int& outer : ch.outerPiece) {
-      if (outer < 0) {
-        continue;
+    for (int p = 0; p < kMaxFitPieces; ++p) {
+      int& outer = ch.outerPiece[p];
+      if (outer >= 0) {
+        const bool room = system->splitCount < kMaxFitSplits;
+        if (room) {
+          system->splits[system->splitCount] = pool.splits[outer];
+        }
+        outer = room ? system->splitCount++ : -1;
       }
-      const bool room = system->splitCount < kMaxFitSplits;
-      if (room) {
-        system->splits[system->splitCount] = pool.splits[outer];
-      }
-      outer = room ? system->splitCount++ : -1;
+      const bool split = outer >= 0;
+      ch.restricted[p] = ch.restricted[p] || (ch.split[p] && !split);
+      ch.split[p] = split;
     }
-    const bool split = ch.outerPiece[0] >= 0;
-    ch.restricted = ch.restricted || (ch.split && !split);
-    ch.split = split;
   }
 }
 

@@ -108,10 +108,11 @@ struct FitAccuracy {
 
 struct GhostFitChannel {
   bool fitted;        // false: no ray of this ghost passes anywhere (never drawn)
-  bool restricted;    // at 0..20 degrees the domain was cut back (grazing rays or total reflection
-                      // near its edge) and the rays cut away are not drawn
-  bool split;         // at 0..20 degrees the domain was cut in two: the rays cut away are fitted
-                      // and drawn as a part of their own (see GhostPartCount)
+  // Per range of angles (0: 0..20 degrees, 1: 20..36; see GhostFitRange):
+  bool restricted[kMaxFitPieces];  // the domain was cut back (grazing rays or total reflection
+                                   // near its edge) and the rays cut away are not drawn
+  bool split[kMaxFitPieces];       // the domain was cut in two: the rays cut away are fitted
+                                   // and drawn as a part of their own (see GhostPartCount)
   double scale;       // mm: x and y enter the fits as x / scale, y / scale
   int crossingCount;  // stop crossings on the path (0..kMaxFitCrossings)
   int rimCount;
@@ -224,6 +225,11 @@ double ReflectanceAt(const ReflectanceTable& table, double cos2);
 // Across system.handOverTan, 2 where either range's fits are split.
 int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double t,
                    double openingRadius = HUGE_VAL);
+
+// The range of angles (the index of GhostFitChannel's per-range flags and
+// pieces) whose fits draw a ghost at tan theta = t: 0 below the middle of
+// system.handOverTan, where the lower range weighs more, else 1.
+int GhostFitRange(const GhostFitSystem& system, double t);
 
 // Whether ghost `ghost`'s channel is left out at tan theta = t: fitted, but
 // its fits there miss the rays traced between their own wildly (see

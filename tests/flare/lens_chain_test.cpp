@@ -188,7 +188,7 @@ TEST_F(LensChainTest, GhostsArePlacedWhereTheTraceLandsThem) {
     for (int g = 0; g < fits->count; ++g) {
       if (fits->ghosts[g].second == path.back && fits->ghosts[g].first == path.front) {
         const GhostFitChannel& ch = fits->ghosts[g].channels[c];
-        return ch.restricted || ch.split || ch.pieces[0].grazing;
+        return ch.restricted[0] || ch.split[0] || ch.pieces[0].grazing;
       }
     }
     return true;
@@ -321,7 +321,7 @@ double TracedSpritesMedianArea(const Lens& lens, FlareChain* chain) {
     const FlareElement& e = chain->elements[kLensChainLeadElements + k];
     const double radius = SpriteDiscRadius(e, setup.iris, figures.efl, distance);
     if (sprite.channel != trace::kGreenChannel ||
-        fits->ghosts[sprite.ghost].channels[sprite.channel].restricted ||
+        fits->ghosts[sprite.ghost].channels[sprite.channel].restricted[0] ||
         radius < 1.05 * SunImageRadius(figures.efl) || e.scale >= 64.0f) {
       continue;  // held to the light's image or to a flare file's largest scale
     }

@@ -52,7 +52,9 @@ struct Seen {
   int tracedRays;      // the traced grid's rays that got through
   double programFlux;  // 0: no mesh
   bool lit;            // the mesh has a vertex with light to draw
-  bool restricted;     // the program cut its domain back (its flux is the oracle test's to judge)
+  bool restricted;     // the program cut its domain back at 0..20 degrees (its flux is the oracle
+                       // test's to judge)
+  bool cutAway;        // the range of angles drawing it is cut back, the rays cut away not drawn
   bool dropped;        // the program left it out: its fits miss held-out rays wildly at 0..20 degrees
 };
 
@@ -79,8 +81,8 @@ bool KnownDropped(const std::string& lens, int back, int front) {
 // today: |drawn flux / traced flux - 1| (1: not drawn at all). A row may be
 // tightened or removed, never loosened. The triplet's 3-2 and 6-3 have their
 // domain over 20-36 degrees cut back near total reflection (the channel's
-// tirRim), the rays cut away not drawn, while `restricted` (which speaks of
-// 0-20 degrees) is false: a straight edge across the ghost on screen. The
+// tirRim), the rays cut away not drawn (the channel's restricted[1]): a
+// straight edge across the ghost on screen. The
 // triplet's 6-0 is left out there (its fits miss held-out rays). The
 // double-Gauss's 9-7 and the wide angle's 3-1 at f/11 are restricted and not
 // drawn; so is nearly all of the wide angle's brightest there, 11-10.
@@ -112,9 +114,10 @@ const Shortfall* FindShortfall(const std::string& preset, double degrees, int ba
 
 std::string Describe(const Seen& s, double brightest) {
   char line[200];
-  std::snprintf(line, sizeof line, "ghost %d-%d: traced %.3g (%.2f %% of the brightest, %d rays), mesh %.3g, %s%s%s",
+  std::snprintf(line, sizeof line, "ghost %d-%d: traced %.3g (%.2f %% of the brightest, %d rays), mesh %.3g, %s%s%s%s",
                 s.back, s.front, s.tracedFlux, 100.0 * s.tracedFlux / brightest, s.tracedRays,
-                s.programFlux, s.lit ? "lit" : "dark", s.restricted ? ", restricted" : "", s.dropped ? ", left out" : "");
+                s.programFlux, s.lit ? "lit" : "dark", s.restricted ? ", restricted" : "", s.cutAway ? ", cut back" : "",
+                s.dropped ? ", left out" : "");
   return line;
 }
 
@@ -138,7 +141,7 @@ std::vector<Seen> SeeGhosts(const Lens& lens, double theta) {
   std::vector<Seen> seen;
   for (const trace::Path& path : trace::GhostPaths(lens)) {
     const trace::GhostStats traced = trace::StatsOf(trace::TraceGhostGrid(setup, path, theta, kTracedSide), pupil);
-    Seen s = {path.back, path.front, traced.flux, traced.rays, 0.0, false, false, false};
+    Seen s = {path.back, path.front, traced.flux, traced.rays, 0.0, false, false, false, false};
     const int g = GhostIndex(fits, path.back, path.front);
     EXPECT_GE(g, 0) << "the program has no ghost " << path.back << "-" << path.front;
     // A ghost whose domain is split is drawn in two parts: its flux is theirs.
@@ -147,7 +150,8 @@ std::vector<Seen> SeeGhosts(const Lens& lens, double theta) {
       s.programFlux += mesh.empty ? 0.0 : mesh.flux;
       s.lit = s.lit || (!mesh.empty && BrightestGhostVertex(mesh) > 0.0);
     }
-    s.restricted = g >= 0 && fits.ghosts[g].channels[kGreen].restricted;
+    s.restricted = g >= 0 && fits.ghosts[g].channels[kGreen].restricted[0];
+    s.cutAway = g >= 0 && fits.ghosts[g].channels[kGreen].restricted[GhostFitRange(fits, input.tanTheta)];
     s.dropped = g >= 0 && GhostLeftOut(fits, g, kGreen, input.tanTheta);
     seen.push_back(s);
   }
@@ -171,8 +175,9 @@ bool CheckGhost(const std::string& preset, double degrees, const Seen& s, double
   if (const Shortfall* held = FindShortfall(preset, degrees, s.back, s.front)) {
     const double miss = std::fabs(s.programFlux / s.tracedFlux - 1.0);
     std::printf("shortfall: %s f/%s ghost %d-%d at %.0f degrees: flux miss held at %.2f, "
-                "now %.3f\n",
-                held->preset, held->stop, s.back, s.front, kShortfallDegrees, held->heldMiss, miss);
+                "now %.3f%s\n",
+                held->preset, held->stop, s.back, s.front, kShortfallDegrees, held->heldMiss, miss,
+                s.cutAway ? " (cut back, the rays cut away not drawn)" : "");
     if (s.lit && miss <= kFluxTolerance) {
       std::printf("  now meets the goal; remove its row\n");
     }

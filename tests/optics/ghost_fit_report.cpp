@@ -66,12 +66,13 @@ int main(int argc, char** argv) {
     for (int c = 0; c < kLensChannels; ++c) {
       const GhostFitChannel& ch = ghost.channels[c];
       std::printf("%2d-%-2d %c fitted %d deg %d/%d rims %d cross %d rays %4d median %.3f p99 "
-                  "%.3f px stop %.4f guard p99 %.3f worst %.3f px%s%s%s%s\n",
+                  "%.3f px stop %.4f guard p99 %.3f worst %.3f px%s%s%s%s%s%s\n",
                   ghost.second, ghost.first, "rgb"[c], ch.fitted, ch.pieces[0].degree,
                   ch.pieces[1].degree, ch.rimCount, ch.crossingCount, ch.accuracy.rays,
                   ch.accuracy.landingMedianPx, ch.accuracy.landingP99Px,
                   ch.accuracy.stopP99Share, ch.accuracy.guardP99Px, ch.accuracy.guardWorstPx,
-                  ch.restricted ? " restricted" : "", ch.split ? " split" : "",
+                  ch.restricted[0] ? " restricted to 20 deg" : "", ch.split[0] ? " split to 20 deg" : "",
+                  ch.restricted[1] ? " restricted past 20 deg" : "", ch.split[1] ? " split past 20 deg" : "",
                   ch.dropped[0] ? " dropped to 20 deg" : "", ch.dropped[1] ? " dropped past 20 deg" : "");
     }
   }

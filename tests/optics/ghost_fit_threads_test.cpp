@@ -35,7 +35,9 @@ bool SamePiece(const GhostFitPiece& a, const GhostFitPiece& b) {
 
 // What differs between two channels' fits, "" when nothing does.
 std::string ChannelDifference(const GhostFitChannel& a, const GhostFitChannel& b) {
-  if (a.fitted != b.fitted || a.restricted != b.restricted || a.split != b.split) return "flags";
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    if (a.fitted != b.fitted || a.restricted[p] != b.restricted[p] || a.split[p] != b.split[p]) return "flags";
+  }
   if (!a.fitted) return "";
   if (!SameBits(a.scale, b.scale)) return "scale";
   if (a.crossingCount != b.crossingCount || a.rimCount != b.rimCount) return "counts";

@@ -218,7 +218,7 @@ TEST(GhostMesh, FluxIsTheTracedFlux) {
         const double brightest = BrightestFlux(f, in);
         for (int g = 0; g < f.system.count; ++g) {
           const double flux = MeshFlux(f, g, in);
-          if (flux < 0.01 * brightest || f.system.ghosts[g].channels[kGreen].restricted) {
+          if (flux < 0.01 * brightest || f.system.ghosts[g].channels[kGreen].restricted[0]) {
             continue;
           }
           SCOPED_TRACE(::testing::Message()
@@ -247,7 +247,7 @@ TEST(GhostMesh, OneStopDownHalvesAnUnclippedGhostsFlux) {
     BuildGhostMesh(f.system, g, kGreen, at8, &mesh);
     const double wide = mesh.flux;
     BuildGhostMesh(f.system, g, kGreen, at11, &mesh);
-    if (wide < 0.01 * brightest || f.system.ghosts[g].channels[kGreen].restricted) continue;
+    if (wide < 0.01 * brightest || f.system.ghosts[g].channels[kGreen].restricted[0]) continue;
     SCOPED_TRACE(::testing::Message() << "ghost " << f.system.ghosts[g].second << "-"
                                       << f.system.ghosts[g].first);
     const double traced = TracedFlux(f, g, at11) / TracedFlux(f, g, at8);
@@ -276,7 +276,7 @@ TEST(GhostMesh, ARimCutsACatsEyeWhereTheTraceDoes) {
   int cut = 0;
   for (int g = 0; g < f.system.count; ++g) {
     BuildGhostMesh(f.system, g, kGreen, in, &mesh);
-    if (mesh.flux < 0.01 * brightest || f.system.ghosts[g].channels[kGreen].restricted) continue;
+    if (mesh.flux < 0.01 * brightest || f.system.ghosts[g].channels[kGreen].restricted[0]) continue;
     const double withRims = TracedFlux(f, g, in), withoutRims = TracedFlux(f, g, in, false);
     if (withRims > 0.8 * withoutRims) continue;
     SCOPED_TRACE(::testing::Message() << "ghost " << f.system.ghosts[g].second << "-"
@@ -368,7 +368,7 @@ TEST(GhostMesh, PrintedFiguresMatchTheTrace) {
     const GhostFrameInput in = Input(f, 8.0, 10.0);
     GhostFigures figures;
     ComputeGhostFigures(f.system, g, kGreen, in, &scratch, &figures);
-    if (figures.empty || f.system.ghosts[g].channels[kGreen].restricted) continue;
+    if (figures.empty || f.system.ghosts[g].channels[kGreen].restricted[0]) continue;
     constexpr int kSide = 300;
     const double* b = scratch.entranceBox;
     const TraceClips clips = {true, 1.0, &in.iris, in.azimuth};
@@ -431,7 +431,7 @@ TEST(GhostMesh, StoppingDownOntoTheInnerFitsMovesNoGhost) {
       GhostFigures a, b;
       ComputeGhostFigures(f.system, g, kGreen, full, &scratch, &a);
       ComputeGhostFigures(f.system, g, kGreen, inner, &scratch, &b);
-      if (!ch.hasInner || ch.restricted || a.empty || a.flux < 0.01 * brightest) continue;
+      if (!ch.hasInner || ch.restricted[0] || a.empty || a.flux < 0.01 * brightest) continue;
       SCOPED_TRACE(::testing::Message() << "ghost " << f.system.ghosts[g].second << "-"
                                         << f.system.ghosts[g].first << " at " << degrees);
       ASSERT_FALSE(b.empty);

@@ -255,8 +255,9 @@ std::vector<GhostVersus> CompareGhosts(const Lens& lens, const GhostFitSystem& s
     GhostFigures shown{};
     ComputeGhostFigures(system, g, c.channel, input, scratch.get(), &shown);
     v.programEmpty = parts.empty();
-    v.restricted = system.ghosts[g].channels[c.channel].restricted;
-    v.split = system.ghosts[g].channels[c.channel].split;
+    const int range = GhostFitRange(system, input.tanTheta);
+    v.restricted = system.ghosts[g].channels[c.channel].restricted[range];
+    v.split = system.ghosts[g].channels[c.channel].split[range];
     v.figuresFlux = shown.empty ? 0.0 : shown.flux;
     if (v.exempt) continue;
     const GhostGrid grid = TraceGhostGrid(setup, path, theta, c.side);
