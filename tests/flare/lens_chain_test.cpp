@@ -39,13 +39,6 @@ using trace::TraceSetup;
 
 std::string LensPath(const std::string& name) { return LensPresetPath(name); }
 
-Lens ReadPreset(const std::string& name) {
-  Lens lens{};
-  char message[256];
-  EXPECT_TRUE(ReadLensFile(LensPath(name).c_str(), &lens, message, sizeof message)) << message;
-  return lens;
-}
-
 // Where a traced ghost's light lands on average, y in mm: each kept ray's
 // landing weighted by the flux it carries (its transmission; the grid's rays
 // stand for equal entrance areas). Not the rays' plain mean (the trace's
@@ -140,7 +133,7 @@ TEST(LensChainCapacity, HoldsTheLightsSpritesAndThreeForEachGhostOf32Surfaces) {
 }
 
 TEST_F(LensChainTest, TheLightsSpritesComeFirstThenThreeColoursAGhostAtOneMinusM) {
-  ASSERT_TRUE(UseLens(ReadPreset("double-gauss-50")));
+  ASSERT_TRUE(UseLens(ReadLensPreset("double-gauss-50")));
   const int drawn = FillLensChain(0.03, 50.0f, &Chain());
   ASSERT_GT(drawn, 0);
   EXPECT_EQ(Chain().elements[0].texture, FlareTexture::BigGlow);
@@ -169,7 +162,7 @@ TEST_F(LensChainTest, TheLightsSpritesComeFirstThenThreeColoursAGhostAtOneMinusM
 // are those fitted grazing it, whose light's mean is a few pixels off on a
 // ghost wider than the view (10-6: 3 to 5 px on 1220).
 TEST_F(LensChainTest, GhostsArePlacedWhereTheTraceLandsThem) {
-  Lens lens = ReadPreset("double-gauss-50");
+  Lens lens = ReadLensPreset("double-gauss-50");
   lens.exposure = 1e6;  // every ghost drawn
   ASSERT_TRUE(UseLens(lens));
   const double tanTheta = 0.05;
@@ -236,7 +229,7 @@ TEST_F(LensChainTest, GhostsArePlacedWhereTheTraceLandsThem) {
 // whose mesh carries the traced flux to 10 % are compared: the fits' own
 // accuracy is tests/optics' to judge.
 TEST_F(LensChainTest, PrintedSpritesMatchTheTracedGhosts) {
-  const Lens lens = ReadPreset("double-gauss-50");
+  const Lens lens = ReadLensPreset("double-gauss-50");
   ASSERT_TRUE(UseLens(lens));
   const GhostFitSystem* fits = LensGhostFits();
   ASSERT_NE(fits, nullptr);
@@ -356,7 +349,7 @@ double TracedSpritesMedianArea(const Lens& lens, FlareChain* chain) {
 // the stop, and the trace keeps them their size at f/2.8 (1-0, 2-0, 4-0, 7-2
 // among them): the first stop halves the stop's area, not the typical ghost's.
 TEST_F(LensChainTest, EachStopHalvesTheGhostsAreaAndTheStopsEndAtTheLensLimits) {
-  Lens lens = ReadPreset("double-gauss-50");
+  Lens lens = ReadLensPreset("double-gauss-50");
   lens.exposure = 1e6;  // every ghost drawn, at every stop
   ASSERT_TRUE(UseLens(lens));
   EXPECT_STREQ(LensFNumberLabel(), "2.0");  // f/2.03 wide open
@@ -396,7 +389,7 @@ TEST_F(LensChainTest, EachStopHalvesTheGhostsAreaAndTheStopsEndAtTheLensLimits) 
 TEST_F(LensChainTest, TheStopFollowsTheFileAndTheApertureTexturesFollowEachChange) {
   for (const std::string& preset : LensPresetNames()) {
     SCOPED_TRACE(preset);
-    Lens lens = ReadPreset(preset);
+    Lens lens = ReadLensPreset(preset);
     lens.fnumber = 11.0;
     lens.blades = 7;
     lens.roundness = 0.25;
@@ -418,7 +411,7 @@ TEST_F(LensChainTest, TheStopFollowsTheFileAndTheApertureTexturesFollowEachChang
 // An f-number given (--fnumber) is used as given, never wider than the full
 // aperture (f/2.03); the keys then go to the marked stop past it either way.
 TEST_F(LensChainTest, AGivenFNumberIsUsedAsGivenAndTheKeysStepToTheMarkedStopsPastIt) {
-  const Lens lens = ReadPreset("double-gauss-50");
+  const Lens lens = ReadLensPreset("double-gauss-50");
   ASSERT_TRUE(UseLens(lens));
   const double full = FullApertureFNumber(lens);
   struct Case {
@@ -471,7 +464,7 @@ TEST_F(LensChainTest, WithoutALensKeysAndRefreshChangeNothing) {
 // With the ghosts fitted they are meshes, drawn by the flare's pass: the
 // refreshed chain holds the light's own sprites only.
 TEST_F(LensChainTest, RefreshLeavesTheFittedGhostsToTheMeshes) {
-  ASSERT_TRUE(UseLens(ReadPreset("cooke-triplet")));
+  ASSERT_TRUE(UseLens(ReadLensPreset("cooke-triplet")));
   ASSERT_NE(LensGhostFits(), nullptr);
   Camera camera;
   camera.m_DirectionVector.z = -1.0f;
@@ -486,7 +479,7 @@ TEST_F(LensChainTest, RefreshLeavesTheFittedGhostsToTheMeshes) {
 TEST_F(LensChainTest, EveryPresetsPrintedChainReadsBackWithinAFlareFilesLimits) {
   for (const std::string& preset : LensPresetNames()) {
     SCOPED_TRACE(preset);
-    ASSERT_TRUE(UseLens(ReadPreset(preset)));
+    ASSERT_TRUE(UseLens(ReadLensPreset(preset)));
     FillLensChain(kPrintedLightTan, kLensLightDistance, &Chain());
     const std::string text = FormatFlareChain(Chain());
     EXPECT_LE(text.size(), static_cast<size_t>(kMaxFlareFileBytes));

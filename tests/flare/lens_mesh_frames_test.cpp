@@ -14,6 +14,7 @@
 #include "flare/lens_exposure.h"
 #include "flare/lens_meshes.h"
 #include "optics/lens_file.h"
+#include "tests/support/gl_matrices.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/lens_presets.h"
@@ -39,12 +40,7 @@ class LensMeshFrames : public testing::Test {
     ASSERT_TRUE(m_Window.ok());
     ResetLensExposureState();
     UsePreset("double-gauss-50");
-    glViewport(0, 0, 800, 600);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, 800.0 / 600.0, 1.0, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    UseWindowProjection();
     glClearColor(0, 0, 0, 0);
     // The flare's additive sprites' state, which the mesh pass expects.
     glDisable(GL_DEPTH_TEST);

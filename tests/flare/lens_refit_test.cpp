@@ -32,14 +32,6 @@ namespace fs = std::filesystem;
 
 constexpr auto kDeadline = std::chrono::seconds(120);  // a fit on a slow, busy machine, with room
 
-Lens ReadPreset(const std::string& name) {
-  Lens lens{};
-  char message[256];
-  EXPECT_TRUE(ReadLensFile(LensPresetPath(name).c_str(), &lens, message, sizeof message))
-      << message;
-  return lens;
-}
-
 // Large: kept off the stack.
 GhostFitSystem& Snapshot() {
   static GhostFitSystem snapshot;
@@ -89,11 +81,11 @@ class LensRefit : public testing::Test {
 };
 
 TEST_F(LensRefit, TheLensInUseStaysUntouchedUntilTheNewFitsLandAsTheyWouldBeFittedAtOnce) {
-  ASSERT_TRUE(UseLens(ReadPreset("double-gauss-50")));
+  ASSERT_TRUE(UseLens(ReadLensPreset("double-gauss-50")));
   const GhostFitSystem* old = LensGhostFits();
   ASSERT_NE(old, nullptr);
   std::memcpy(static_cast<void*>(&Snapshot()), old, sizeof *old);
-  const Lens cooke = ReadPreset("cooke-triplet");
+  const Lens cooke = ReadLensPreset("cooke-triplet");
   ASSERT_TRUE(BeginLensRefit(cooke));
   EXPECT_TRUE(LensRefitting());
   int polls = 0;
@@ -118,9 +110,9 @@ TEST_F(LensRefit, TheLensInUseStaysUntouchedUntilTheNewFitsLandAsTheyWouldBeFitt
 }
 
 TEST_F(LensRefit, ALensPutInUseMeanwhileDropsTheRefit) {
-  ASSERT_TRUE(UseLens(ReadPreset("double-gauss-50")));
-  ASSERT_TRUE(BeginLensRefit(ReadPreset("cooke-triplet")));
-  const Lens sigler = ReadPreset("sigler-telephoto-250");
+  ASSERT_TRUE(UseLens(ReadLensPreset("double-gauss-50")));
+  ASSERT_TRUE(BeginLensRefit(ReadLensPreset("cooke-triplet")));
+  const Lens sigler = ReadLensPreset("sigler-telephoto-250");
   ASSERT_TRUE(UseLens(sigler));
   EXPECT_FALSE(LensRefitting());
   EXPECT_FALSE(FinishLensRefit());
@@ -131,8 +123,8 @@ TEST_F(LensRefit, ALensPutInUseMeanwhileDropsTheRefit) {
 }
 
 TEST_F(LensRefit, ALensWhoseGhostsCannotBeBuiltStartsNoRefit) {
-  ASSERT_TRUE(UseLens(ReadPreset("cooke-triplet")));
-  Lens afocal = ReadPreset("cooke-triplet");
+  ASSERT_TRUE(UseLens(ReadLensPreset("cooke-triplet")));
+  Lens afocal = ReadLensPreset("cooke-triplet");
   for (int s = 0; s < afocal.count; ++s) {
     afocal.surfaces[s].radius = 0.0;  // all flat: no power, no focus
   }
@@ -181,7 +173,7 @@ TEST_F(LensRefit, ASavedFileIsSaidToBeFittingThenLoadedAndASaveMeanwhileIsReadAf
   m_Now += 1000;
   PollLensFile(true);  // the later save, looked at now
   EXPECT_TRUE(LensRefitting());
-  const Lens sigler = ReadPreset("sigler-telephoto-250");
+  const Lens sigler = ReadLensPreset("sigler-telephoto-250");
   while (LensRefitting() && std::chrono::steady_clock::now() < end) {
     PollLensFile(true);
     std::this_thread::yield();

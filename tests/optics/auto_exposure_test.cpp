@@ -36,14 +36,6 @@ GhostFitSystem& Fits() {
   return fits;
 }
 
-Lens ReadPreset(const std::string& name) {
-  Lens lens{};
-  char message[256];
-  EXPECT_TRUE(ReadLensFile(LensPresetPath(name).c_str(), &lens, message, sizeof message))
-      << message;
-  return lens;
-}
-
 ApertureShape ShapeOf(const Lens& lens) { return {lens.blades, lens.roundness, lens.rotation}; }
 
 // The mean irradiance (flux over support, in units of the light's irradiance
@@ -94,7 +86,7 @@ std::string SingletText() {
 std::vector<std::pair<std::string, Lens>> GainLenses() {
   std::vector<std::pair<std::string, Lens>> lenses;
   for (const std::string& name : LensPresetNames()) {
-    lenses.push_back({name, ReadPreset(name)});
+    lenses.push_back({name, ReadLensPreset(name)});
   }
   Lens singlet{};
   char message[256];
@@ -117,7 +109,7 @@ TEST(AutoExposure, TheBrightestTracedGreenGhostShowsTheTargetLevel) {
 TEST(AutoExposure, EveryPresetGetsAGainAndAScaledLensTheSame) {
   for (const std::string& name : LensPresetNames()) {
     SCOPED_TRACE(name);
-    Lens lens = ReadPreset(name);
+    Lens lens = ReadLensPreset(name);
     ASSERT_TRUE(BuildGhostFits(lens, &Fits()));
     const double gain = AutoGhostGain(Fits(), ShapeOf(lens));
     EXPECT_GT(gain, 0.0);
@@ -175,7 +167,7 @@ double TracedSummedFlux(const Lens& lens, double fnumber) {
 TEST(AutoExposure, FourStopsDownTheGhostsFluxTimesTheirGainHoldsUpAsTraced) {
   for (const std::string& name : LensPresetNames()) {
     SCOPED_TRACE(name);
-    const Lens lens = ReadPreset(name);
+    const Lens lens = ReadLensPreset(name);
     ASSERT_TRUE(BuildGhostFits(lens, &Fits()));
     const double wide = SummedFlux(ShapeOf(lens), 1.0);
     ASSERT_GT(wide, 0.0);

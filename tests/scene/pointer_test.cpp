@@ -13,6 +13,7 @@
 #include "scene/scene.h"
 #include "state/state.h"
 #include "tests/support/box_recorder.h"
+#include "tests/support/gl_matrices.h"
 #include "tests/support/gl_window.h"
 
 namespace {
@@ -25,12 +26,7 @@ struct CameraMatrices {
 };
 
 CameraMatrices CameraNow() {
-  glViewport(0, 0, 800, 600);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45.0, 800.0 / 600.0, 1.0, 1000.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  UseWindowProjection();
   glRotated(g_Camera.m_Pitch, 1.0, 0.0, 0.0);
   glRotated(g_Camera.m_Heading, 0.0, 1.0, 0.0);
   const Point3& eye = g_Camera.m_Position;

@@ -21,3 +21,11 @@ std::vector<std::string> LensPresetNames() {
 std::string LensPresetPath(const std::string& name) {
   return std::string(GLARESCOPE_LENSES_DIR) + "/" + name + ".toml";
 }
+
+Lens ReadLensPreset(const std::string& name) {
+  Lens lens{};
+  char message[256];
+  EXPECT_TRUE(ReadLensFile(LensPresetPath(name).c_str(), &lens, message, sizeof message))
+      << message;
+  return lens;
+}
