@@ -9,7 +9,7 @@
 #include "flare/flare_textures.h"
 #include "flare/lens_exposure.h"
 #include "flare/lens_meshes.h"
-#include "flare/lens_refit.h"
+#include "flare/lens_refit_job.h"
 #include "flare/soft_occlusion.h"
 #include "optics/aperture.h"
 #include "optics/ghost_fit.h"

@@ -1,7 +1,6 @@
 #include "flare/lens_refit.h"
 
 #include <algorithm>
-#include <atomic>
 #include <system_error>
 #include <thread>
 
@@ -17,35 +16,6 @@ namespace {
 // frames' own scratch, so it is worked out on the frames' thread once the
 // fits are made, this many ghosts a frame (a few milliseconds each).
 constexpr int kGainGhostsAFrame = 2;
-
-// The refit under way. The frames' thread writes it before the fitting thread
-// starts and reads it after `done`; the fitting thread writes only *into and
-// `fitted`, then `done`. *into is the storage not in use, which nothing else
-// writes while a refit is under way: UseLens drops the refit first.
-struct Refit {
-  bool begun = false;
-  Lens lens;
-  GhostSystem built;
-  GhostFitSystem* into = nullptr;
-  bool fitted = false;
-  std::atomic<bool> done{false};
-  int gainGhost = 0;       // the next ghost whose mean the gain takes
-  double brightest = 0.0;  // the largest ghost mean so far
-  std::thread thread;
-
-  // At the program's end a refit under way is waited for, not cut off.
-  ~Refit() {
-    if (thread.joinable()) {
-      thread.join();
-    }
-  }
-};
-
-// Large: kept off the stack.
-Refit& TheRefit() {
-  static Refit refit;
-  return refit;
-}
 
 void FitBehind(Refit* refit) {
   refit->fitted = BuildGhostFits(refit->lens, refit->into);
@@ -99,12 +69,4 @@ bool FinishLensRefit() {
   UseBuiltLens(refit.lens, refit.built, refit.fitted ? refit.into : nullptr,
                LensOwnGainWith(refit.lens, automatic));
   return true;
-}
-
-void AbandonLensRefit() {
-  Refit& refit = TheRefit();
-  if (refit.thread.joinable()) {
-    refit.thread.join();
-  }
-  refit.begun = false;
 }

@@ -4,6 +4,7 @@
 // in use and is drawn as it was, its fits untouched.
 #pragma once
 
+#include "flare/lens_refit_job.h"
 #include "optics/lens.h"
 
 // Starts fitting `lens`'s ghosts on threads of their own, into the fit
@@ -21,5 +22,4 @@ bool LensRefitting();
 // on the frames' thread.
 bool FinishLensRefit();
 
-// Waits for a refit under way to end and drops it (nothing is put in use).
-void AbandonLensRefit();
+// AbandonLensRefit (flare/lens_refit_job.h) drops a refit under way.
