@@ -114,6 +114,9 @@ void FillVertices(const GhostMesh& mesh, int channel, double brightness,
   float* texCoords = &batch->texCoords[2 * first];
   float* colours = &batch->colours[4 * first];
   bool* clear = ClearOfTheEdge();
+  const double margin = kGhostClearTexels * texel;
+  const double surely = OpeningClearRadius(iris, margin);
+  const double surely2 = surely > 0.0 ? surely * surely : -1.0;
   for (int i = 0; i < count; ++i) {
     const GhostMeshVertex& v = mesh.vertices[i];
     double x = 0.0, y = 0.0;
@@ -121,7 +124,8 @@ void FillVertices(const GhostMesh& mesh, int channel, double brightness,
     positions[2 * i] = static_cast<float>(x);
     positions[2 * i + 1] = static_cast<float>(y);
     GhostTextureCoordinate(iris, v.stopX, v.stopY, &texCoords[2 * i], &texCoords[2 * i + 1]);
-    clear[i] = OpeningEdgeDistance(iris, v.stopX, v.stopY) <= -kGhostClearTexels * texel;
+    const double r2 = double{v.stopX} * v.stopX + double{v.stopY} * v.stopY;
+    clear[i] = r2 <= surely2 || OpeningEdgeDistance(iris, v.stopX, v.stopY) <= -margin;
     const float level = static_cast<float>(std::min(1.0, Lit(v) * brightness));
     float* colour = &colours[4 * i];
     colour[0] = channel == 0 ? level : 0.0f;

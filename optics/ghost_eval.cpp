@@ -21,6 +21,10 @@ struct Basis {
 struct Collapsed {
   int count[kPowers];
   Monomial terms[kMaxCollapsedTerms];
+  // For rows (RowValueOf): term i's place a / 2 among the powers of x^2 in a
+  // row, and the row's terms in use up to each total degree.
+  int slot[kMaxCollapsedTerms];
+  int rowCount[kPowers];
 };
 
 struct Bases {
@@ -41,12 +45,15 @@ Bases MakeBases() {
   Bases bases{};
   for (int oddX = 0; oddX < 2; ++oddX) {
     Collapsed& c = bases.collapsed[oddX];
-    int n = 0;
+    int n = 0, rows = 0;
     for (int degree = 0; degree <= kMaxFitDegree; ++degree) {
       for (int x = oddX; x <= degree; x += 2) {
+        c.slot[n] = x / 2;
+        rows = std::max(rows, x / 2 + 1);
         c.terms[n++] = {x, degree - x, 0};
       }
       c.count[degree] = n;
+      c.rowCount[degree] = rows;
     }
   }
   for (int oddX = 0; oddX < 2; ++oddX) {
@@ -140,6 +147,10 @@ void Clips(const CollapsedGhost& g, const Powers& p, GhostPoint* point) {
   for (int r = 0; r < g.rimCount; ++r) {
     point->rim[r] = Sum(g.rim[r], bases.collapsed[0], kClipFitDegree, p);
   }
+}
+
+void Transmission(const CollapsedGhost& g, const Powers& p, GhostPoint* point) {
+  const Bases& bases = TheBases();
   double others = 0.0;
   if (g.grazing) {
     const double s = Root(Sum(g.radicand, bases.collapsed[0], g.degree, p));
@@ -456,6 +467,7 @@ void EvaluateGhost(const CollapsedGhost& collapsed, double x, double y, GhostPoi
   Powers p;
   MakePowers(x / collapsed.scale, y / collapsed.scale, &p);
   Clips(collapsed, p, point);
+  Transmission(collapsed, p, point);
   const int d = collapsed.degree;
   point->landingX = Sum(collapsed.landingX, bases.collapsed[1], d, p);
   point->landingY = Sum(collapsed.landingY, bases.collapsed[0], d, p);
@@ -489,25 +501,26 @@ void EvaluateGhost(const CollapsedGhost& collapsed, double x, double y, GhostPoi
 
 namespace {
 
-// The row polynomials of `poly` at v: its value (Horner form in u^2, times u
-// when odd), and, when asked, d/du and d/dv. For a term c u^a v^b, u^a sits
-// at index a / 2 of a row of a's parity; d/du gives a c v^b u^(a-1), index
-// (a - 1) / 2 of the other parity; d/dv gives b c v^(b-1) u^a.
-void RowOf(const CollapsedPolynomial& poly, const Collapsed& basis, int degree, bool oddX,
-           const double* vPowers, RowPolynomial* value, RowPolynomial* du, RowPolynomial* dv) {
-  *value = {0, oddX, {}};
-  if (du != nullptr) {
-    *du = {0, !oddX, {}};
-    *dv = {0, oddX, {}};
+// The row polynomial of `poly` at v (Horner form in u^2, times u when odd):
+// a term c u^a v^b adds c v^b at index a / 2 of a row of a's parity.
+void RowValueOf(const CollapsedPolynomial& poly, const Collapsed& basis, int degree, bool oddX,
+                const double* vPowers, RowPolynomial* value) {
+  *value = {basis.rowCount[degree], oddX, {}};
+  for (int i = 0; i < basis.count[degree]; ++i) {
+    value->c[basis.slot[i]] += poly.coefficients[i] * vPowers[basis.terms[i].y];
   }
+}
+
+// The row polynomials of d/du and d/dv of `poly` at v: for a term
+// c u^a v^b, d/du gives a c v^b u^(a-1), index (a - 1) / 2 of the other
+// parity; d/dv gives b c v^(b-1) u^a.
+void RowDerivativesOf(const CollapsedPolynomial& poly, const Collapsed& basis, int degree,
+                      bool oddX, const double* vPowers, RowPolynomial* du, RowPolynomial* dv) {
+  *du = {0, !oddX, {}};
+  *dv = {0, oddX, {}};
   for (int i = 0; i < basis.count[degree]; ++i) {
     const int a = basis.terms[i].x, b = basis.terms[i].y;
     const double c = poly.coefficients[i];
-    value->c[a / 2] += c * vPowers[b];
-    value->count = std::max(value->count, a / 2 + 1);
-    if (du == nullptr) {
-      continue;
-    }
     if (a > 0) {
       du->c[(a - 1) / 2] += a * c * vPowers[b];
       du->count = std::max(du->count, (a - 1) / 2 + 1);
@@ -519,9 +532,20 @@ void RowOf(const CollapsedPolynomial& poly, const Collapsed& basis, int degree, 
   }
 }
 
+// The row of a quantity the landing needs, with its derivatives when the
+// row is to hold the Jacobian.
+void LandingRowOf(const CollapsedPolynomial& poly, const Collapsed& basis, int degree, bool oddX,
+                  const double* vPowers, bool jacobian, RowPolynomial* value, RowPolynomial* du,
+                  RowPolynomial* dv) {
+  RowValueOf(poly, basis, degree, oddX, vPowers, value);
+  if (jacobian) {
+    RowDerivativesOf(poly, basis, degree, oddX, vPowers, du, dv);
+  }
+}
+
 }  // namespace
 
-void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row) {
+void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row, int needs) {
   const Bases& bases = TheBases();
   const Collapsed& odd = bases.collapsed[1];
   const Collapsed& even = bases.collapsed[0];
@@ -531,33 +555,48 @@ void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row) 
     v[k] = v[k - 1] * y / collapsed.scale;
   }
   const int d = collapsed.degree;
+  const bool landing = (needs & kRowLanding) != 0;
+  const bool jacobian = landing && (needs & kRowJacobian) != 0;
+  row->holds = (needs & kRowDrawn) | (jacobian ? kRowJacobian : 0);
   row->inverseScale = 1.0 / collapsed.scale;
   row->crossingCount = collapsed.crossingCount;
   row->rimCount = collapsed.rimCount;
-  RowOf(collapsed.landingX, odd, d, true, v, &row->landingX, &row->dXdu, &row->dXdv);
-  RowOf(collapsed.landingY, even, d, false, v, &row->landingY, &row->dYdu, &row->dYdv);
-  for (int k = 0; k < collapsed.crossingCount; ++k) {
-    RowOf(collapsed.stopX[k], odd, d, true, v, &row->stopX[k], nullptr, nullptr);
-    RowOf(collapsed.stopY[k], even, d, false, v, &row->stopY[k], nullptr, nullptr);
-  }
-  for (int r = 0; r < collapsed.rimCount; ++r) {
-    RowOf(collapsed.rim[r], even, kClipFitDegree, false, v, &row->rim[r], nullptr, nullptr);
-  }
-  RowOf(collapsed.transmission, even, kTransmissionFitDegree, false, v, &row->transmission,
-        nullptr, nullptr);
-  for (int k = 0; k < 2; ++k) {
-    RowOf(collapsed.incidence[k], even, kTransmissionFitDegree, false, v, &row->incidence[k],
-          nullptr, nullptr);
-    row->reflection[k] = collapsed.reflection[k];
-  }
   row->grazing = collapsed.grazing;
   row->rootPower = collapsed.rootPower;
-  if (collapsed.grazing) {
-    RowOf(collapsed.radicand, even, d, false, v, &row->radicand, &row->dMdu, &row->dMdv);
-    RowOf(collapsed.rootX, odd, d - 2, true, v, &row->rootX, &row->dRXdu, &row->dRXdv);
-    RowOf(collapsed.rootY, even, d - 2, false, v, &row->rootY, &row->dRYdu, &row->dRYdv);
-    RowOf(collapsed.rootT, even, kTransmissionFitDegree - 2, false, v, &row->rootT, nullptr,
-          nullptr);
+  if (landing) {
+    LandingRowOf(collapsed.landingX, odd, d, true, v, jacobian, &row->landingX, &row->dXdu,
+                 &row->dXdv);
+    LandingRowOf(collapsed.landingY, even, d, false, v, jacobian, &row->landingY, &row->dYdu,
+                 &row->dYdv);
+  }
+  if ((needs & kRowClips) != 0) {
+    for (int k = 0; k < collapsed.crossingCount; ++k) {
+      RowValueOf(collapsed.stopX[k], odd, d, true, v, &row->stopX[k]);
+      RowValueOf(collapsed.stopY[k], even, d, false, v, &row->stopY[k]);
+    }
+    for (int r = 0; r < collapsed.rimCount; ++r) {
+      RowValueOf(collapsed.rim[r], even, kClipFitDegree, false, v, &row->rim[r]);
+    }
+  }
+  if ((needs & kRowTransmission) != 0) {
+    RowValueOf(collapsed.transmission, even, kTransmissionFitDegree, false, v, &row->transmission);
+    for (int k = 0; k < 2; ++k) {
+      RowValueOf(collapsed.incidence[k], even, kTransmissionFitDegree, false, v, &row->incidence[k]);
+      row->reflection[k] = collapsed.reflection[k];
+    }
+  }
+  if (collapsed.grazing && (needs & (kRowLanding | kRowTransmission)) != 0) {
+    LandingRowOf(collapsed.radicand, even, d, false, v, jacobian, &row->radicand, &row->dMdu,
+                 &row->dMdv);
+  }
+  if (collapsed.grazing && landing) {
+    LandingRowOf(collapsed.rootX, odd, d - 2, true, v, jacobian, &row->rootX, &row->dRXdu,
+                 &row->dRXdv);
+    LandingRowOf(collapsed.rootY, even, d - 2, false, v, jacobian, &row->rootY, &row->dRYdu,
+                 &row->dRYdv);
+  }
+  if (collapsed.grazing && (needs & kRowTransmission) != 0) {
+    RowValueOf(collapsed.rootT, even, kTransmissionFitDegree - 2, false, v, &row->rootT);
   }
 }
 
@@ -589,69 +628,86 @@ void Scale(double factor, int n, double* values) {
   }
 }
 
-// A grazing row's roots s (root[]) and ln T's root term added to *lnT, the
-// face's own fall ln s with it (see GhostFitPiece).
-void GrazingTransmission(const GhostRow& row, const double* u, const double* w, int n,
-                         double* root, double* lnT) {
-  double q[kMaxRowPoints];
+// A grazing row's roots s of its radicand at the points.
+void GrazingRoots(const GhostRow& row, const double* u, const double* w, int n, double* root) {
   RowValues(row.radicand, u, w, n, root);
-  RowValues(row.rootT, u, w, n, q);
   for (int i = 0; i < n; ++i) {
     root[i] = std::sqrt(std::max(0.0, root[i]));
+  }
+}
+
+// A grazing row's root term of ln T added to *lnT, the face's own fall ln s
+// with it (see GhostFitPiece).
+void GrazingTransmission(const GhostRow& row, const double* u, const double* w, int n,
+                         const double* root, double* lnT) {
+  double q[kMaxRowPoints];
+  RowValues(row.rootT, u, w, n, q);
+  for (int i = 0; i < n; ++i) {
     lnT[i] += root[i] * q[i] + row.rootPower * std::log(std::max(root[i], kGrazingLeastRoot));
   }
 }
 
-// A grazing row's root terms of the landing, and of its partial derivatives
-// in the scaled (u, v): d(s Q) = s dQ + Q dm / (2 s).
+// A grazing row's root terms of the landing, s Q.
 void AddGrazingLanding(const GhostRow& row, const double* u, const double* w, int n,
                        const double* root, GhostRowPoints* points) {
+  double q[kMaxRowPoints];
+  const RowPolynomial* const terms[2] = {&row.rootX, &row.rootY};
+  double* const out[2] = {points->landingX, points->landingY};
+  for (int k = 0; k < 2; ++k) {
+    RowValues(*terms[k], u, w, n, q);
+    for (int i = 0; i < n; ++i) {
+      out[k][i] += root[i] * q[i];
+    }
+  }
+}
+
+// The same terms of the landing's partial derivatives in the scaled (u, v):
+// d(s Q) = s dQ + Q dm / (2 s).
+void AddGrazingJacobian(const GhostRow& row, const double* u, const double* w, int n,
+                        const double* root, GhostRowPoints* points) {
   double mu[kMaxRowPoints], mv[kMaxRowPoints], q[kMaxRowPoints], qu[kMaxRowPoints],
       qv[kMaxRowPoints];
   RowValues(row.dMdu, u, w, n, mu);
   RowValues(row.dMdv, u, w, n, mv);
   const RowPolynomial* const terms[2][3] = {{&row.rootX, &row.dRXdu, &row.dRXdv},
                                             {&row.rootY, &row.dRYdu, &row.dRYdv}};
-  double* const out[2][3] = {{points->landingX, points->dXdx, points->dXdy},
-                             {points->landingY, points->dYdx, points->dYdy}};
+  double* const out[2][2] = {{points->dXdx, points->dXdy}, {points->dYdx, points->dYdy}};
   for (int k = 0; k < 2; ++k) {
     RowValues(*terms[k][0], u, w, n, q);
     RowValues(*terms[k][1], u, w, n, qu);
     RowValues(*terms[k][2], u, w, n, qv);
     for (int i = 0; i < n; ++i) {
       const double s = root[i], half = 0.5 / std::max(s, kGrazingLeastRoot);
-      out[k][0][i] += s * q[i];
-      out[k][1][i] += s * qu[i] + q[i] * mu[i] * half;
-      out[k][2][i] += s * qv[i] + q[i] * mv[i] * half;
+      out[k][0][i] += s * qu[i] + q[i] * mu[i] * half;
+      out[k][1][i] += s * qv[i] + q[i] * mv[i] * half;
     }
   }
 }
 
-}  // namespace
+// The landing's Jacobian at the points: d/dx = (1 / scale) d/du.
+void Jacobian(const GhostRow& row, const double* u, const double* w, int n, const double* root,
+              GhostRowPoints* points) {
+  RowValues(row.dXdu, u, w, n, points->dXdx);
+  RowValues(row.dXdv, u, w, n, points->dXdy);
+  RowValues(row.dYdu, u, w, n, points->dYdx);
+  RowValues(row.dYdv, u, w, n, points->dYdy);
+  if (row.grazing) {
+    AddGrazingJacobian(row, u, w, n, root, points);
+  }
+  Scale(row.inverseScale, n, points->dXdx);
+  Scale(row.inverseScale, n, points->dXdy);
+  Scale(row.inverseScale, n, points->dYdx);
+  Scale(row.inverseScale, n, points->dYdy);
+}
 
-void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, bool landing,
-                            GhostRowPoints* points) {
-  double u[kMaxRowPoints], w[kMaxRowPoints];
-  n = std::clamp(n, 0, kMaxRowPoints);
-  for (int i = 0; i < n; ++i) {
-    u[i] = x[i] * row.inverseScale;
-    w[i] = u[i] * u[i];
-  }
-  points->count = n;
-  for (int k = 0; k < row.crossingCount; ++k) {
-    RowValues(row.stopX[k], u, w, n, points->stopX[k]);
-    RowValues(row.stopY[k], u, w, n, points->stopY[k]);
-  }
-  for (int r = 0; r < row.rimCount; ++r) {
-    RowValues(row.rim[r], u, w, n, points->rim[r]);
-  }
-  // The other faces' share, then the two reflectances at their angles, as
-  // EvaluateGhostClips takes them.
+// The other faces' share, then the two reflectances at their angles, as
+// EvaluateGhostClips takes them.
+void RowTransmission(const GhostRow& row, const double* u, const double* w, int n,
+                  const double* root, GhostRowPoints* points) {
   double first[kMaxRowPoints], second[kMaxRowPoints];
   RowValues(row.transmission, u, w, n, points->transmission);
   RowValues(row.incidence[0], u, w, n, first);
   RowValues(row.incidence[1], u, w, n, second);
-  double root[kMaxRowPoints];
   if (row.grazing) {
     GrazingTransmission(row, u, w, n, root, points->transmission);
   }
@@ -660,20 +716,43 @@ void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, bool la
                               ReflectanceAt(*row.reflection[0], first[i]) *
                               ReflectanceAt(*row.reflection[1], second[i]);
   }
-  if (!landing) {
+}
+
+}  // namespace
+
+void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, GhostRowPoints* points) {
+  double u[kMaxRowPoints], w[kMaxRowPoints];
+  n = std::clamp(n, 0, kMaxRowPoints);
+  for (int i = 0; i < n; ++i) {
+    u[i] = x[i] * row.inverseScale;
+    w[i] = u[i] * u[i];
+  }
+  points->count = n;
+  if ((row.holds & kRowClips) != 0) {
+    for (int k = 0; k < row.crossingCount; ++k) {
+      RowValues(row.stopX[k], u, w, n, points->stopX[k]);
+      RowValues(row.stopY[k], u, w, n, points->stopY[k]);
+    }
+    for (int r = 0; r < row.rimCount; ++r) {
+      RowValues(row.rim[r], u, w, n, points->rim[r]);
+    }
+  }
+  double root[kMaxRowPoints];
+  if (row.grazing && (row.holds & (kRowLanding | kRowTransmission)) != 0) {
+    GrazingRoots(row, u, w, n, root);
+  }
+  if ((row.holds & kRowTransmission) != 0) {
+    RowTransmission(row, u, w, n, root, points);
+  }
+  if ((row.holds & kRowLanding) == 0) {
     return;
   }
   RowValues(row.landingX, u, w, n, points->landingX);
   RowValues(row.landingY, u, w, n, points->landingY);
-  RowValues(row.dXdu, u, w, n, points->dXdx);
-  RowValues(row.dXdv, u, w, n, points->dXdy);
-  RowValues(row.dYdu, u, w, n, points->dYdx);
-  RowValues(row.dYdv, u, w, n, points->dYdy);
   if (row.grazing) {
     AddGrazingLanding(row, u, w, n, root, points);
   }
-  Scale(row.inverseScale, n, points->dXdx);
-  Scale(row.inverseScale, n, points->dXdy);
-  Scale(row.inverseScale, n, points->dYdx);
-  Scale(row.inverseScale, n, points->dYdy);
+  if ((row.holds & kRowJacobian) != 0) {
+    Jacobian(row, u, w, n, root, points);
+  }
 }

@@ -145,11 +145,13 @@ int CrossingsFailed(const Frame& f, const GhostRowPoints& p, int i, int* failing
   return failed;
 }
 
-// The row of entrance points at y and x[0..n), evaluated with the landing.
-void EvaluateRow(const Frame& f, double y, const double* x, int n, GhostRowPoints* points) {
+// The row of entrance points at y and x[0..n), evaluated for the
+// quantities `needs` asks (kRow... bits).
+void EvaluateRow(const Frame& f, double y, const double* x, int n, int needs,
+                 GhostRowPoints* points) {
   static GhostRow row;  // scratch
-  CollapseGhostRow(f.g, y, &row);
-  EvaluateGhostRowPoints(row, x, n, true, points);
+  CollapseGhostRow(f.g, y, &row, needs);
+  EvaluateGhostRowPoints(row, x, n, points);
 }
 
 // Crossing k's box: Newton's method on the stop's y along x = 0 (where its x
@@ -215,7 +217,7 @@ Box Scan(Frame* f, const Box& box, int n, double* extent, Stretch* stretch) {
   }
   for (int j = 0; j < n; ++j) {
     const double y = box.y0 + dy * j;
-    EvaluateRow(*f, y, xs, n, &p);
+    EvaluateRow(*f, y, xs, n, kRowClips | kRowLanding, &p);
     for (int r = 0; r < f->g.rimCount; ++r) {
       for (int i = 0; i < n; ++i) {
         f->rimReach[r] = p.rim[r][i] <= f->rimReach[r] ? f->rimReach[r] : p.rim[r][i];
@@ -344,20 +346,46 @@ GridState& Grid() {
 // A margin as the edges read it: one that is not a number lies outside.
 double Finite(double margin) { return std::isfinite(margin) ? margin : -1.0; }
 
-// The vertices' landings, stop points and margins over the grid.
-void FillGrid(const Frame& f, const Box& box, int cells, GhostMesh* mesh) {
+// The grid's x of each column and y of row j, mm.
+void GridColumns(const Box& box, int cells, double* xs) {
+  for (int i = 0; i <= cells; ++i) {
+    xs[i] = box.x0 + (box.x1 - box.x0) * i / cells;
+  }
+}
+
+double GridRow(const Box& box, int cells, int j) { return box.y0 + (box.y1 - box.y0) * j / cells; }
+
+// The vertices' landings and transmissions over the grid: all that the
+// irradiance's bound (IrradianceBound) needs.
+void FillLandings(const Frame& f, const Box& box, int cells, GhostMesh* mesh) {
   const int side = cells + 1;
   mesh->side = side;
   static GhostRowPoints p;  // scratch
   GridState& grid = Grid();
+  double xs[kMaxRowPoints];
+  GridColumns(box, cells, xs);
+  for (int j = 0; j < side; ++j) {
+    EvaluateRow(f, GridRow(box, cells, j), xs, side, kRowLanding | kRowTransmission, &p);
+    const int row = j * side;
+    for (int i = 0; i < side; ++i) {
+      grid.transmission[row + i] = std::max(0.0, p.transmission[i]);
+      GhostMeshVertex& v = mesh->vertices[row + i];
+      v.x = static_cast<float>(p.landingX[i]);
+      v.y = static_cast<float>(p.landingY[i]);
+    }
+  }
+}
+
+// The vertices' stop points and margins over the grid, mesh->side's.
+void FillClips(const Frame& f, const Box& box, GhostMesh* mesh) {
+  const int side = mesh->side, cells = side - 1;
+  static GhostRowPoints p;  // scratch
+  GridState& grid = Grid();
   const int rims = f.g.rimCount;
   double xs[kMaxRowPoints];
-  for (int i = 0; i < side; ++i) {
-    xs[i] = box.x0 + (box.x1 - box.x0) * i / cells;
-  }
+  GridColumns(box, cells, xs);
   for (int j = 0; j < side; ++j) {
-    const double y = box.y0 + (box.y1 - box.y0) * j / cells;
-    EvaluateRow(f, y, xs, side, &p);
+    EvaluateRow(f, GridRow(box, cells, j), xs, side, kRowClips, &p);
     const int row = j * side;
     for (int r = 0; r < rims; ++r) {
       for (int i = 0; i < side; ++i) {
@@ -370,10 +398,7 @@ void FillGrid(const Frame& f, const Box& box, int cells, GhostMesh* mesh) {
       }
     }
     for (int i = 0; i < side; ++i) {
-      grid.transmission[row + i] = std::max(0.0, p.transmission[i]);
       GhostMeshVertex& v = mesh->vertices[row + i];
-      v.x = static_cast<float>(p.landingX[i]);
-      v.y = static_cast<float>(p.landingY[i]);
       double ix = 0.0, iy = 0.0;
       Turn(f.turn, p.stopX[f.limiting][i], p.stopY[f.limiting][i], &ix, &iy);
       v.stopX = static_cast<float>(ix);
@@ -625,7 +650,7 @@ void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
   const int cells = static_cast<int>(std::clamp(
       std::isfinite(cellsWanted) ? cellsWanted : 0.0, double{kMinGhostGridCells},
       double{kMaxGhostGridCells}));
-  FillGrid(f, box, cells, mesh);
+  FillLandings(f, box, cells, mesh);
   mesh->limitingCrossing = f.limiting;
   mesh->opening = input.iris;
   mesh->entranceBox[0] = box.x0;
@@ -638,6 +663,7 @@ void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
     MakeEmpty(mesh);
     return;
   }
+  FillClips(f, box, mesh);
   Shade(f, box, Fade(system, t), system, mesh);
 }
 
@@ -680,7 +706,7 @@ void SamplePassing(const Frame& f, const GhostMesh& mesh) {
   FigureSamples& samples = Samples();
   for (int j = 0; j < n; ++j) {
     const double y = b[2] + (j + 0.5) * dy;
-    EvaluateRow(f, y, xs, n, &p);
+    EvaluateRow(f, y, xs, n, kRowDrawn, &p);
     for (int i = 0; i < n; ++i) {
       int failing = -1;
       if (!PassesRims(f, p, i) || CrossingsFailed(f, p, i, &failing) > 0) {
