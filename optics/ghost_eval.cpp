@@ -445,7 +445,10 @@ bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double 
   return true;
 }
 
-double ReflectanceAt(const ReflectanceTable& table, double cos2) {
+namespace {
+
+// ReflectanceAt's reading, inlined where rows read it at every point.
+inline double Reflectance(const ReflectanceTable& table, double cos2) {
   // s^2 = 1 - eta^2 sin^2 i; at and past the critical angle s = 0.
   const double c2 = std::clamp(cos2, 0.0, 1.0);
   const double s2 = 1.0 - table.eta2 * (1.0 - c2);
@@ -455,10 +458,17 @@ double ReflectanceAt(const ReflectanceTable& table, double cos2) {
   return (1.0 - f) * table.r[k] + f * table.r[k + 1];
 }
 
-void EvaluateGhostClips(const CollapsedGhost& collapsed, double x, double y, GhostPoint* point) {
+}  // namespace
+
+double ReflectanceAt(const ReflectanceTable& table, double cos2) { return Reflectance(table, cos2); }
+
+void EvaluateGhostStop(const CollapsedGhost& collapsed, int crossing, double x, double y,
+                       double* stopX, double* stopY) {
+  const Bases& bases = TheBases();
   Powers p;
   MakePowers(x / collapsed.scale, y / collapsed.scale, &p);
-  Clips(collapsed, p, point);
+  *stopX = Sum(collapsed.stopX[crossing], bases.collapsed[1], collapsed.degree, p);
+  *stopY = Sum(collapsed.stopY[crossing], bases.collapsed[0], collapsed.degree, p);
 }
 
 // The landing's Jacobian by the chain rule: d/dx = (1 / scale) d/du.
@@ -701,9 +711,9 @@ void Jacobian(const GhostRow& row, const double* u, const double* w, int n, cons
 }
 
 // The other faces' share, then the two reflectances at their angles, as
-// EvaluateGhostClips takes them.
+// EvaluateGhost takes them.
 void RowTransmission(const GhostRow& row, const double* u, const double* w, int n,
-                  const double* root, GhostRowPoints* points) {
+                     const double* root, GhostRowPoints* points) {
   double first[kMaxRowPoints], second[kMaxRowPoints];
   RowValues(row.transmission, u, w, n, points->transmission);
   RowValues(row.incidence[0], u, w, n, first);
@@ -711,10 +721,13 @@ void RowTransmission(const GhostRow& row, const double* u, const double* w, int 
   if (row.grazing) {
     GrazingTransmission(row, u, w, n, root, points->transmission);
   }
+  const ReflectanceTable &a = *row.reflection[0], &b = *row.reflection[1];
   for (int i = 0; i < n; ++i) {
-    points->transmission[i] = std::exp(points->transmission[i]) *
-                              ReflectanceAt(*row.reflection[0], first[i]) *
-                              ReflectanceAt(*row.reflection[1], second[i]);
+    first[i] = Reflectance(a, first[i]);
+    second[i] = Reflectance(b, second[i]);
+  }
+  for (int i = 0; i < n; ++i) {
+    points->transmission[i] = std::exp(points->transmission[i]) * first[i] * second[i];
   }
 }
 

@@ -261,9 +261,10 @@ struct GhostPoint {
 // multiplications, no allocation.
 void EvaluateGhost(const CollapsedGhost& collapsed, double x, double y, GhostPoint* point);
 
-// The same with the stop crossings and rims only (no landing, no
-// transmission): for finding the ghost's domain.
-void EvaluateGhostClips(const CollapsedGhost& collapsed, double x, double y, GhostPoint* point);
+// Stop crossing `crossing`'s point alone (mm, meridional frame), as
+// EvaluateGhost gives it: for finding the ghost's domain.
+void EvaluateGhostStop(const CollapsedGhost& collapsed, int crossing, double x, double y,
+                       double* stopX, double* stopY);
 
 // A collapsed ghost along one row of entrance points (y fixed), every fitted
 // quantity a polynomial in x alone: x^parity times a polynomial in x^2. For

@@ -162,22 +162,22 @@ void EvaluateRow(const Frame& f, double y, const double* x, int n, int needs,
 Box CrossingBox(const Frame& f, int k, const Box& domain, double yStart) {
   constexpr Box kAnywhere = {-HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL};
   const double span = std::max(domain.x1 - domain.x0, domain.y1 - domain.y0);
-  GhostPoint a, b;
+  double ax = 0.0, ay = 0.0, bx = 0.0, by = 0.0;  // the stop points either side
   const double h = 1e-3 * span;
   double y = yStart, slope = 0.0, value = HUGE_VAL;
   for (int step = 0; step < kNewtonSteps; ++step) {
-    EvaluateGhostClips(f.g, 0.0, y + h, &a);
-    EvaluateGhostClips(f.g, 0.0, y - h, &b);
-    slope = (a.stopY[k] - b.stopY[k]) / (2.0 * h);
-    value = 0.5 * (a.stopY[k] + b.stopY[k]);
+    EvaluateGhostStop(f.g, k, 0.0, y + h, &ax, &ay);
+    EvaluateGhostStop(f.g, k, 0.0, y - h, &bx, &by);
+    slope = (ay - by) / (2.0 * h);
+    value = 0.5 * (ay + by);
     if (!(std::fabs(slope) > 1e-9)) {
       return kAnywhere;
     }
     y -= std::clamp(value / slope, -span, span);
   }
-  EvaluateGhostClips(f.g, h, y, &a);
-  EvaluateGhostClips(f.g, -h, y, &b);
-  const double slopeX = std::fabs((a.stopX[k] - b.stopX[k]) / (2.0 * h));
+  EvaluateGhostStop(f.g, k, h, y, &ax, &ay);
+  EvaluateGhostStop(f.g, k, -h, y, &bx, &by);
+  const double slopeX = std::fabs((ax - bx) / (2.0 * h));
   const double slopeY = std::fabs(slope);
   const bool found = std::fabs(value) < 1e-2 * f.openingRadius && y >= domain.y0 &&
                      y <= domain.y1 && slopeX > 1e-9 && slopeY > 1e-9;
