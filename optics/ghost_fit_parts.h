@@ -174,20 +174,20 @@ bool Takes(const FitJob& job, const Sample& s);
 double RimValue(const FitJob& job, int r, const Sample& s);
 
 // Builds this thread's PieceNormals for the job's rays, the odd fits' up to
-// `degree`.
+// `degree`; a grazing job's (grazingEvent >= 0) with the root terms, its
+// rays' roots (Sample::root) already found.
 void AccumulatePiece(const FitJob& job, int degree);
 
-// Solves this thread's PieceNormals (built up to at least `degree`) into
-// *piece, the odd fits at `degree`.
+// Solves this thread's PieceNormals into *piece, the odd fits at `degree`:
+// a plain job's built up to at least `degree`, a grazing one's at `degree`.
 void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece);
 
 // A fit's value from its first n monomials' values at a point.
 double Evaluate(const FitPolynomial& p, const double* values, int n);
 
 // A grazing job's piece at `degree` (see GhostFitPiece): its radicand first,
-// then the fits as SolvePiece makes them, the landing and ln T with their
-// root terms. Built afresh at each degree: the root terms follow the
-// monomials, so a lower degree's normals are no leading block of a higher's.
+// then the fits as AccumulatePiece and SolvePiece make them, the landing and
+// ln T with their root terms.
 void FitGrazingPiece(const FitJob& job, int degree, GhostFitPiece* piece);
 
 // A grazing piece's root terms of the landing at a point, s Q_X and s Q_Y,
@@ -227,6 +227,15 @@ void SampleGuard(const Route& r, const GhostFitSystem& system, const GhostFitCha
 // miss (px at the demo's scale) over the rays it draws there: a fit may hold
 // at most angles and swing at one. 0 when it draws none.
 double GuardMiss(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system);
+
+// The guard's angles in `piece`'s range (degrees), from the lowest, up to
+// the one before the first where that p99 exceeds `bar` px; kMaxDegrees
+// where none does. 0 where it draws no ray or the first already does.
+double GuardReach(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system,
+                  double bar);
+
+// The guard's angles are this far apart (degrees).
+constexpr double kGuardStepDegrees = kMaxDegrees / (kFitSlopeSamples - 1);
 
 // The p99 landing miss of *piece on the held-out rays it takes.
 double HeldOutMiss(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem& system);
