@@ -103,7 +103,7 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   }
   ch->scale = scale;
   ScaleSamples(system, scale, 0);
-  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false, false, -1};
+  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false, false, -1, false};
   SampleGuard(r, system, *ch);
   ChooseRims(r, ch, &job);
   HoldOut(r, system, narrowed, scale);

@@ -59,6 +59,8 @@ void FitGrazingPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   const bool grazing = job.grazingEvent >= 0;
   piece->grazing = grazing;
   piece->degree = degree;
+  piece->quotient = false;
+  piece->denominatorX = piece->denominatorY = {};
   if (grazing) {
     FitRadicand(job, degree, piece);
   }
