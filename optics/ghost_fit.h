@@ -71,8 +71,8 @@ struct GhostFitPiece {
   FitPolynomial rootT;         // ln T's Q, at kTransmissionFitDegree - 2
   // A quotient piece: its landing is X = P_X / D_X, Y = P_Y / D_Y, each D
   // even in x and even overall, at kQuotientDegree, its constant 1. Where
-  // the rays run out towards a steep rear face's edge, the landing climbs
-  // like the tangent of a ray's slope, a quotient in (x, y, t): a
+  // the rays run out towards the rims of steep rear faces, the landing
+  // climbs towards a pole just past the domain, where D falls to 0: a
   // polynomial of degree 7 misses by pixels what P / D follows closely.
   // The stop crossings, which climb with it, are over D_Y too; its rims are
   // fitted over rays past them (see SampleBeyond).
@@ -81,8 +81,8 @@ struct GhostFitPiece {
 };
 
 constexpr int kQuotientDegree = 4;
-// A quotient's denominator is taken as at least this: it stays near 1 over
-// the rays it was fitted to, and only far outside them could it fall to 0.
+// A quotient's denominator is taken as at least this: it comes near 0 only
+// at the domain's edge, and past its 0, where no cell is lit, it is held off.
 constexpr double kQuotientLeastDenominator = 1e-3;
 
 // A grazing fit's root s is taken as at least this in T = s exp(P + s Q) and
