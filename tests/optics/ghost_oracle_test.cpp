@@ -335,6 +335,31 @@ TEST(GhostMeshesAgainstTheTrace, CutACatsEyeWhereTheRimsClip) {
   Hold(where, Figure::Aspect, std::fabs(g->programAspect / g->tracedAspect - 1.0));
 }
 
+// A ghost whose domain is split (the rays near total reflection fitted on
+// their own) is drawn whole: its flux, support and fullest bin as the trace
+// has them. The Cooke's blue 3-2 and 6-3 are split past 20 degrees; drawn as
+// two meshes meeting at the cut, each faded towards it, and the split-off
+// band, thinner than a cell of its grid, fell between its vertices (6-3's
+// fullest bin lay 62 bins off, 3-2's 12).
+TEST(GhostMeshesAgainstTheTrace, DrawASplitGhostWhole) {
+  const std::unique_ptr<Fitted> cooke = Fit("cooke-triplet");
+  ASSERT_TRUE(cooke->built);
+  for (const Case& c : {Case{5.0, 25.0, kBlue}, Case{5.0, 26.0, kBlue}, Case{8.0, 25.0, kBlue}}) {
+    int split = 0;
+    for (const trace::GhostVersus& g :
+         trace::CompareGhosts(cooke->lens, cooke->system, {c.fnumber, c.degrees, kUp, c.channel, kRays, true})) {
+      if (!g.split || g.exempt || !g.tracedLit) continue;
+      SCOPED_TRACE(trace::Describe(g));
+      ++split;
+      const Where where = {"cooke-triplet", c.fnumber, c.degrees, kUp, c.channel, g.back, g.front};
+      Hold(where, Figure::Flux, std::fabs(g.programFlux / g.tracedFlux - 1.0));
+      Hold(where, Figure::IoU, g.iou);
+      Hold(where, Figure::FullestBin, g.peakBinsApart);
+    }
+    EXPECT_GE(split, 1) << "no split ghost at f/" << c.fnumber << ", " << c.degrees << " degrees";
+  }
+}
+
 // One stop down: the flux of each ghost falls as the trace says, by half
 // for those the stop alone limits (the flux is referred to the full pupil).
 TEST(GhostMeshesAgainstTheTrace, PassHalfTheFluxOneStopDown) {
