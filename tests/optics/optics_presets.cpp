@@ -17,6 +17,19 @@ Lens PresetLens(const std::string& name) {
   return lens;
 }
 
+std::unique_ptr<FittedLens> FitPreset(const std::string& name) {
+  auto fitted = std::make_unique<FittedLens>();
+  fitted->lens = PresetLens(name);
+  fitted->built = BuildGhostFits(fitted->lens, &fitted->system);
+  EXPECT_TRUE(fitted->built) << name;
+  return fitted;
+}
+
+const FittedLens& FittedDoubleGauss() {
+  static const std::unique_ptr<FittedLens> fitted = FitPreset("double-gauss-50");
+  return *fitted;
+}
+
 Lens LensFromRows(const LensRow* rows, int count, int stop) {
   Lens lens{};
   std::strcpy(lens.name, "rows");
