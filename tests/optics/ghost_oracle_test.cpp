@@ -173,7 +173,7 @@ int HoldEveryGhost(const char* name, const Fitted& lens, const Case& c) {
 class GhostMeshesAgainstTheTrace : public testing::TestWithParam<Case> {};
 
 TEST_P(GhostMeshesAgainstTheTrace, LandFluxAndCoverAsTraced) {
-  const Fitted& dg = FittedDoubleGauss();
+  const Fitted& dg = FittedPreset("double-gauss-50");
   ASSERT_TRUE(dg.built);
   EXPECT_GE(HoldEveryGhost("double-gauss-50", dg, GetParam()), 1);
 }
@@ -288,7 +288,7 @@ const trace::GhostVersus* Find(const std::vector<trace::GhostVersus>& ghosts, in
 // under 80 % of its unclipped flux) is a cat's eye: lower than it is wide,
 // and lower than unclipped. The mesh covers the same shape.
 TEST(GhostMeshesAgainstTheTrace, CutACatsEyeWhereTheRimsClip) {
-  const Fitted& dg = FittedDoubleGauss();
+  const Fitted& dg = FittedPreset("double-gauss-50");
   ASSERT_TRUE(dg.built);
   const double theta = 20.0 * kPi / 180.0;
   const trace::LensFigures figures = trace::FiguresOf(dg.lens);
@@ -351,7 +351,7 @@ TEST(GhostMeshesAgainstTheTrace, DrawASplitGhostWhole) {
 // One stop down: the flux of each ghost falls as the trace says, by half
 // for those the stop alone limits (the flux is referred to the full pupil).
 TEST(GhostMeshesAgainstTheTrace, PassHalfTheFluxOneStopDown) {
-  const Fitted& dg = FittedDoubleGauss();
+  const Fitted& dg = FittedPreset("double-gauss-50");
   ASSERT_TRUE(dg.built);
   const auto open = trace::CompareGhosts(dg.lens, dg.system, {8.0, 0.0, kUp, trace::kGreenChannel, kRays, true});
   const auto down =
@@ -372,7 +372,7 @@ TEST(GhostMeshesAgainstTheTrace, PassHalfTheFluxOneStopDown) {
 // The light off to one side: the stop turns under the ghosts with the light,
 // as in the trace, so the hexagonal ghosts' supports match at f/16.
 TEST(GhostMeshesAgainstTheTrace, TurnTheStopWithTheLight) {
-  const Fitted& dg = FittedDoubleGauss();
+  const Fitted& dg = FittedPreset("double-gauss-50");
   ASSERT_TRUE(dg.built);
   int checked = 0;
   for (const double azimuth : {kUp + 0.3, kUp - 1.0, 0.2}) {
@@ -552,9 +552,7 @@ const Shortfall kShortfalls[] = {
     {{"cooke-triplet", 8, 10, 1.5708, kBlue, 3, 0}, Figure::PrintedFlux, 0.275},
     {{"cooke-triplet", 8, 10, 1.5708, kBlue, 3, 0}, Figure::IoU, 0.523},
     {{"cooke-triplet", 8, 10, 1.5708, kBlue, 6, 0}, Figure::IoU, 0.796},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 3, 1}, Figure::Flux, 0.383},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 3, 1}, Figure::PrintedFlux, 0.383},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 3, 1}, Figure::IoU, 0.256},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 3, 1}, Figure::IoU, 0.793},
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 6, 2}, Figure::Landing, 2.04},
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 7, 2}, Figure::Landing, 4.38},
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 7, 2}, Figure::IoU, 0.866},
@@ -566,18 +564,11 @@ const Shortfall kShortfalls[] = {
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 8}, Figure::Flux, 0.388},
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 8}, Figure::PrintedFlux, 0.390},
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 8}, Figure::IoU, 0.660},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 10, 2}, Figure::Landing, 1.88},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 10, 3}, Figure::Landing, 1.64},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 1}, Figure::Landing, 1.49},
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 2}, Figure::Flux, 1.000},
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 2}, Figure::PrintedFlux, 1.000},
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 3}, Figure::Landing, 4.24},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 4}, Figure::Landing, 1.18},
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 9}, Figure::Landing, 4.84},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 12, 3}, Figure::Landing, 3.14},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 3, 1}, Figure::Flux, 0.382},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 3, 1}, Figure::PrintedFlux, 0.383},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 3, 1}, Figure::IoU, 0.258},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 3, 1}, Figure::IoU, 0.784},
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 6, 2}, Figure::Landing, 2.14},
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 7, 2}, Figure::Landing, 5.57},
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 7, 2}, Figure::IoU, 0.833},
@@ -589,18 +580,11 @@ const Shortfall kShortfalls[] = {
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 8}, Figure::Flux, 0.506},
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 8}, Figure::PrintedFlux, 0.507},
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 8}, Figure::IoU, 0.651},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 10, 2}, Figure::Landing, 1.87},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 10, 3}, Figure::Landing, 1.68},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 1}, Figure::Landing, 1.49},
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 2}, Figure::Flux, 1.000},
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 2}, Figure::PrintedFlux, 1.000},
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 3}, Figure::Landing, 4.28},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 4}, Figure::Landing, 1.28},
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 9}, Figure::Landing, 4.88},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 12, 3}, Figure::Landing, 3.19},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 3, 1}, Figure::Flux, 0.381},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 3, 1}, Figure::PrintedFlux, 0.381},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 3, 1}, Figure::IoU, 0.264},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 3, 1}, Figure::IoU, 0.823},
     {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 6, 2}, Figure::Landing, 2.34},
     {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 7, 2}, Figure::Flux, 1.000},
     {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 7, 2}, Figure::PrintedFlux, 1.000},
@@ -609,14 +593,9 @@ const Shortfall kShortfalls[] = {
     {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 9, 3}, Figure::Landing, 4.99},
     {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 9, 7}, Figure::Landing, 5.93},
     {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 9, 8}, Figure::Landing, 4.13},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 10, 2}, Figure::Landing, 1.85},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 10, 3}, Figure::Landing, 1.64},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 11, 1}, Figure::Landing, 1.55},
     {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 11, 2}, Figure::Landing, 1.09},
     {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 11, 3}, Figure::Landing, 4.48},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 11, 4}, Figure::Landing, 1.32},
     {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 11, 9}, Figure::Landing, 5.05},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 12, 3}, Figure::Landing, 3.3},
 };
 const int kShortfallCount = static_cast<int>(sizeof kShortfalls / sizeof kShortfalls[0]);
 

@@ -117,7 +117,7 @@ Kinks KinksOf(const Track& t) {
 // largest kink within the hand-over, the floor on).
 TEST_P(GhostSeam, MovesAcrossTheHandOverAsItDoesEitherSide) {
   const SweepCase c = GetParam();
-  const Fitted& dg = FittedDoubleGauss();
+  const Fitted& dg = FittedPreset("double-gauss-50");
   ASSERT_TRUE(dg.built);
   static GhostMesh scratch;
   static Track tracks[kMaxFitGhosts];
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(DoubleGauss, GhostSeam, testing::ValuesIn(kSweeps));
 // landing, and carries as close to its flux, as at the hand-over's ends (each
 // range's own fits alone), a small margin on.
 TEST(GhostSeamAgainstTheTrace, DrawsTheMiddleOfTheHandOverNoWorseThanItsEnds) {
-  const Fitted& dg = FittedDoubleGauss();
+  const Fitted& dg = FittedPreset("double-gauss-50");
   ASSERT_TRUE(dg.built);
   for (const double fnumber : {2.0, 8.0, 16.0}) {
     std::vector<trace::GhostVersus> at[3];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "optics/lens_file.h"
 #include "tests/support/lens_presets.h"
@@ -25,8 +26,10 @@ std::unique_ptr<FittedLens> FitPreset(const std::string& name) {
   return fitted;
 }
 
-const FittedLens& FittedDoubleGauss() {
-  static const std::unique_ptr<FittedLens> fitted = FitPreset("double-gauss-50");
+const FittedLens& FittedPreset(const std::string& name) {
+  static std::map<std::string, std::unique_ptr<FittedLens>> kept;
+  std::unique_ptr<FittedLens>& fitted = kept[name];
+  if (!fitted) fitted = FitPreset(name);
   return *fitted;
 }
 

@@ -26,8 +26,8 @@ struct FittedLens {
 // The preset lenses/<name>.toml fitted afresh (large: free it when done).
 std::unique_ptr<FittedLens> FitPreset(const std::string& name);
 
-// The double-Gauss preset fitted once per test process, and kept.
-const FittedLens& FittedDoubleGauss();
+// The preset lenses/<name>.toml fitted once per test process, and kept.
+const FittedLens& FittedPreset(const std::string& name);
 
 // A lens from rows of {radius, thickness, ior, diameter}, `stop` the index of
 // the stop row; no dispersion, no coating, exposure 1, f/4.
