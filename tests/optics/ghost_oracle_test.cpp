@@ -322,26 +322,27 @@ TEST(GhostMeshesAgainstTheTrace, CutACatsEyeWhereTheRimsClip) {
 
 // A ghost whose domain is split (the rays near total reflection fitted on
 // their own) is drawn whole: its flux, support and fullest bin as the trace
-// has them. The Cooke's blue 3-2 and 6-3 are split past 20 degrees; drawn as
-// two meshes meeting at the cut, each faded towards it, and the split-off
-// band, thinner than a cell of its own grid, fell between its vertices
-// (6-3's fullest bin lay 62 bins off at 25 degrees, 3-2's 12).
+// has them. The Cooke's 6-3 and 3-2 are split past 20 degrees; drawn as two
+// meshes meeting at the cut, each faded towards it, and the split-off band,
+// thinner than a cell of its own grid, fell between its vertices (6-3's
+// fullest bin lay 58 bins off at 22 degrees, 3-2's 12 at 25).
 struct SplitCase {
   double fnumber, degrees;
-  int back, front;
+  int channel, back, front;
 };
 
 TEST(GhostMeshesAgainstTheTrace, DrawASplitGhostWhole) {
-  const std::unique_ptr<Fitted> cooke = FitPreset("cooke-triplet");
-  ASSERT_TRUE(cooke->built);
-  constexpr SplitCase kSplits[] = {{5.0, 25.0, 3, 2}, {5.0, 25.0, 6, 3}, {5.0, 26.0, 6, 3}, {8.0, 25.0, 3, 2}};
+  const FittedLens& cooke = FittedPreset("cooke-triplet");
+  ASSERT_TRUE(cooke.built);
+  constexpr SplitCase kSplits[] = {
+      {5.0, 22.0, kRed, 6, 3}, {5.0, 22.0, kGreen, 6, 3}, {5.0, 25.0, kBlue, 3, 2}, {8.0, 22.0, kBlue, 3, 2}};
   for (const SplitCase& c : kSplits) {
-    const auto ghosts = trace::CompareGhosts(cooke->lens, cooke->system, {c.fnumber, c.degrees, kUp, kBlue, kRays, true});
+    const auto ghosts = trace::CompareGhosts(cooke.lens, cooke.system, {c.fnumber, c.degrees, kUp, c.channel, kRays, true});
     const trace::GhostVersus* g = Find(ghosts, c.back, c.front);
     ASSERT_NE(g, nullptr);
     SCOPED_TRACE(trace::Describe(*g));
     ASSERT_TRUE(g->split && g->tracedLit);
-    const Where where = {"cooke-triplet", c.fnumber, c.degrees, kUp, kBlue, g->back, g->front};
+    const Where where = {"cooke-triplet", c.fnumber, c.degrees, kUp, c.channel, g->back, g->front};
     Hold(where, Figure::Flux, std::fabs(g->programFlux / g->tracedFlux - 1.0));
     Hold(where, Figure::IoU, g->iou);
     Hold(where, Figure::FullestBin, g->peakBinsApart);
