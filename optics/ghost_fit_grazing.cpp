@@ -68,7 +68,7 @@ void FitGrazingPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   evenStops = oddStops = angles = {};
   even.plain = evenStops.n = evenStops.plain = FitTermCount(false, true, degree);
   odd.plain = oddStops.n = oddStops.plain = FitTermCount(true, true, degree);
-  clip.n = clip.plain = FitTermCount(false, false, kClipFitDegree);
+  clip.n = clip.plain = FitTermCount(false, false, kMaxClipFitDegree);
   light.plain = angles.n = angles.plain = FitTermCount(false, false, kTransmissionFitDegree);
   even.outs = odd.outs = grazing ? 1 : 1 + crossings;
   evenStops.outs = oddStops.outs = crossings;
@@ -82,7 +82,7 @@ void FitGrazingPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
     if (!InRange(job, s) || s.heldOut) {
       continue;
     }
-    MonomialValues(false, false, kClipFitDegree, s, vc);
+    MonomialValues(false, false, kMaxClipFitDegree, s, vc);
     for (int r = 0; r < ch.rimCount; ++r) {
       oc[r] = RimValue(job, r, s);
     }
@@ -116,7 +116,6 @@ void FitGrazingPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   }
   FitPolynomial* evenOut[kMaxOutputs] = {&piece->landingY};
   FitPolynomial* oddOut[kMaxOutputs] = {&piece->landingX};
-  FitPolynomial* clipOut[kMaxOutputs] = {};
   FitPolynomial* lightOut[3] = {&piece->transmission, &piece->incidence[0], &piece->incidence[1]};
   FitPolynomial* evenRoot[1] = {&piece->rootY};
   FitPolynomial* oddRoot[1] = {&piece->rootX};
@@ -125,12 +124,9 @@ void FitGrazingPiece(const FitJob& job, int degree, GhostFitPiece* piece) {
     evenOut[1 + k] = &piece->stopY[k];
     oddOut[1 + k] = &piece->stopX[k];
   }
-  for (int r = 0; r < ch.rimCount; ++r) {
-    clipOut[r] = &piece->rim[r];
-  }
   Solve(&even, evenOut, grazing ? evenRoot : nullptr);
   Solve(&odd, oddOut, grazing ? oddRoot : nullptr);
-  Solve(&clip, clipOut);
+  SolveRims(job, &clip, piece);
   Solve(&light, lightOut, grazing ? lightRootOut : nullptr);
   if (grazing) {
     Solve(&evenStops, evenOut + 1);

@@ -113,10 +113,11 @@ namespace {
 // takes, the rims over every ray in its range of t (a restricting edge must
 // be fitted beyond the rays it keeps), and T over the rays taken.
 //
-// The normal equations are built once at the highest degree tried, and solved
-// at each: the monomials come in increasing degree, so that a lower degree's
-// G and A^T b are the leading block of a higher one's, sums of the same
-// products in the same order (PieceNormals, then SolvePiece).
+// The normal equations are built once at the highest degree tried (the
+// rims' at kMaxClipFitDegree), and solved at each: the monomials come in
+// increasing degree, so that a lower degree's G and A^T b are the leading
+// block of a higher one's, sums of the same products in the same order
+// (PieceNormals, then SolvePiece and SolveRims).
 
 // This thread's normal equations of the piece being fitted: the landing's
 // and stop crossings' even and odd, the rims', and the shading's.
@@ -138,7 +139,7 @@ void AccumulatePiece(const FitJob& job, int degree) {
   light = {};
   even.n = even.plain = FitTermCount(false, true, degree);
   odd.n = odd.plain = FitTermCount(true, true, degree);
-  clip.n = clip.plain = FitTermCount(false, false, kClipFitDegree);
+  clip.n = clip.plain = FitTermCount(false, false, kMaxClipFitDegree);
   light.n = light.plain = FitTermCount(false, false, kTransmissionFitDegree);
   even.outs = odd.outs = 1 + crossings;
   clip.outs = ch.rimCount;
@@ -150,7 +151,7 @@ void AccumulatePiece(const FitJob& job, int degree) {
     if (!InRange(job, s) || s.heldOut) {
       continue;
     }
-    MonomialValues(false, false, kClipFitDegree, s, vc);
+    MonomialValues(false, false, kMaxClipFitDegree, s, vc);
     for (int r = 0; r < ch.rimCount; ++r) {
       oc[r] = RimValue(job, r, s);
     }
@@ -184,22 +185,73 @@ void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   odd.n = odd.plain = FitTermCount(true, true, degree);
   FitPolynomial* evenOut[kMaxOutputs] = {&piece->landingY};
   FitPolynomial* oddOut[kMaxOutputs] = {&piece->landingX};
-  FitPolynomial* clipOut[kMaxOutputs] = {};
   FitPolynomial* lightOut[3] = {&piece->transmission, &piece->incidence[0], &piece->incidence[1]};
   for (int k = 0; k < crossings; ++k) {
     evenOut[1 + k] = &piece->stopY[k];
     oddOut[1 + k] = &piece->stopX[k];
   }
-  for (int r = 0; r < ch.rimCount; ++r) {
-    clipOut[r] = &piece->rim[r];
-  }
   Solve(&even, evenOut);
   Solve(&odd, oddOut);
-  Solve(&clip, clipOut);
+  SolveRims(job, &clip, piece);
   Solve(&light, lightOut);
   piece->degree = degree;
   piece->grazing = false;
   piece->rootX = piece->rootY = piece->rootT = piece->radicand = {};
+}
+
+namespace {
+
+// A rim's edge lies where its fitted value passes 1: the rays whose traced
+// value lies within kRimEdgeBand of 1 are those whose misses move it.
+constexpr double kRimEdgeBand = 0.15;
+// A miss of e in rho^2 = r^2 / R^2 at the edge (r = R) moves the edge by
+// e R / 2: by about e / 2 of the radius of the bundle the rim clips. The
+// full fits draw openings down to the inner reach (0.3 of the full stop;
+// smaller ones are drawn from the inner fits), a patch of about 0.3 of the
+// bundle's radius, whose flux an edge moved by d changes by 2 d / 0.3 of
+// that radius. Half the flux's 10 % allows d = 0.0075 of it: e = 0.015.
+constexpr double kRimEdgeMiss = 0.015;
+
+// The worst over the rims of the p99 miss of piece's rims, at `degree`, over
+// the job's rays near each rim's edge.
+double RimEdgeMiss(const FitJob& job, const GhostFitPiece& piece, int degree) {
+  static double slots[kMaxFitThreads][kMaxSamples];
+  double* const misses = OwnSlot(slots);
+  const int terms = FitTermCount(false, false, degree);
+  double worst = 0.0;
+  double values[kMaxFitTerms];
+  for (int r = 0; r < job.channel->rimCount; ++r) {
+    int count = 0;
+    for (int n = 0; n < FitScratch().count; ++n) {
+      const Sample& s = FitScratch().samples[n];
+      if (!InRange(job, s) || s.heldOut) continue;
+      const double traced = RimValue(job, r, s);
+      if (std::fabs(traced - 1.0) > kRimEdgeBand) continue;
+      MonomialValues(false, false, degree, s, values);
+      misses[count++] = std::fabs(Evaluate(piece.rim[r], values, terms) - traced);
+    }
+    worst = std::max(worst, Quantile(misses, count, 0.99));
+  }
+  return worst;
+}
+
+}  // namespace
+
+void SolveRims(const FitJob& job, Normal* clip, GhostFitPiece* piece) {
+  FitPolynomial* out[kMaxOutputs] = {};
+  for (int r = 0; r < job.channel->rimCount; ++r) {
+    out[r] = &piece->rim[r];
+  }
+  // The normals' leading block is the lower degree's (see PieceNormals).
+  clip->n = clip->plain = FitTermCount(false, false, kClipFitDegree);
+  Solve(clip, out);
+  piece->rimDegree = kClipFitDegree;
+  const double miss = RimEdgeMiss(job, *piece, kClipFitDegree);
+  if (miss > kRimEdgeMiss && job.tirEvent < 0) {
+    clip->n = clip->plain = FitTermCount(false, false, kMaxClipFitDegree);
+    Solve(clip, out);
+    piece->rimDegree = kMaxClipFitDegree;
+  }
 }
 
 double Evaluate(const FitPolynomial& p, const double* values, int n) {
