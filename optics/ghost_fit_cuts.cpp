@@ -12,6 +12,11 @@ namespace ghost_fitting {
 namespace {
 
 constexpr double kRestrictP99Px = 0.9;    // beyond this at degree 7, the domain is cut back
+// Beyond this a fit is tried grazing too (FitRestricting): a plain fit so
+// loose on its rays strays further at a mesh's edge vertices, past its last
+// rays, where a blue ghost near total reflection bends hardest (10-4 of the
+// double-Gauss landed 1.7 px off there, wide open, holding its rays to 0.89).
+constexpr double kTryGrazingP99Px = 0.5;
 constexpr double kWildGuardPx = 20.0;     // beyond this on the guard's rays, cut back, or not drawn
 constexpr int kMinSplitRays = 60;         // a split part is fitted on at least this many rays
 constexpr double kLeastReachDegrees = 25.0;  // past 20 degrees a split part is drawn this far at least
@@ -172,6 +177,19 @@ Cut FitCut(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p
   return {floor >= 0 ? event : -1, floor, miss, GuardMiss(*ch, ch->pieces[p], system), kept};
 }
 
+// Fits piece p uncut with its landing a quotient, over its rays and those
+// beyond (traced for it, then dropped again), and measures it.
+Cut FitQuotientCut(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch,
+                   int p) {
+  const int traced = FitScratch().count;
+  SampleBeyond(r, system, *ch);
+  job->quotient = true;
+  const Cut cut = FitCut(job, system, ch, p, -1, -1);
+  job->quotient = false;
+  FitScratch().count = traced;
+  return cut;
+}
+
 // Searches piece p's floors at `event` (the other piece laid out as in
 // *layout), as FitRestricting describes; `open` is the uncut piece's.
 Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch,
@@ -263,26 +281,38 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
     open[p] = FitCut(job, system, ch, p, -1, -1);
     layout[p] = open[p];
     holds[p] = open[p].miss <= kRestrictP99Px && open[p].guard <= kWildGuardPx;
+    grazing[p] = (!holds[p] || open[p].miss > kTryGrazingP99Px) && face >= 0;
   }
-  if (holds[0] && holds[1]) {
+  if (!grazing[0] && !grazing[1] && holds[0] && holds[1]) {
     DropWild(system, ch, pool);
     return;
   }
-  // A piece the plain fit misses is fitted grazing total reflection at the
-  // face nearest it (see GhostFitPiece) over all its rays, and kept so where
-  // that holds; only where it misses too is the piece cut back, plainly.
-  for (int p = 0; p < kMaxFitPieces; ++p) {
-    grazing[p] = !holds[p] && face >= 0;
-  }
+  // A piece the plain fit misses, or holds only loosely, is fitted grazing
+  // total reflection at the face nearest it (see GhostFitPiece) over all its
+  // rays. One the plain fit misses is kept so where that holds; one it holds
+  // where that holds its rays and the guard's closer still. Only where both
+  // miss is the piece cut back, plainly.
   LayOutRims(r, rims, layout, grazing, face, ch);
   for (int p = 0; p < kMaxFitPieces; ++p) {
     if (!grazing[p]) continue;
     job->grazingEvent = face;
     const Cut grazed = FitCut(job, system, ch, p, -1, -1);
     job->grazingEvent = -1;
-    grazing[p] = grazed.miss <= kRestrictP99Px && grazed.guard <= kWildGuardPx;
-    holds[p] = grazing[p];
+    const bool closer = grazed.miss < open[p].miss && grazed.guard <= open[p].guard;
+    grazing[p] = grazed.miss <= kRestrictP99Px && grazed.guard <= kWildGuardPx && (!holds[p] || closer);
+    holds[p] = holds[p] || grazing[p];
     open[p] = grazing[p] ? grazed : open[p];
+    layout[p] = open[p];
+  }
+  // A piece missed still, grazing or not, is fitted with its landing a
+  // quotient (see GhostFitPiece), plainly, over all its rays, and kept so
+  // where that holds; only where it misses too is the piece cut back.
+  bool quotient[kMaxFitPieces] = {false, false};
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    if (holds[p]) continue;
+    const Cut fitted = FitQuotientCut(r, job, system, ch, p);
+    quotient[p] = holds[p] = fitted.miss <= kRestrictP99Px && fitted.guard <= kWildGuardPx;
+    open[p] = quotient[p] ? fitted : open[p];
     layout[p] = open[p];
   }
   for (int p = 0; p < kMaxFitPieces; ++p) {
@@ -307,7 +337,11 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
     if (layout[p].floor >= 0) {
       SplitOff(r, job, system, ch, p, layout[p].event, layout[p].floor, pool);
     }
-    FitPieceCut(job, system, ch, p, layout[p].event, layout[p].floor);
+    if (quotient[p]) {
+      FitQuotientCut(r, job, system, ch, p);
+    } else {
+      FitPieceCut(job, system, ch, p, layout[p].event, layout[p].floor);
+    }
   }
   DropWild(system, ch, pool);
   for (int p = 0; p < kMaxFitPieces; ++p) {

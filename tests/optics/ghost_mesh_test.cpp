@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "optics/ghost_mesh.h"
@@ -20,20 +22,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180.0;
 constexpr int kGreen = 1;
 
-struct Fitted {
-  Lens lens;
-  GhostFitSystem system;
-};
-
-const Fitted& DoubleGauss() {
-  static const std::unique_ptr<Fitted> fitted = [] {
-    auto f = std::make_unique<Fitted>();
-    f->lens = PresetLens("double-gauss-50");
-    EXPECT_TRUE(BuildGhostFits(f->lens, &f->system));
-    return f;
-  }();
-  return *fitted;
-}
+using Fitted = FittedLens;
 
 double PixelsPerMm(const GhostFitSystem& s) { return 724.26 / s.efl[kGreen]; }
 
@@ -116,7 +105,7 @@ double Quantile(std::vector<double> v, double q) {
 // crossings within 1 % of the full stop's radius (the ghost 6-4, whose middle
 // crossing bends most, comes to 1.1 %).
 TEST(GhostFit, FitsLandRaysOffTheirSamplesWhereTheTraceDoes) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   const double pxPerMm = PixelsPerMm(f.system);
   const TraceClips clips = {true, 1.0, nullptr, 0.0};
   unsigned seed = 12345;
@@ -156,22 +145,29 @@ TEST(GhostFit, FitsLandRaysOffTheirSamplesWhereTheTraceDoes) {
   EXPECT_GE(checked, 40);
 }
 
-// A mesh carries the flux the trace finds, for every ghost of at least 1 %
-// of the brightest's whose domain was not cut back, at f/2 and f/8, on the
-// axis and at 10 degrees, with round and six-bladed irises.
-// A ghost fitted grazing total reflection (its landing P + s Q, s the root of
-// a fitted radicand) evaluated a row at a time as at single points, and its
-// landing's Jacobian, with the root term's 1 / s, as the landing's own
-// central differences: the double-Gauss has such ghosts (10-8 among them).
-TEST(GhostFit, AGrazingGhostsRowsAndJacobianAgreeWithItsPoints) {
-  const Fitted& f = DoubleGauss();
+// A ghost whose landing is fitted in a form of its own evaluated a row at a
+// time as at single points, and its landing's Jacobian as the landing's own
+// central differences: fitted grazing total reflection (P + s Q, s the root
+// of a fitted radicand, whose term goes as 1 / s; the double-Gauss has such
+// ghosts, 10-8 among them), and as a quotient (P / D, its stop crossings over
+// D too; the wide angle's brightest, 3-1, among them).
+struct LandingForm {
+  const char* lens;
+  const char* form;
+  bool (*has)(const GhostFitPiece& piece);
+};
+
+class GhostFitForms : public testing::TestWithParam<LandingForm> {};
+
+TEST_P(GhostFitForms, RowsAndJacobianAgreeWithItsPoints) {
+  const Fitted& f = FittedPreset(GetParam().lens);
   const double t = std::tan(10.0 * kDegree);
-  int grazing = 0;
+  int ghosts = 0;
   for (int g = 0; g < f.system.count; ++g) {
     const GhostFitChannel& ch = f.system.ghosts[g].channels[kGreen];
-    if (!ch.fitted || !ch.pieces[0].grazing) continue;
+    if (!ch.fitted || !GetParam().has(ch.pieces[0])) continue;
     SCOPED_TRACE(g);
-    ++grazing;
+    ++ghosts;
     CollapsedGhost c;
     ASSERT_TRUE(CollapseGhost(f.system, g, kGreen, t, &c));
     const FitDomainSample& d = ch.domain[5];  // 9.5 degrees
@@ -186,7 +182,7 @@ TEST(GhostFit, AGrazingGhostsRowsAndJacobianAgreeWithItsPoints) {
       for (int i = 0; i < 9; ++i) {
         GhostPoint p, px0, px1, py0, py1;
         EvaluateGhost(c, xs[i], y, &p);
-        if (p.rim[ch.tirRim] > 0.9) continue;  // near or past total reflection
+        if (ch.tirRim >= 0 && p.rim[ch.tirRim] > 0.9) continue;  // near or past total reflection
         const double h = 1e-5;
         EvaluateGhost(c, xs[i] - h, y, &px0);
         EvaluateGhost(c, xs[i] + h, y, &px1);
@@ -195,8 +191,14 @@ TEST(GhostFit, AGrazingGhostsRowsAndJacobianAgreeWithItsPoints) {
         const double scale = std::fabs(p.dXdx) + std::fabs(p.dXdy) + std::fabs(p.dYdx) + std::fabs(p.dYdy);
         EXPECT_NEAR(row.landingX[i], p.landingX, 1e-9 * (1.0 + std::fabs(p.landingX)));
         EXPECT_NEAR(row.landingY[i], p.landingY, 1e-9 * (1.0 + std::fabs(p.landingY)));
+        for (int k = 0; k < ch.crossingCount; ++k) {
+          EXPECT_NEAR(row.stopX[k][i], p.stopX[k], 1e-9 * (1.0 + std::fabs(p.stopX[k])));
+          EXPECT_NEAR(row.stopY[k][i], p.stopY[k], 1e-9 * (1.0 + std::fabs(p.stopY[k])));
+        }
+        EXPECT_NEAR(row.dXdx[i], p.dXdx, 1e-9 * scale);
         EXPECT_NEAR(row.dYdx[i], p.dYdx, 1e-9 * scale);
         EXPECT_NEAR(row.dXdy[i], p.dXdy, 1e-9 * scale);
+        EXPECT_NEAR(row.dYdy[i], p.dYdy, 1e-9 * scale);
         EXPECT_NEAR(row.transmission[i], p.transmission, 1e-9 * p.transmission);
         EXPECT_NEAR(p.dXdx, (px1.landingX - px0.landingX) / (2 * h), 1e-4 * scale);
         EXPECT_NEAR(p.dYdx, (px1.landingY - px0.landingY) / (2 * h), 1e-4 * scale);
@@ -205,11 +207,21 @@ TEST(GhostFit, AGrazingGhostsRowsAndJacobianAgreeWithItsPoints) {
       }
     }
   }
-  EXPECT_GE(grazing, 1);
+  EXPECT_GE(ghosts, 1);
 }
 
+constexpr LandingForm kLandingForms[] = {
+    {"double-gauss-50", "grazing", [](const GhostFitPiece& p) { return p.grazing; }},
+    {"nakamura-wide-22", "quotient", [](const GhostFitPiece& p) { return p.quotient; }},
+};
+std::string FormName(const testing::TestParamInfo<LandingForm>& form) { return form.param.form; }
+INSTANTIATE_TEST_SUITE_P(Forms, GhostFitForms, testing::ValuesIn(kLandingForms), FormName);
+
+// A mesh carries the flux the trace finds, for every ghost of at least 1 %
+// of the brightest's whose domain was not cut back, at f/2 and f/8, on the
+// axis and at 10 degrees, with round and six-bladed irises.
 TEST(GhostMesh, FluxIsTheTracedFlux) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   int compared = 0;
   for (double fnumber : {2.0, 8.0}) {
     for (double degrees : {0.0, 10.0}) {
@@ -238,7 +250,7 @@ TEST(GhostMesh, FluxIsTheTracedFlux) {
 // cuts passes half as much, as the trace shows; for every ghost the mesh's
 // ratio is the trace's (an aberrated ghost's differs from a half).
 TEST(GhostMesh, OneStopDownHalvesAnUnclippedGhostsFlux) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   static GhostMesh mesh;
   const GhostFrameInput at8 = Input(f, 8.0, 0.0), at11 = Input(f, 8.0 * std::sqrt(2.0), 0.0);
   const double brightest = BrightestFlux(f, at8);
@@ -269,7 +281,7 @@ TEST(GhostMesh, OneStopDownHalvesAnUnclippedGhostsFlux) {
 // the stop passes, the mesh's flux follows the trace with the rims, not
 // without them.
 TEST(GhostMesh, ARimCutsACatsEyeWhereTheTraceDoes) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   static GhostMesh mesh;
   const GhostFrameInput in = Input(f, f.system.fullFNumber, 20.0);
   const double brightest = BrightestFlux(f, in);
@@ -297,7 +309,7 @@ TEST(GhostMesh, ARimCutsACatsEyeWhereTheTraceDoes) {
 // A vertex's irradiance is T over the area its entrance cell lands on: by
 // central differences of traced rays, T / |det d(X, Y)/d(x, y)|.
 TEST(GhostMesh, IrradianceIsTransmissionOverTheTracedCellArea) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   static GhostMesh mesh;
   const GhostFrameInput in = Input(f, 8.0, 10.0);
   const TraceClips none = {false, 1.0, nullptr, 0.0};
@@ -340,7 +352,7 @@ TEST(GhostMesh, IrradianceIsTransmissionOverTheTracedCellArea) {
 // The landing stays in the light's meridional frame; the stop point turns
 // with the azimuth into the iris's frame, a plain rotation.
 TEST(GhostMesh, TheStopPointTurnsWithTheLightAndTheLandingDoesNot) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   static GhostMesh a, b;
   const int g = 12;
   BuildGhostMesh(f.system, g, kGreen, Input(f, 4.0, 8.0, 0.2), &a);
@@ -360,7 +372,7 @@ TEST(GhostMesh, TheStopPointTurnsWithTheLightAndTheLandingDoesNot) {
 // The printed centre and extent against a dense traced fan of the same
 // ghost: its rays' flux-weighted mean landing and their range.
 TEST(GhostMesh, PrintedFiguresMatchTheTrace) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   static GhostMesh scratch;
   const double pxPerMm = PixelsPerMm(f.system);
   int compared = 0;
@@ -415,7 +427,7 @@ TEST(GhostMesh, PrintedFiguresMatchTheTrace) {
 // its entrance box at about 160 points a side), so that closing the iris
 // past it moves nothing on screen.
 TEST(GhostMesh, StoppingDownOntoTheInnerFitsMovesNoGhost) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   static GhostMesh scratch;
   const double pxPerMm = PixelsPerMm(f.system);
   // A round opening's radius is the full stop's times N_full / N.
@@ -450,7 +462,7 @@ TEST(GhostMesh, StoppingDownOntoTheInnerFitsMovesNoGhost) {
 
 // Past 35 degrees a ghost fades out; past the fits' 36 it is gone.
 TEST(GhostMesh, GhostsFadeOutPastTheFittedAngles) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   static GhostMesh mesh;
   int fading = 0;
   for (int g = 0; g < f.system.count; ++g) {
