@@ -14,6 +14,19 @@ constexpr double kPixelsPerEfl = 724.26;
 
 }  // namespace
 
+void PieceLanding(const GhostFitChannel& ch, const GhostFitPiece& piece, const Sample& at,
+                  const double* vo, const double* ve, double* x, double* y) {
+  const int odd = FitTermCount(true, true, piece.degree), even = FitTermCount(false, true, piece.degree);
+  *x = Evaluate(piece.landingX, vo, odd);
+  *y = Evaluate(piece.landingY, ve, even);
+  if (ch.tailed) {
+    double passed = 1.0;
+    FollowGhostTail(ch, *x, *y, Evaluate(piece.turnX, vo, odd), Evaluate(piece.turnY, ve, even), x, y, &passed);
+  } else if (piece.grazing) {
+    AddRootLanding(piece, at, vo, ve, x, y);
+  }
+}
+
 void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem& system,
              bool heldOut, Misses* misses, double rescale) {
   const double pxPerMm = kPixelsPerEfl / system.efl[1];
@@ -37,11 +50,10 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
     at.t = s.t;
     MonomialValues(true, true, piece.degree, at, vo);
     MonomialValues(false, true, piece.degree, at, ve);
-    double dx = Evaluate(piece.landingX, vo, oddTerms) - s.landingX;
-    double dy = Evaluate(piece.landingY, ve, evenTerms) - s.landingY;
-    if (piece.grazing) {
-      AddRootLanding(piece, at, vo, ve, &dx, &dy);
-    }
+    double dx = 0.0, dy = 0.0;
+    PieceLanding(*job.channel, piece, at, vo, ve, &dx, &dy);
+    dx -= s.landingX;
+    dy -= s.landingY;
     misses->landing[misses->count++] = std::hypot(dx, dy) * pxPerMm;
     double worst = 0.0;
     for (int k = 0; k < job.channel->crossingCount; ++k) {
@@ -172,11 +184,10 @@ double GuardMiss(const GhostFitChannel& ch, const GhostFitPiece& piece, const Gh
       const Sample& s = held.samples[k];
       const double t = s.t * system.maxTan;
       if (t < piece.tLow || t > piece.tHigh || !Draws(ch, piece, system, k)) continue;
-      double dx = Evaluate(piece.landingX, held.odd[k], FitTermCount(true, true, piece.degree)) - s.landingX;
-      double dy = Evaluate(piece.landingY, held.even[k], FitTermCount(false, true, piece.degree)) - s.landingY;
-      if (piece.grazing) {
-        AddRootLanding(piece, s, held.odd[k], held.even[k], &dx, &dy);
-      }
+      double dx = 0.0, dy = 0.0;
+      PieceLanding(ch, piece, s, held.odd[k], held.even[k], &dx, &dy);
+      dx -= s.landingX;
+      dy -= s.landingY;
       held.misses[n++] = std::hypot(dx, dy) * pxPerMm;
     }
     worst = std::max(worst, Quantile(held.misses, n, 0.99));

@@ -67,7 +67,7 @@ struct Cut {
 void LayOutRims(const Route& r, int rims, const Cut* cuts, const bool* grazing, int face,
                 GhostFitChannel* ch) {
   const Cut& cut = cuts[0].floor >= 0 ? cuts[0] : cuts[1];
-  const bool edged = cut.floor >= 0 || grazing[0] || grazing[1];
+  const bool edged = cut.floor >= 0 || grazing[0] || grazing[1] || ch->tailed;
   for (int p = 0; p < kMaxFitPieces; ++p) ch->restricted[p] = cuts[p].floor >= 0;
   ch->tirRim = edged ? std::min(rims, kMaxFitRims - 1) : -1;
   ch->rimCount = edged ? ch->tirRim + 1 : rims;
@@ -207,6 +207,35 @@ void DropWild(const GhostFitSystem& system, GhostFitChannel* ch, const SplitPool
   ch->accuracy.guardWorstPx = worst;
 }
 
+// A channel the plain and grazing fits miss, whose ray may be followed from
+// its second reflection on (see GhostFitChannel::tailed), fitted tailed over
+// all its rays in every piece: kept so where every piece holds, the channel
+// then neither cut back nor split. Otherwise it is left as it was found.
+bool FitTailed(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int rims,
+               int face, const SplitPool* pool) {
+  if (ch->tailCount == 0) return false;
+  const Cut open[kMaxFitPieces] = {{-1, -1, 0.0, 0.0, 0}, {-1, -1, 0.0, 0.0, 0}};
+  const bool plain[kMaxFitPieces] = {false, false};
+  ch->tailed = true;
+  LayOutRims(r, rims, open, plain, face, ch);
+  job->grazingEvent = -1;
+  bool holds = true;
+  for (int p = 0; p < kMaxFitPieces && holds; ++p) {
+    const Cut tailed = FitCut(job, system, ch, p, -1, -1);
+    holds = tailed.miss <= kRestrictP99Px && tailed.guard <= kWildGuardPx;
+  }
+  if (!holds) {
+    ch->tailed = false;
+    ch->rimCount = rims;
+    return false;
+  }
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    ch->cutBack[p] = ch->split[p] = ch->restricted[p] = false;
+  }
+  DropWild(system, ch, pool);
+  return true;
+}
+
 }  // namespace
 
 void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
@@ -243,6 +272,9 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
     holds[p] = grazing[p];
     open[p] = grazing[p] ? grazed : open[p];
     layout[p] = open[p];
+  }
+  if (!(holds[0] && holds[1]) && FitTailed(r, job, system, ch, rims, face, pool)) {
+    return;
   }
   for (int p = 0; p < kMaxFitPieces; ++p) {
     if (holds[p]) continue;

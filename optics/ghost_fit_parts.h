@@ -44,6 +44,11 @@ struct Sample {
                               // landing ray's cos^2 with the axis (see ExitEvent)
   double degrees;
   bool heldOut;  // traced to measure the fits at the end of the checked range, not fitted
+  // Where it leaves its second reflection: the point's x, y and the direction's
+  // x, y (see TraceResult); the tail faces' share and least Snell radicand.
+  double turn[4];
+  double tailPassed, tailMargin;
+  double exitCos2;  // the landing ray's cos^2 with the axis
 };
 
 struct Scratch {
@@ -74,6 +79,7 @@ struct Route {
   int eventSurface[kMaxTraceEvents];
   double paraxial[kMaxFitCrossings][2];
   int crossings;
+  int tailEvents;  // the meetings after the second reflection, when a tail may follow them (else 0)
 };
 
 // Paraxial d(stop y)/dy and d(stop y)/dt from two near-axis rays.
@@ -194,6 +200,13 @@ void FitGrazingPiece(const FitJob& job, int degree, GhostFitPiece* piece);
 // its odd and even monomials' values given (those of degree - 2 lead them).
 void AddRootLanding(const GhostFitPiece& piece, const Sample& at, const double* vo,
                     const double* ve, double* x, double* y);
+
+// The landing `piece` of channel `ch` gives at a ray whose monomials' values
+// (odd and even, at the piece's degree) are vo and ve: its landing fits',
+// with a grazing piece's root terms, or a tailed channel's turn traced
+// through its tail.
+void PieceLanding(const GhostFitChannel& ch, const GhostFitPiece& piece, const Sample& at,
+                  const double* vo, const double* ve, double* x, double* y);
 
 // The landing misses (px) and stop misses (share of the full stop) of a
 // piece over the passing rays it takes up to kCheckDegrees: those it was

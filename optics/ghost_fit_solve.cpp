@@ -100,6 +100,7 @@ bool Takes(const FitJob& job, const Sample& s) {
 
 double RimValue(const FitJob& job, int r, const Sample& s) {
   if (r == job.channel->tirRim) {
+    if (job.tirEvent < 0 && job.channel->tailed) return 1.0 - s.tailMargin;
     if (job.tirEvent < 0) return job.grazingEvent >= 0 ? 1.0 - s.margin[job.grazingEvent] : 0.0;
     const double inner = (1.0 - s.margin[job.tirEvent]) / (1.0 - job.tirFloor - kRestrictEdgeRoom);
     return job.outer ? 2.0 - inner : inner;
@@ -127,6 +128,20 @@ Normal* PieceNormals() {
 
 }  // namespace
 
+// A tailed fit's rays weighed by how far a miss of the turn carries on the
+// image plane: a ray leaving the last face at refracted cosine s and running
+// at cosine c with the axis lands d / c^2 further per radian it turns, and
+// turns by about 1 / s per radian its direction inside turns. Least squares
+// over weight w is the plain least squares of sqrt(w) times each row.
+constexpr double kMostTailWeight = 1e4;
+void TailWeigh(const Sample& s, int n, int outs, double* values, double* outputs) {
+  const double exit2 = std::max(1e-4, static_cast<double>(s.exitCos2));
+  const double root = std::sqrt(std::max(1e-4, s.tailMargin));
+  const double w = std::sqrt(std::min(kMostTailWeight, 1.0 / (exit2 * root)));
+  for (int i = 0; i < n; ++i) values[i] *= w;
+  for (int o = 0; o < outs; ++o) outputs[o] *= w;
+}
+
 void AccumulatePiece(const FitJob& job, int degree) {
   Normal* const own = PieceNormals();
   Normal &even = own[0], &odd = own[1], &clip = own[2], &light = own[3];
@@ -140,7 +155,8 @@ void AccumulatePiece(const FitJob& job, int degree) {
   odd.n = odd.plain = FitTermCount(true, true, degree);
   clip.n = clip.plain = FitTermCount(false, false, kClipFitDegree);
   light.n = light.plain = FitTermCount(false, false, kTransmissionFitDegree);
-  even.outs = odd.outs = 1 + crossings;
+  const bool tailed = ch.tailed;  // the turn's point first, its direction last
+  even.outs = odd.outs = 1 + crossings + (tailed ? 1 : 0);
   clip.outs = ch.rimCount;
   light.outs = 3;
   double ve[kMaxFitTerms], vo[kMaxFitTerms], vc[kMaxFitTerms], vt[kMaxFitTerms];
@@ -161,16 +177,27 @@ void AccumulatePiece(const FitJob& job, int degree) {
     MonomialValues(false, true, degree, s, ve);
     MonomialValues(true, true, degree, s, vo);
     MonomialValues(false, false, kTransmissionFitDegree, s, vt);
-    oe[0] = s.landingY;
-    oo[0] = s.landingX;
+    oe[0] = tailed ? s.turn[1] : s.landingY;
+    oo[0] = tailed ? s.turn[0] : s.landingX;
     for (int k = 0; k < crossings; ++k) {
       oe[1 + k] = s.stopY[k];
       oo[1 + k] = s.stopX[k];
     }
-    Accumulate(&even, ve, oe);
-    Accumulate(&odd, vo, oo);
-    const double shading[3] = {std::log(std::max(s.transmission, 1e-300)), s.incidence2[0],
-                               s.incidence2[1]};
+    oe[1 + crossings] = s.turn[3];
+    oo[1 + crossings] = s.turn[2];
+    if (tailed) {
+      TailWeigh(s, even.n, even.outs, ve, oe);
+      TailWeigh(s, odd.n, odd.outs, vo, oo);
+      Accumulate(&even, ve, oe);
+      Accumulate(&odd, vo, oo);
+      MonomialValues(false, true, degree, s, ve);
+      MonomialValues(true, true, degree, s, vo);
+    } else {
+      Accumulate(&even, ve, oe);
+      Accumulate(&odd, vo, oo);
+    }
+    const double before = tailed ? s.transmission / s.tailPassed : s.transmission;
+    const double shading[3] = {std::log(std::max(before, 1e-300)), s.incidence2[0], s.incidence2[1]};
     Accumulate(&light, vt, shading);
   }
 }
@@ -190,6 +217,9 @@ void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece) {
     evenOut[1 + k] = &piece->stopY[k];
     oddOut[1 + k] = &piece->stopX[k];
   }
+  evenOut[1 + crossings] = &piece->turnY;
+  oddOut[1 + crossings] = &piece->turnX;
+  piece->turnX = piece->turnY = {};
   for (int r = 0; r < ch.rimCount; ++r) {
     clipOut[r] = &piece->rim[r];
   }

@@ -320,14 +320,16 @@ Box BandBox(Frame* f, double* extent, Stretch* stretch) {
 // 0.2 over its change in a grid step) is far past the half cell where a ramp
 // begins, so no weight changes without it.
 void DropFarRims(Frame* f) {
-  int kept = 0;
+  int kept = 0, tailRim = -1;
   for (int r = 0; r < f->g.rimCount; ++r) {
     if (!(f->rimReach[r] <= kFarRim)) {
+      tailRim = r == f->g.tailRim ? kept : tailRim;
       f->g.rim[kept] = f->g.rim[r];
       f->rimReach[kept++] = f->rimReach[r];
     }
   }
   f->g.rimCount = kept;
+  f->g.tailRim = tailRim;
 }
 
 struct GridState {
