@@ -160,7 +160,7 @@ void Clips(const CollapsedGhost& g, const Powers& p, GhostPoint* point) {
         Sum(g.turnX, bases.collapsed[1], g.degree, p), Sum(g.turnY, bases.collapsed[0], g.degree, p),
         &point->landingX, &point->landingY, &passed);
     point->transmission *= passed;
-    if (g.tailRim >= 0) point->rim[g.tailRim] = 1.0 - least;
+    if (g.tailRim >= 0) point->rim[g.tailRim] = (1.0 - least) / (1.0 - kTailFloor);
   }
 }
 
@@ -728,7 +728,7 @@ void TailRow(const GhostRow& row, const double* u, const double* w, int n, bool 
     const double least = FollowGhostTail(*row.tail, state[0][0][i], state[0][1][i], state[0][2][i], state[0][3][i],
                                          &X, &Y, &passed);
     points->transmission[i] *= passed;
-    if (row.tailRim >= 0) points->rim[row.tailRim][i] = 1.0 - least;
+    if (row.tailRim >= 0) points->rim[row.tailRim][i] = (1.0 - least) / (1.0 - kTailFloor);
     if (!landing) continue;
     points->landingX[i] = X;
     points->landingY[i] = Y;

@@ -131,7 +131,7 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   ChooseRims(r, ch, &job);
   HoldOut(r, system, narrowed, scale);
   FitRestricting(r, &job, system, ch, pool);
-  if (!ch->restricted[0]) {
+  if (!ch->restricted[0] && !ch->tailed) {
     FitInner(r, system, job, grids, ch);
   }
   ch->fitted = true;

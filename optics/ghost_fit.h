@@ -163,7 +163,9 @@ struct GhostFitChannel {
   // edge of total reflection, 1 minus the least Snell radicand there, is the
   // rim tirRim. The point lies on `turn`, the reflecting surface (its eta
   // unused). Tailed only where the plain and grazing fits miss and the
-  // tailed ones hold, uncut; every piece, part and the inner fits alike.
+  // tailed ones hold, uncut, every piece alike; a tailed channel has no
+  // inner fits (its full ones land its rays at f/8 and f/16 to 0.1 px, and
+  // inner fits handing over to them at 20 degrees kinked its track there).
   bool tailed;
   int tailCount;
   TailFace turn, tail[kMaxTailFaces];
@@ -239,6 +241,14 @@ struct CollapsedGhost {
   CollapsedPolynomial turnX, turnY;
   int tailRim;  // the rim that holds the tail's edge of total reflection, or -1
 };
+
+// A tailed channel's edge (its rim tirRim) lies where the least Snell
+// radicand over its tail falls to this, at the rim value
+// (1 - m) / (1 - kTailFloor) = 1: rays nearer total reflection leave a face
+// almost along it (refracted cosine s under 0.1), carry T going as s, and
+// land ever further off, as 1 / s, where a miss of the fitted turn grows
+// as 1 / s^3.
+constexpr double kTailFloor = 0.01;
 
 // A tailed channel's ray (see GhostFitChannel::tailed) from the point (x, y)
 // mm on its turning surface along the direction whose x and y are dx, dy,

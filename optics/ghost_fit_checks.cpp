@@ -157,12 +157,16 @@ namespace {
 // each edge, fading out (they are drawn where the fits put them, and there
 // a steep map swings the most).
 constexpr double kEdgeCells = 1.1;
+constexpr double kTailEdgeShare = 0.5;  // of kTailFloor: as far past a tailed edge
 bool Draws(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system, int k) {
   const Guard& held = GuardRays();
   const int clip = FitTermCount(false, false, kClipFitDegree);
   const int odd = FitTermCount(true, true, piece.degree), even = FitTermCount(false, true, piece.degree);
   for (int r = 0; r < ch.rimCount; ++r) {
-    if (Evaluate(piece.rim[r], held.clip[k], clip) > kEdgeCells) return false;
+    // A tailed channel's edge is the tail's own, traced: the ray's least radicand there.
+    const bool tail = ch.tailed && r == ch.tirRim;
+    if (tail ? held.samples[k].tailMargin < kTailEdgeShare * kTailFloor
+             : Evaluate(piece.rim[r], held.clip[k], clip) > kEdgeCells) return false;
   }
   for (int c = 0; c < ch.crossingCount; ++c) {
     const double x = Evaluate(piece.stopX[c], held.odd[k], odd), y = Evaluate(piece.stopY[c], held.even[k], even);

@@ -13,7 +13,8 @@ namespace {
 
 constexpr double kRestrictP99Px = 0.9;    // beyond this at degree 7, the domain is cut back
 constexpr double kWildGuardPx = 20.0;     // beyond this on the guard's rays, cut back, or not drawn
-constexpr double kTailGuardPx = 8.0;      // a tailed fit is kept only within this on the guard's rays
+constexpr double kTailGuardPx[kMaxFitPieces] = {4.0, 8.0};  // a tailed piece is kept only within
+                                                            // this on the guard's rays
 constexpr int kMinSplitRays = 60;         // a split part is fitted on at least this many rays
 constexpr int kSplitGridX = 24, kSplitGridY = 32;  // the denser grid a split part is fitted on
 
@@ -211,7 +212,8 @@ void DropWild(const GhostFitSystem& system, GhostFitChannel* ch, const SplitPool
 // A channel the plain and grazing fits miss, whose ray may be followed from
 // its second reflection on (see GhostFitChannel::tailed), fitted tailed over
 // all its rays in every piece: kept so where every piece holds (within
-// kTailGuardPx on the guard's rays, whose edge rays land furthest), the channel
+// kTailGuardPx on the guard's rays, whose rays near the edge land furthest
+// off: a few pixels over the checked angles), the channel
 // then neither cut back nor split. Otherwise it is left as it was found.
 bool FitTailed(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int rims,
                int face, const SplitPool* pool) {
@@ -224,7 +226,7 @@ bool FitTailed(const Route& r, FitJob* job, const GhostFitSystem& system, GhostF
   bool holds = true;
   for (int p = 0; p < kMaxFitPieces && holds; ++p) {
     const Cut tailed = FitCut(job, system, ch, p, -1, -1);
-    holds = tailed.miss <= kRestrictP99Px && tailed.guard <= kTailGuardPx;
+    holds = tailed.miss <= kRestrictP99Px && tailed.guard <= kTailGuardPx[p];
   }
   if (!holds) {
     ch->tailed = false;

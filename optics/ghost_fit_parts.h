@@ -289,7 +289,8 @@ void HoldOut(const Route& r, const GhostFitSystem& system, bool narrow, double s
 // piece 0 is (the same rims, the restricting edge fitted as no edge), then
 // dropped again. Kept where it lands those rays at least as closely as the
 // full fits do (their p99). A restricted channel has none: its full fits cut
-// its domain back, and its inner rays graze as its cut ones do.
+// its domain back, and its inner rays graze as its cut ones do; nor has a
+// tailed one (see GhostFitChannel::tailed).
 void FitInner(const Route& r, const GhostFitSystem& system, FitJob job, const Box* grids,
               GhostFitChannel* ch);
 

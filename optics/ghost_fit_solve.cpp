@@ -100,7 +100,7 @@ bool Takes(const FitJob& job, const Sample& s) {
 
 double RimValue(const FitJob& job, int r, const Sample& s) {
   if (r == job.channel->tirRim) {
-    if (job.tirEvent < 0 && job.channel->tailed) return 1.0 - s.tailMargin;
+    if (job.tirEvent < 0 && job.channel->tailed) return (1.0 - s.tailMargin) / (1.0 - kTailFloor);
     if (job.tirEvent < 0) return job.grazingEvent >= 0 ? 1.0 - s.margin[job.grazingEvent] : 0.0;
     const double inner = (1.0 - s.margin[job.tirEvent]) / (1.0 - job.tirFloor - kRestrictEdgeRoom);
     return job.outer ? 2.0 - inner : inner;
@@ -155,7 +155,7 @@ constexpr double kMostTailWeight = 1e4;
 void TailWeigh(const Sample& s, int n, int outs, double* values, double* outputs) {
   const double exit2 = std::max(1e-4, static_cast<double>(s.exitCos2));
   const double root = std::sqrt(std::max(1e-4, s.tailMargin));
-  const double w = std::sqrt(std::min(kMostTailWeight, 1.0 / (exit2 * root)));
+  const double w = std::min(kMostTailWeight, 1.0 / (exit2 * root));
   for (int i = 0; i < n; ++i) values[i] *= w;
   for (int o = 0; o < outs; ++o) outputs[o] *= w;
 }

@@ -110,9 +110,12 @@ struct TailFace {
 // incidence and margin[k] the Snell radicand 1 - eta^2 sin^2 i. Past total
 // reflection (margin < 0) the ray goes on along the face (the refracted
 // cosine taken as 0), so that the landing runs on continuously beyond the
-// edge; a face it no longer meets is passed by, and a ray running sideways is
-// taken as leaving at z cosine kTailLeastCos. The least margin is returned.
-constexpr double kTailLeastCos = 1e-3;
+// edge; a face it no longer meets is passed by, and a ray running within
+// 3 degrees of the image plane is taken as leaving at z cosine kTailLeastCos
+// (past the edge a ray may turn sideways or back: it lands no further than
+// 20 times the plane's distance, so that a mesh's cells past the edge stay
+// in the picture's neighbourhood). The least margin is returned.
+constexpr double kTailLeastCos = 0.05;
 double TraceTail(const TailFace* faces, int count, double imageZ, const double* p, const double* d,
                  double* landingX, double* landingY, double* cosIn, double* margin);
 

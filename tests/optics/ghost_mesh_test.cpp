@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "optics/ghost_mesh.h"
@@ -159,17 +160,25 @@ TEST(GhostFit, FitsLandRaysOffTheirSamplesWhereTheTraceDoes) {
 // A mesh carries the flux the trace finds, for every ghost of at least 1 %
 // of the brightest's whose domain was not cut back, at f/2 and f/8, on the
 // axis and at 10 degrees, with round and six-bladed irises.
-// A ghost fitted grazing total reflection (its landing P + s Q, s the root of
-// a fitted radicand) evaluated a row at a time as at single points, and its
-// landing's Jacobian, with the root term's 1 / s, as the landing's own
-// central differences: the double-Gauss has such ghosts (10-8 among them).
-TEST(GhostFit, AGrazingGhostsRowsAndJacobianAgreeWithItsPoints) {
+// The ghosts whose landing is no plain polynomial, evaluated a row at a time
+// as at single points, and their landing's Jacobian as the landing's own
+// central differences: one fitted grazing total reflection (its landing
+// P + s Q, s the root of a fitted radicand, the root term's derivative going
+// as 1 / s; 10-8 among them), and one tailed (its fitted turn traced through
+// the faces after it, the Jacobian by forward differences; 10-9).
+struct LandingKind {
+  const char* name;
+  bool (*is)(const GhostFitChannel&);
+};
+class GhostFitLandings : public testing::TestWithParam<LandingKind> {};
+
+TEST_P(GhostFitLandings, RowsAndJacobianAgreeWithThePoints) {
   const Fitted& f = DoubleGauss();
   const double t = std::tan(10.0 * kDegree);
   int grazing = 0;
   for (int g = 0; g < f.system.count; ++g) {
     const GhostFitChannel& ch = f.system.ghosts[g].channels[kGreen];
-    if (!ch.fitted || !ch.pieces[0].grazing) continue;
+    if (!ch.fitted || !GetParam().is(ch)) continue;
     SCOPED_TRACE(g);
     ++grazing;
     CollapsedGhost c;
@@ -207,6 +216,12 @@ TEST(GhostFit, AGrazingGhostsRowsAndJacobianAgreeWithItsPoints) {
   }
   EXPECT_GE(grazing, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DoubleGauss, GhostFitLandings,
+    testing::Values(LandingKind{"Grazing", [](const GhostFitChannel& ch) { return ch.pieces[0].grazing; }},
+                    LandingKind{"Tailed", [](const GhostFitChannel& ch) { return ch.tailed; }}),
+    [](const testing::TestParamInfo<LandingKind>& kind) { return std::string(kind.param.name); });
 
 TEST(GhostMesh, FluxIsTheTracedFlux) {
   const Fitted& f = DoubleGauss();
