@@ -16,6 +16,7 @@ constexpr double kWildGuardPx = 20.0;     // beyond this on the guard's rays, cu
 constexpr double kTailGuardPx[kMaxFitPieces] = {4.0, 8.0};  // a tailed piece is kept only within
                                                             // this on the guard's rays
 constexpr int kMinSplitRays = 60;         // a split part is fitted on at least this many rays
+constexpr double kLeastReachDegrees = 25.0;  // past 20 degrees a split part is drawn this far at least
 constexpr int kSplitGridX = 24, kSplitGridY = 32;  // the denser grid a split part is fitted on
 
 // The meeting whose Snell radicand comes nearest total reflection among the
@@ -90,7 +91,16 @@ double FitPieceCut(FitJob* job, const GhostFitSystem& system, GhostFitChannel* c
 
 // A cut-back piece's cut-away rays, fitted on their own into the next split
 // part of *pool (their edge at the floor the complement of the piece's):
-// kept where that fit holds as well as the rest, on enough rays.
+// kept, on enough rays, where that fit holds as well as the rest - in the
+// checked range of angles to the cut's own bar; past it, where the piece
+// itself may be drawn missing by more (no floor holding it, its deepest cut
+// is drawn), to the bar every piece is held to there: not wild on the
+// guard's rays. A band the fit lands a few pixels off is drawn so, where
+// dropping it would cut a straight edge across the ghost and lose its light.
+// There a band whose fit goes wild only towards the end of the range (where
+// its last rays, few, graze the most) is drawn up to the guard's last angle
+// before that, fading out over the guard's step before it (GhostFitPiece::
+// tFade), where it reaches at least kLeastReachDegrees.
 // The cut-away rays are a thin band of the domain, which the fit's grid
 // samples sparsely: the band is sampled afresh, kSplitGridX x kSplitGridY
 // over each sampled angle's domain in piece p's range, and those rays are
@@ -135,7 +145,15 @@ void SplitOff(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFi
   job->outer = true;
   const double miss = FitPieceCut(job, system, ch, p, event, floor, &pool->splits[pool->splitCount]);
   job->outer = false;
-  if (miss <= kRestrictP99Px && PieceMisses().count >= kMinSplitRays) {
+  const int rays = PieceMisses().count;
+  GhostFitPiece& part = pool->splits[pool->splitCount];
+  const double reach = p == 0 ? 0.0 : GuardReach(*ch, part, system, kWildGuardPx);
+  if (p == 1 && reach < kMaxDegrees) {
+    part.tHigh = std::tan(reach * kDegree);
+    part.tFade = std::tan((reach - kGuardStepDegrees) * kDegree);
+  }
+  const bool holds = p == 0 ? miss <= kRestrictP99Px : reach >= kLeastReachDegrees;
+  if (holds && rays >= kMinSplitRays) {
     ch->outerPiece[p] = pool->splitCount++;
   }
   FitScratch().count = fitted;
