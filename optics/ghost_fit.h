@@ -79,7 +79,21 @@ struct GhostFitPiece {
   // the point's); the faces after it are traced exactly (TraceTail), and T
   // is the share of the faces before them.
   FitPolynomial turnX, turnY;
+  // A quotient piece: its landing is X = P_X / D_X, Y = P_Y / D_Y, each D
+  // even in x and even overall, at kQuotientDegree, its constant 1. Where
+  // the rays run out towards the rims of steep rear faces, the landing
+  // climbs towards a pole just past the domain, where D falls to 0: a
+  // polynomial of degree 7 misses by pixels what P / D follows closely.
+  // The stop crossings, which climb with it, are over D_Y too; its rims are
+  // fitted over rays past them (see SampleBeyond).
+  bool quotient;
+  FitPolynomial denominatorX, denominatorY;
 };
+
+constexpr int kQuotientDegree = 4;
+// A quotient's denominator is taken as at least this: it comes near 0 only
+// at the domain's edge, and past its 0, where no cell is lit, it is held off.
+constexpr double kQuotientLeastDenominator = 1e-3;
 
 // A grazing fit's root s is taken as at least this in T = s exp(P + s Q) and
 // in the landing's Jacobian, whose root term goes as 1 / s: T falls as s
@@ -242,6 +256,9 @@ struct CollapsedGhost {
   const GhostFitChannel* tail;  // a tailed channel's (its tail traced from the fitted turn), or null
   CollapsedPolynomial turnX, turnY;
   int tailRim;  // the rim that holds the tail's edge of total reflection, or -1
+  bool quotient;     // the landing, with any root terms, is over the denominators below,
+                     // the stop crossings over denominatorY
+  CollapsedPolynomial denominatorX, denominatorY;
 };
 
 // A tailed channel's edge (its rim tirRim) lies where the least Snell
@@ -343,6 +360,9 @@ struct GhostRow {
   const GhostFitChannel* tail;
   RowPolynomial turnX, dTXdu, dTXdv, turnY, dTYdu, dTYdv;
   int tailRim;
+  // A quotient fit's denominators with their partial derivatives.
+  bool quotient;
+  RowPolynomial denominatorX, dDXdu, dDXdv, denominatorY, dDYdu, dDYdv;
 };
 
 // `collapsed` along the row at y (mm). No allocation.

@@ -14,19 +14,6 @@ constexpr double kPixelsPerEfl = 724.26;
 
 }  // namespace
 
-void PieceLanding(const GhostFitChannel& ch, const GhostFitPiece& piece, const Sample& at,
-                  const double* vo, const double* ve, double* x, double* y) {
-  const int odd = FitTermCount(true, true, piece.degree), even = FitTermCount(false, true, piece.degree);
-  *x = Evaluate(piece.landingX, vo, odd);
-  *y = Evaluate(piece.landingY, ve, even);
-  if (ch.tailed) {
-    double passed = 1.0;
-    FollowGhostTail(ch, *x, *y, Evaluate(piece.turnX, vo, odd), Evaluate(piece.turnY, ve, even), x, y, &passed);
-  } else if (piece.grazing) {
-    AddRootLanding(piece, at, vo, ve, x, y);
-  }
-}
-
 void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem& system,
              bool heldOut, Misses* misses, double rescale) {
   const double pxPerMm = kPixelsPerEfl / system.efl[1];
@@ -37,7 +24,7 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
   int stopCount = 0;
   const int oddTerms = FitTermCount(true, true, piece.degree);
   const int evenTerms = FitTermCount(false, true, piece.degree);
-  double vo[kMaxFitTerms], ve[kMaxFitTerms];
+  double vo[kMaxFitTerms], ve[kMaxFitTerms], vq[kMaxFitTerms];
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
     if (!Takes(job, s) || s.heldOut != heldOut || s.overRim > 1.0 ||
@@ -50,15 +37,15 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
     at.t = s.t;
     MonomialValues(true, true, piece.degree, at, vo);
     MonomialValues(false, true, piece.degree, at, ve);
-    double dx = 0.0, dy = 0.0;
-    PieceLanding(*job.channel, piece, at, vo, ve, &dx, &dy);
-    dx -= s.landingX;
-    dy -= s.landingY;
-    misses->landing[misses->count++] = std::hypot(dx, dy) * pxPerMm;
+    if (piece.quotient) MonomialValues(false, false, kQuotientDegree, at, vq);
+    double x = 0.0, y = 0.0;
+    PieceLanding(*job.channel, piece, at, vo, ve, vq, &x, &y);
+    misses->landing[misses->count++] = std::hypot(x - s.landingX, y - s.landingY) * pxPerMm;
     double worst = 0.0;
+    const double over = 1.0 / StopDenominator(piece, vq);
     for (int k = 0; k < job.channel->crossingCount; ++k) {
-      const double sx = Evaluate(piece.stopX[k], vo, oddTerms) - s.stopX[k];
-      const double sy = Evaluate(piece.stopY[k], ve, evenTerms) - s.stopY[k];
+      const double sx = Evaluate(piece.stopX[k], vo, oddTerms) * over - s.stopX[k];
+      const double sy = Evaluate(piece.stopY[k], ve, evenTerms) * over - s.stopY[k];
       worst = std::max(worst, std::hypot(sx, sy) / system.fullStopRadius);
     }
     stops[stopCount++] = worst;
@@ -97,6 +84,7 @@ namespace {
 // fitted rim and stop crossing inside) and the trace lands it, however far
 // past a rim: a mesh's vertex there is drawn where the fits put it.
 constexpr int kGuardX = 8, kGuardY = 12;
+static_assert(kQuotientDegree == kClipFitDegree, "the guard's rims' monomials serve the denominators");
 constexpr int kMaxGuard = (kFitSlopeSamples - 1) * kGuardX * kGuardY;
 
 // Each ray with its monomials' values, worked out once: the odd-x and
@@ -105,7 +93,7 @@ constexpr int kMaxGuard = (kFitSlopeSamples - 1) * kGuardX * kGuardY;
 struct Guard {
   Sample samples[kMaxGuard];
   double odd[kMaxGuard][kMaxFitTerms], even[kMaxGuard][kMaxFitTerms];
-  double clip[kMaxGuard][kMaxFitTerms];
+  double clip[kMaxGuard][kMaxFitTerms];  // also a quotient's denominators' (of the same degree)
   int count;
   double misses[kMaxGuard];
 };
@@ -168,9 +156,10 @@ bool Draws(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFit
     if (tail ? held.samples[k].tailMargin < kTailEdgeShare * kTailFloor
              : Evaluate(piece.rim[r], held.clip[k], clip) > kEdgeCells) return false;
   }
+  const double over = 1.0 / StopDenominator(piece, held.clip[k]);
   for (int c = 0; c < ch.crossingCount; ++c) {
     const double x = Evaluate(piece.stopX[c], held.odd[k], odd), y = Evaluate(piece.stopY[c], held.even[k], even);
-    if (std::hypot(x, y) > kEdgeCells * system.fullStopRadius) return false;
+    if (std::hypot(x, y) * over > kEdgeCells * system.fullStopRadius) return false;
   }
   return true;
 }
@@ -194,11 +183,9 @@ int GuardAngleMisses(const GhostFitChannel& ch, const GhostFitPiece& piece, cons
       if (t < piece.tLow || t > piece.tHigh) continue;
       inRange = true;
       if (!Draws(ch, piece, system, k)) continue;
-      double dx = 0.0, dy = 0.0;
-      PieceLanding(ch, piece, s, held.odd[k], held.even[k], &dx, &dy);
-      dx -= s.landingX;
-      dy -= s.landingY;
-      held.misses[n++] = std::hypot(dx, dy) * pxPerMm;
+      double x = 0.0, y = 0.0;
+      PieceLanding(ch, piece, s, held.odd[k], held.even[k], held.clip[k], &x, &y);
+      held.misses[n++] = std::hypot(x - s.landingX, y - s.landingY) * pxPerMm;
     }
     if (inRange) {
       degrees[angles] = at;

@@ -66,7 +66,6 @@ struct Dropped {
   int back, front;
 };
 constexpr Dropped kDropped[] = {
-    {"nakamura-wide-22", 9, 4},
     {"nakamura-wide-22", 11, 2},
 };
 
