@@ -144,21 +144,22 @@ PieceNormalSet& PieceNormals() {
   return OwnSlot(normals);
 }
 
-}  // namespace
-
-// A tailed fit's rays weighed by how far a miss of the turn carries on the
+// A tailed fit's rays scaled by how far a miss of the turn carries on the
 // image plane: a ray leaving the last face at refracted cosine s and running
-// at cosine c with the axis lands d / c^2 further per radian it turns, and
-// turns by about 1 / s per radian its direction inside turns. Least squares
-// over weight w is the plain least squares of sqrt(w) times each row.
-constexpr double kMostTailWeight = 1e4;
+// at cosine c with the axis lands about d / c^2 further per radian it turns,
+// and turns by about 1 / s per radian its direction inside turns. Each ray's
+// equations times 1 / (c^2 s) (at most kMostTailScale) make the least
+// squares nearly those of the landing's misses.
+constexpr double kMostTailScale = 1e4;
 void TailWeigh(const Sample& s, int n, int outs, double* values, double* outputs) {
-  const double exit2 = std::max(1e-4, static_cast<double>(s.exitCos2));
+  const double exit2 = std::max(1e-4, s.exitCos2);
   const double root = std::sqrt(std::max(1e-4, s.tailMargin));
-  const double w = std::min(kMostTailWeight, 1.0 / (exit2 * root));
+  const double w = std::min(kMostTailScale, 1.0 / (exit2 * root));
   for (int i = 0; i < n; ++i) values[i] *= w;
   for (int o = 0; o < outs; ++o) outputs[o] *= w;
 }
+
+}  // namespace
 
 void AccumulatePiece(const FitJob& job, int degree) {
   PieceNormalSet& p = PieceNormals();
