@@ -17,6 +17,7 @@ constexpr int kBeyondX = 12, kBeyondY = 16;
 }  // namespace
 
 void SampleBeyond(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch) {
+  const int from = FitScratch().count;
   for (int j = 0; j < kFitSlopeSamples; ++j) {
     const FitDomainSample& d = ch.domain[j];
     if (d.xMax <= 0.0) continue;
@@ -34,13 +35,11 @@ void SampleBeyond(const Route& r, const GhostFitSystem& system, const GhostFitCh
         s.degrees = degrees;
         s.heldOut = false;
         s.beyond = true;
-        s.x /= ch.scale;
-        s.y /= ch.scale;
-        s.t /= system.maxTan;
         ++FitScratch().count;
       }
     }
   }
+  ScaleSamples(system, ch.scale, from);
 }
 
 namespace {
