@@ -10,7 +10,9 @@
 // fits miss held-out rays wildly (kDropped), each listed on every run.
 // Past 20 degrees, where the accuracy checks end, some ghosts are still drawn
 // with part of their light cut away (a straight edge across the ghost on
-// screen); kShortfalls holds each to today's figure.
+// screen); kShortfalls holds each to today's figure. A channel whose own fits
+// are left out while a neighbour's are kept is drawn with the neighbour's
+// rays (GhostStandIn) and is held here as any other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,7 +69,6 @@ struct Dropped {
 };
 constexpr Dropped kDropped[] = {
     {"nakamura-wide-22", 9, 4},
-    {"nakamura-wide-22", 11, 2},
 };
 
 bool KnownDropped(const std::string& lens, int back, int front) {
@@ -83,7 +84,6 @@ bool KnownDropped(const std::string& lens, int back, int front) {
 // domain over 20-36 degrees cut back near total reflection (the channel's
 // tirRim), the rays cut away not drawn (the channel's restricted[1]): a
 // straight edge across the ghost on screen. The
-// triplet's 6-0 is left out there (its fits miss held-out rays). The
 // double-Gauss's 9-7 and the wide angle's 3-1 at f/11 are restricted and not
 // drawn; so is nearly all of the wide angle's brightest there, 11-10.
 struct Shortfall {
@@ -93,11 +93,10 @@ struct Shortfall {
   double heldMiss;
 };
 constexpr Shortfall kShortfalls[] = {
-    {"cooke-triplet", "5.0", 3, 2, 0.52},      {"cooke-triplet", "5.0", 6, 0, 1.0},
-    {"cooke-triplet", "5.0", 6, 3, 0.37},      {"cooke-triplet", "11", 3, 2, 0.43},
-    {"double-gauss-50", "11", 9, 7, 1.0},      {"nakamura-wide-22", "2.7", 11, 7, 0.55},
-    {"nakamura-wide-22", "2.7", 11, 10, 0.98}, {"nakamura-wide-22", "11", 3, 1, 1.0},
-    {"nakamura-wide-22", "11", 11, 7, 0.86},
+    {"cooke-triplet", "5.0", 3, 2, 0.52},      {"cooke-triplet", "5.0", 6, 3, 0.37},
+    {"cooke-triplet", "11", 3, 2, 0.43},       {"double-gauss-50", "11", 9, 7, 1.0},
+    {"nakamura-wide-22", "2.7", 11, 7, 0.55},  {"nakamura-wide-22", "2.7", 11, 10, 0.98},
+    {"nakamura-wide-22", "11", 3, 1, 1.0},     {"nakamura-wide-22", "11", 11, 7, 0.86},
 };
 
 // The row of ghost back-front of `preset` at `degrees` and the stop in use;
