@@ -88,7 +88,12 @@ double FitPieceCut(FitJob* job, const GhostFitSystem& system, GhostFitChannel* c
 
 // A cut-back piece's cut-away rays, fitted on their own into the next split
 // part of *pool (their edge at the floor the complement of the piece's):
-// kept where that fit holds as well as the rest, on enough rays.
+// kept, on enough rays, where that fit holds as well as the rest - in the
+// checked range of angles to the cut's own bar; past it, where the piece
+// itself may be drawn missing by more (no floor holding it, its deepest cut
+// is drawn), to the bar every piece is held to there: not wild on the
+// guard's rays. A band the fit lands a few pixels off is drawn so, where
+// dropping it would cut a straight edge across the ghost and lose its light.
 // The cut-away rays are a thin band of the domain, which the fit's grid
 // samples sparsely: the band is sampled afresh, kSplitGridX x kSplitGridY
 // over each sampled angle's domain in piece p's range, and those rays are
@@ -133,7 +138,9 @@ void SplitOff(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFi
   job->outer = true;
   const double miss = FitPieceCut(job, system, ch, p, event, floor, &pool->splits[pool->splitCount]);
   job->outer = false;
-  if (miss <= kRestrictP99Px && PieceMisses().count >= kMinSplitRays) {
+  const bool holds = p == 0 ? miss <= kRestrictP99Px
+                            : GuardMiss(*ch, pool->splits[pool->splitCount], system) <= kWildGuardPx;
+  if (holds && PieceMisses().count >= kMinSplitRays) {
     ch->outerPiece[p] = pool->splitCount++;
   }
   FitScratch().count = fitted;

@@ -174,20 +174,20 @@ bool Takes(const FitJob& job, const Sample& s);
 double RimValue(const FitJob& job, int r, const Sample& s);
 
 // Builds this thread's PieceNormals for the job's rays, the odd fits' up to
-// `degree`.
+// `degree`; a grazing job's (grazingEvent >= 0) with the root terms, its
+// rays' roots (Sample::root) already found.
 void AccumulatePiece(const FitJob& job, int degree);
 
-// Solves this thread's PieceNormals (built up to at least `degree`) into
-// *piece, the odd fits at `degree`.
+// Solves this thread's PieceNormals into *piece, the odd fits at `degree`:
+// a plain job's built up to at least `degree`, a grazing one's at `degree`.
 void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece);
 
 // A fit's value from its first n monomials' values at a point.
 double Evaluate(const FitPolynomial& p, const double* values, int n);
 
 // A grazing job's piece at `degree` (see GhostFitPiece): its radicand first,
-// then the fits as SolvePiece makes them, the landing and ln T with their
-// root terms. Built afresh at each degree: the root terms follow the
-// monomials, so a lower degree's normals are no leading block of a higher's.
+// then the fits as AccumulatePiece and SolvePiece make them, the landing and
+// ln T with their root terms.
 void FitGrazingPiece(const FitJob& job, int degree, GhostFitPiece* piece);
 
 // A grazing piece's root terms of the landing at a point, s Q_X and s Q_Y,

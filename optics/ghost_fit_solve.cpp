@@ -1,6 +1,6 @@
 // The least squares of the ghosts' fits: the monomials' values at a ray,
 // the normal equations and their solution by Cholesky's factorisation,
-// and a piece's plain fits built and solved from the rays a job takes.
+// and a piece's fits, plain or grazing, built and solved from the rays a job takes.
 #include <algorithm>
 #include <cmath>
 
@@ -109,41 +109,68 @@ double RimValue(const FitJob& job, int r, const Sample& s) {
 
 namespace {
 
+// Rays whose fitted root is under this are left out of a grazing piece's
+// ln T fit: where the fitted radicand is a little off its traced one, ln s
+// is far off.
+constexpr double kTransmissionRoot = 0.05;
+
 // A piece's fits: the landing and the stop crossings over the rays the job
 // takes, the rims over every ray in its range of t (a restricting edge must
 // be fitted beyond the rays it keeps), and T over the rays taken.
 //
-// The normal equations are built once at the highest degree tried, and solved
-// at each: the monomials come in increasing degree, so that a lower degree's
-// G and A^T b are the leading block of a higher one's, sums of the same
-// products in the same order (PieceNormals, then SolvePiece).
+// A plain piece's normal equations are built once at the highest degree
+// tried, and solved at each: the monomials come in increasing degree, so
+// that a lower degree's G and A^T b are the leading block of a higher one's,
+// sums of the same products in the same order (PieceNormals, then
+// SolvePiece). A grazing piece's (see GhostFitPiece) are built afresh at
+// each degree: the root terms follow the monomials, so a lower degree's
+// normals are no leading block of a higher's. Its stop crossings and
+// reflections' angles are solved apart, without root terms (they come
+// before the grazing face): in one normal with the landing's, their
+// monomials' coefficients would be those of a fit with root terms.
 
-// This thread's normal equations of the piece being fitted: the landing's
-// and stop crossings' even and odd, the rims', and the shading's.
-Normal* PieceNormals() {
-  static Normal normals[kMaxFitThreads][4];
+// The normal equations of a piece: the landing's and stop crossings' even
+// and odd, the rims', the shading's, and a grazing piece's stop crossings'
+// even and odd and its angles'.
+struct PieceNormalSet {
+  Normal even, odd, clip, light;
+  Normal evenStops, oddStops, angles;
+};
+
+// This thread's normal equations of the piece being fitted.
+PieceNormalSet& PieceNormals() {
+  static PieceNormalSet normals[kMaxFitThreads];
   return OwnSlot(normals);
 }
 
 }  // namespace
 
 void AccumulatePiece(const FitJob& job, int degree) {
-  Normal* const own = PieceNormals();
-  Normal &even = own[0], &odd = own[1], &clip = own[2], &light = own[3];
+  PieceNormalSet& p = PieceNormals();
+  Normal &even = p.even, &odd = p.odd, &clip = p.clip, &light = p.light;
+  Normal &evenStops = p.evenStops, &oddStops = p.oddStops, &angles = p.angles;
   const GhostFitChannel& ch = *job.channel;
   const int crossings = ch.crossingCount;
-  even = {};
-  odd = {};
-  clip = {};
-  light = {};
-  even.n = even.plain = FitTermCount(false, true, degree);
-  odd.n = odd.plain = FitTermCount(true, true, degree);
+  const bool grazing = job.grazingEvent >= 0;
+  const int root = grazing ? degree - 2 : -1;
+  const int lightRoot = grazing ? kTransmissionFitDegree - 2 : -1;
+  even = odd = clip = light = {};
+  if (grazing) {
+    evenStops = oddStops = angles = {};
+  }
+  even.plain = evenStops.n = evenStops.plain = FitTermCount(false, true, degree);
+  odd.plain = oddStops.n = oddStops.plain = FitTermCount(true, true, degree);
   clip.n = clip.plain = FitTermCount(false, false, kClipFitDegree);
-  light.n = light.plain = FitTermCount(false, false, kTransmissionFitDegree);
-  even.outs = odd.outs = 1 + crossings;
+  light.plain = angles.n = angles.plain = FitTermCount(false, false, kTransmissionFitDegree);
+  even.n = even.plain + (grazing ? FitTermCount(false, true, root) : 0);
+  odd.n = odd.plain + (grazing ? FitTermCount(true, true, root) : 0);
+  light.n = light.plain + (grazing ? FitTermCount(false, false, lightRoot) : 0);
+  even.outs = odd.outs = grazing ? 1 : 1 + crossings;
+  evenStops.outs = oddStops.outs = crossings;
   clip.outs = ch.rimCount;
-  light.outs = 3;
-  double ve[kMaxFitTerms], vo[kMaxFitTerms], vc[kMaxFitTerms], vt[kMaxFitTerms];
+  light.outs = grazing ? 1 : 3;
+  angles.outs = 2;
+  double ve[kMaxUnknowns], vo[kMaxUnknowns], vc[kMaxUnknowns], vt[kMaxUnknowns];
   double oe[kMaxOutputs], oo[kMaxOutputs], oc[kMaxOutputs];
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
@@ -158,9 +185,9 @@ void AccumulatePiece(const FitJob& job, int degree) {
     if (!Takes(job, s)) {
       continue;
     }
-    MonomialValues(false, true, degree, s, ve);
-    MonomialValues(true, true, degree, s, vo);
-    MonomialValues(false, false, kTransmissionFitDegree, s, vt);
+    UnknownValues(false, true, degree, root, s, ve);
+    UnknownValues(true, true, degree, root, s, vo);
+    UnknownValues(false, false, kTransmissionFitDegree, lightRoot, s, vt);
     oe[0] = s.landingY;
     oo[0] = s.landingX;
     for (int k = 0; k < crossings; ++k) {
@@ -169,23 +196,38 @@ void AccumulatePiece(const FitJob& job, int degree) {
     }
     Accumulate(&even, ve, oe);
     Accumulate(&odd, vo, oo);
-    const double shading[3] = {std::log(std::max(s.transmission, 1e-300)), s.incidence2[0],
+    // A grazing piece's T goes as s exp(P + s Q): its fit is of ln T - ln s.
+    const double fall = grazing ? std::log(std::max(s.root, kGrazingLeastRoot)) : 0.0;
+    const double shading[3] = {std::log(std::max(s.transmission, 1e-300)) - fall, s.incidence2[0],
                                s.incidence2[1]};
-    Accumulate(&light, vt, shading);
+    if (grazing) {
+      // The plain monomials lead each row of values.
+      Accumulate(&evenStops, ve, oe + 1);
+      Accumulate(&oddStops, vo, oo + 1);
+      Accumulate(&angles, vt, shading + 1);
+    }
+    if (!grazing || s.root >= kTransmissionRoot) {
+      Accumulate(&light, vt, shading);
+    }
   }
 }
 
 void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece) {
-  Normal* const own = PieceNormals();
-  Normal &even = own[0], &odd = own[1], &clip = own[2], &light = own[3];
+  PieceNormalSet& p = PieceNormals();
   const GhostFitChannel& ch = *job.channel;
   const int crossings = ch.crossingCount;
-  even.n = even.plain = FitTermCount(false, true, degree);
-  odd.n = odd.plain = FitTermCount(true, true, degree);
+  const bool grazing = job.grazingEvent >= 0;
+  if (!grazing) {  // the leading block of the normals built at a higher degree
+    p.even.n = p.even.plain = FitTermCount(false, true, degree);
+    p.odd.n = p.odd.plain = FitTermCount(true, true, degree);
+  }
   FitPolynomial* evenOut[kMaxOutputs] = {&piece->landingY};
   FitPolynomial* oddOut[kMaxOutputs] = {&piece->landingX};
   FitPolynomial* clipOut[kMaxOutputs] = {};
   FitPolynomial* lightOut[3] = {&piece->transmission, &piece->incidence[0], &piece->incidence[1]};
+  FitPolynomial* evenRoot[1] = {&piece->rootY};
+  FitPolynomial* oddRoot[1] = {&piece->rootX};
+  FitPolynomial* lightRoot[1] = {&piece->rootT};
   for (int k = 0; k < crossings; ++k) {
     evenOut[1 + k] = &piece->stopY[k];
     oddOut[1 + k] = &piece->stopX[k];
@@ -193,13 +235,19 @@ void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   for (int r = 0; r < ch.rimCount; ++r) {
     clipOut[r] = &piece->rim[r];
   }
-  Solve(&even, evenOut);
-  Solve(&odd, oddOut);
-  Solve(&clip, clipOut);
-  Solve(&light, lightOut);
+  Solve(&p.even, evenOut, grazing ? evenRoot : nullptr);
+  Solve(&p.odd, oddOut, grazing ? oddRoot : nullptr);
+  Solve(&p.clip, clipOut);
+  Solve(&p.light, lightOut, grazing ? lightRoot : nullptr);
   piece->degree = degree;
-  piece->grazing = false;
-  piece->rootX = piece->rootY = piece->rootT = piece->radicand = {};
+  piece->grazing = grazing;
+  if (grazing) {
+    Solve(&p.evenStops, evenOut + 1);
+    Solve(&p.oddStops, oddOut + 1);
+    Solve(&p.angles, lightOut + 1);
+  } else {
+    piece->rootX = piece->rootY = piece->rootT = piece->radicand = {};
+  }
 }
 
 double Evaluate(const FitPolynomial& p, const double* values, int n) {

@@ -3,8 +3,8 @@
 // the light 10 and 25 degrees off the axis, every ghost the trace lights with at
 // least 1 % of its brightest's flux is fitted and its mesh has light to draw
 // (whether that reaches a level on screen is the exposure's business), with
-// the traced flux (a ghost whose domain the program cut back is the oracle
-// test's to judge); and no ghost the program lights that bright is one the
+// the traced flux (at 10 degrees a ghost whose domain the program cut back
+// is the oracle test's to judge); and no ghost the program lights that bright is one the
 // trace leaves dark. Every preset in lenses/, at its own stop and at f/11.
 // The only ghosts excused are the few the program leaves out because their
 // fits miss held-out rays wildly (kDropped), each listed on every run.
@@ -54,8 +54,8 @@ struct Seen {
   int tracedRays;      // the traced grid's rays that got through
   double programFlux;  // 0: no mesh
   bool lit;            // the mesh has a vertex with light to draw
-  bool restricted;     // the program cut its domain back at 0..20 degrees (its flux is the oracle
-                       // test's to judge)
+  bool restricted;     // drawn from the fits of 0..20 degrees, whose domain the program cut back
+                       // (its flux is the oracle test's to judge; past them none judges it but this)
   bool cutAway;        // the range of angles drawing it is cut back, the rays cut away not drawn
   bool dropped;        // the program left it out: its fits miss held-out rays wildly at 0..20 degrees
 };
@@ -80,12 +80,14 @@ bool KnownDropped(const std::string& lens, int back, int front) {
 
 // Ghosts that miss the goals above at 25 degrees, each held to its miss
 // today: |drawn flux / traced flux - 1| (1: not drawn at all). A row may be
-// tightened or removed, never loosened. The triplet's 3-2 and 6-3 have their
-// domain over 20-36 degrees cut back near total reflection (the channel's
-// tirRim), the rays cut away not drawn (the channel's restricted[1]): a
-// straight edge across the ghost on screen. The
-// double-Gauss's 9-7 and the wide angle's 3-1 at f/11 are restricted and not
-// drawn; so is nearly all of the wide angle's brightest there, 11-10.
+// tightened or removed, never loosened. Past 20 degrees a ghost cut back is
+// held here like any other: the oracle test's checks end at 20. Most have
+// their domain over 20-36 degrees cut back near total reflection (the
+// channel's tirRim), the rays cut away not drawn (the channel's
+// restricted[1]): a straight edge across the ghost on screen - the
+// triplet's 3-0, 3-2 and 6-5, the wide angle's 9-8, its brightest there,
+// and 11-10. The double-Gauss's 9-7 and the wide angle's 3-1 at f/11 are
+// restricted and not drawn.
 struct Shortfall {
   const char* preset;
   const char* stop;  // the overlay's f-number label
@@ -93,10 +95,17 @@ struct Shortfall {
   double heldMiss;
 };
 constexpr Shortfall kShortfalls[] = {
-    {"cooke-triplet", "5.0", 3, 2, 0.52},      {"cooke-triplet", "5.0", 6, 3, 0.37},
-    {"cooke-triplet", "11", 3, 2, 0.43},       {"double-gauss-50", "11", 9, 7, 1.0},
-    {"nakamura-wide-22", "2.7", 11, 7, 0.55},  {"nakamura-wide-22", "2.7", 11, 10, 0.98},
-    {"nakamura-wide-22", "11", 3, 1, 1.0},     {"nakamura-wide-22", "11", 11, 7, 0.86},
+    {"cooke-triplet", "5.0", 3, 0, 0.32},      {"cooke-triplet", "5.0", 3, 2, 0.52},
+    {"cooke-triplet", "5.0", 6, 5, 0.49},
+    {"cooke-triplet", "11", 3, 2, 0.43},       {"double-gauss-50", "2.0", 10, 9, 0.37},
+    {"double-gauss-50", "11", 8, 7, 0.99},     {"double-gauss-50", "11", 9, 7, 1.0},
+    {"nakamura-wide-22", "2.7", 3, 1, 0.30},   {"nakamura-wide-22", "2.7", 9, 7, 0.87},
+    {"nakamura-wide-22", "2.7", 9, 8, 0.98},   {"nakamura-wide-22", "2.7", 11, 7, 0.55},
+    {"nakamura-wide-22", "2.7", 11, 9, 0.60},  {"nakamura-wide-22", "2.7", 11, 10, 0.98},
+    {"nakamura-wide-22", "2.7", 12, 9, 0.35},  {"nakamura-wide-22", "11", 3, 1, 1.0},
+    {"nakamura-wide-22", "11", 9, 7, 0.89},    {"nakamura-wide-22", "11", 9, 8, 0.96},
+    {"nakamura-wide-22", "11", 11, 7, 0.86},   {"nakamura-wide-22", "11", 11, 9, 0.41},
+    {"nakamura-wide-22", "11", 11, 10, 0.65},
 };
 
 // The row of ghost back-front of `preset` at `degrees` and the stop in use;
@@ -149,8 +158,9 @@ std::vector<Seen> SeeGhosts(const Lens& lens, double theta) {
       s.programFlux += mesh.empty ? 0.0 : mesh.flux;
       s.lit = s.lit || (!mesh.empty && BrightestGhostVertex(mesh) > 0.0);
     }
-    s.restricted = g >= 0 && fits.ghosts[g].channels[kGreen].restricted[0];
-    s.cutAway = g >= 0 && fits.ghosts[g].channels[kGreen].restricted[GhostFitRange(fits, input.tanTheta)];
+    const int range = GhostFitRange(fits, input.tanTheta);
+    s.cutAway = g >= 0 && fits.ghosts[g].channels[kGreen].restricted[range];
+    s.restricted = s.cutAway && range == 0;
     s.dropped = g >= 0 && GhostLeftOut(fits, g, kGreen, input.tanTheta);
     seen.push_back(s);
   }
