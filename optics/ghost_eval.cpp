@@ -197,8 +197,13 @@ namespace {
 // (rho -> 2 - rho, which cuts exactly what its part 0 keeps), drawn at full
 // flux where the piece was not cut back (the complement is then empty: its
 // edge is fitted as 0), and at none where it was (its cut rays are dropped).
+// A split part draws the restricting edge of the piece it was cut from,
+// turned inside out, not its own fit of that edge: fitted to other rays, its
+// own would cross the piece's here and there, and leave a dark seam or a
+// bright one where the two parts meet on screen.
 struct Source {
   const GhostFitPiece* piece;
+  const GhostFitPiece* edge;  // whose restricting edge it draws
   double scale;
   const FitDomainSample* domain;
   bool complement;  // the restricting edge turned inside out
@@ -212,18 +217,29 @@ bool InnerServes(const GhostFitSystem& system, const GhostFitChannel& fit, doubl
   return fit.hasInner && openingRadius <= system.innerReach && t <= system.handOverTan[1];
 }
 
+// The share of a split part's flux drawn at t: 1 up to its tFade, falling
+// smoothly (3s^2 - 2s^3 of the way back) to 0 at its tHigh, none beyond.
+double ReachShare(const GhostFitPiece& split, double t) {
+  if (t <= split.tFade) return 1.0;
+  if (t >= split.tHigh) return 0.0;
+  const double s = (split.tHigh - t) / (split.tHigh - split.tFade);
+  return s * s * (3.0 - 2.0 * s);
+}
+
 // Side `side` (0: up to the hand-over, the inner fits where they serve;
 // 1: beyond it) for `part`.
 Source SourceOf(const GhostFitSystem& system, const GhostFitChannel& fit, int side, int part,
                 double t, double openingRadius) {
   if (side == 0 && InnerServes(system, fit, t, openingRadius)) {
-    return {&fit.inner, fit.innerScale, fit.innerDomain, part == 1, 1.0};
+    return {&fit.inner, &fit.inner, fit.innerScale, fit.innerDomain, part == 1, 1.0};
   }
   const int piece = std::min(side, fit.pieceCount - 1);
   if (part == 1 && fit.outerPiece[piece] >= 0) {
-    return {&system.splits[fit.outerPiece[piece]], fit.scale, fit.domain, false, 1.0};
+    const GhostFitPiece& split = system.splits[fit.outerPiece[piece]];
+    return {&split, &fit.pieces[piece], fit.scale, fit.domain, true, ReachShare(split, t)};
   }
-  return {&fit.pieces[piece], fit.scale, fit.domain, part == 1, part == 1 && fit.cutBack[piece] ? 0.0 : 1.0};
+  return {&fit.pieces[piece], &fit.pieces[piece], fit.scale, fit.domain, part == 1,
+          part == 1 && fit.cutBack[piece] ? 0.0 : 1.0};
 }
 
 // Whether side `side` has a part 1 of its own: a split part's fits.
@@ -283,7 +299,8 @@ void CollapseSource(const GhostFitChannel& fit, const Source& source, double sca
     Collapse(p.stopY[k], b.fit[0][1], p.degree, tPowers, &collapsed->stopY[k]);
   }
   for (int r = 0; r < fit.rimCount; ++r) {
-    Collapse(p.rim[r], b.fit[0][0], kClipFitDegree, tPowers, &collapsed->rim[r]);
+    const GhostFitPiece& from = r == fit.tirRim ? *source.edge : p;
+    Collapse(from.rim[r], b.fit[0][0], kClipFitDegree, tPowers, &collapsed->rim[r]);
   }
   Collapse(p.transmission, b.fit[0][0], kTransmissionFitDegree, tPowers,
            &collapsed->transmission);

@@ -50,6 +50,8 @@ constexpr int kTransmissionFitDegree = 6;  // T: even; the Fresnel factors steep
 // One range of t with its own fits.
 struct GhostFitPiece {
   double tLow, tHigh;  // tan theta
+  double tFade;        // from here to tHigh a split part fades out (its fits are wild past
+                       // tHigh, see GhostFitChannel::outerPiece); tHigh for every other piece
   int degree;          // total degree of the odd fits: 5, or 7 where 5 is not enough
   FitPolynomial landingX, landingY;
   FitPolynomial stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];

@@ -159,19 +159,25 @@ bool Draws(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFit
   return true;
 }
 
-}  // namespace
 
-double GuardMiss(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system) {
+// The p99 landing miss (px at the demo's scale) of `piece` over the guard's
+// rays it draws at each guard angle in its range, in increasing angle, into
+// degrees[] and p99[] (kFitSlopeSamples - 1 at most); returns their number.
+int GuardAngleMisses(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system,
+                     double* degrees, double* p99) {
   Guard& held = GuardRays();
   const double pxPerMm = kPixelsPerEfl / system.efl[1];
-  double worst = 0.0;
+  int angles = 0;
   for (int k = 0; k < held.count;) {
-    const double degrees = held.samples[k].degrees;
+    const double at = held.samples[k].degrees;
     int n = 0;
-    for (; k < held.count && held.samples[k].degrees == degrees; ++k) {
+    bool inRange = false;
+    for (; k < held.count && held.samples[k].degrees == at; ++k) {
       const Sample& s = held.samples[k];
       const double t = s.t * system.maxTan;
-      if (t < piece.tLow || t > piece.tHigh || !Draws(ch, piece, system, k)) continue;
+      if (t < piece.tLow || t > piece.tHigh) continue;
+      inRange = true;
+      if (!Draws(ch, piece, system, k)) continue;
       double dx = Evaluate(piece.landingX, held.odd[k], FitTermCount(true, true, piece.degree)) - s.landingX;
       double dy = Evaluate(piece.landingY, held.even[k], FitTermCount(false, true, piece.degree)) - s.landingY;
       if (piece.grazing) {
@@ -179,9 +185,34 @@ double GuardMiss(const GhostFitChannel& ch, const GhostFitPiece& piece, const Gh
       }
       held.misses[n++] = std::hypot(dx, dy) * pxPerMm;
     }
-    worst = std::max(worst, Quantile(held.misses, n, 0.99));
+    if (inRange) {
+      degrees[angles] = at;
+      p99[angles++] = Quantile(held.misses, n, 0.99);
+    }
   }
+  return angles;
+}
+
+}  // namespace
+
+double GuardMiss(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system) {
+  double degrees[kFitSlopeSamples], p99[kFitSlopeSamples];
+  const int angles = GuardAngleMisses(ch, piece, system, degrees, p99);
+  double worst = 0.0;
+  for (int a = 0; a < angles; ++a) worst = std::max(worst, p99[a]);
   return worst;
+}
+
+double GuardReach(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system,
+                  double bar) {
+  double degrees[kFitSlopeSamples], p99[kFitSlopeSamples];
+  const int angles = GuardAngleMisses(ch, piece, system, degrees, p99);
+  double reach = 0.0;
+  for (int a = 0; a < angles; ++a) {
+    if (p99[a] > bar) return reach;
+    reach = degrees[a];
+  }
+  return angles > 0 ? kMaxDegrees : 0.0;
 }
 
 namespace {

@@ -14,6 +14,7 @@ namespace {
 constexpr double kRestrictP99Px = 0.9;    // beyond this at degree 7, the domain is cut back
 constexpr double kWildGuardPx = 20.0;     // beyond this on the guard's rays, cut back, or not drawn
 constexpr int kMinSplitRays = 60;         // a split part is fitted on at least this many rays
+constexpr double kLeastReachDegrees = 25.0;  // past 20 degrees a split part is drawn this far at least
 constexpr int kSplitGridX = 24, kSplitGridY = 32;  // the denser grid a split part is fitted on
 
 // The meeting whose Snell radicand comes nearest total reflection among the
@@ -94,6 +95,10 @@ double FitPieceCut(FitJob* job, const GhostFitSystem& system, GhostFitChannel* c
 // is drawn), to the bar every piece is held to there: not wild on the
 // guard's rays. A band the fit lands a few pixels off is drawn so, where
 // dropping it would cut a straight edge across the ghost and lose its light.
+// There a band whose fit goes wild only towards the end of the range (where
+// its last rays, few, graze the most) is drawn up to the guard's last angle
+// before that, fading out over the guard's step before it (GhostFitPiece::
+// tFade), where it reaches at least kLeastReachDegrees.
 // The cut-away rays are a thin band of the domain, which the fit's grid
 // samples sparsely: the band is sampled afresh, kSplitGridX x kSplitGridY
 // over each sampled angle's domain in piece p's range, and those rays are
@@ -138,9 +143,15 @@ void SplitOff(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFi
   job->outer = true;
   const double miss = FitPieceCut(job, system, ch, p, event, floor, &pool->splits[pool->splitCount]);
   job->outer = false;
-  const bool holds = p == 0 ? miss <= kRestrictP99Px
-                            : GuardMiss(*ch, pool->splits[pool->splitCount], system) <= kWildGuardPx;
-  if (holds && PieceMisses().count >= kMinSplitRays) {
+  const int rays = PieceMisses().count;
+  GhostFitPiece& part = pool->splits[pool->splitCount];
+  const double reach = p == 0 ? 0.0 : GuardReach(*ch, part, system, kWildGuardPx);
+  if (p == 1 && reach < kMaxDegrees) {
+    part.tHigh = std::tan(reach * kDegree);
+    part.tFade = std::tan((reach - kGuardStepDegrees) * kDegree);
+  }
+  const bool holds = p == 0 ? miss <= kRestrictP99Px : reach >= kLeastReachDegrees;
+  if (holds && rays >= kMinSplitRays) {
     ch->outerPiece[p] = pool->splitCount++;
   }
   FitScratch().count = fitted;

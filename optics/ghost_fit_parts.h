@@ -228,6 +228,15 @@ void SampleGuard(const Route& r, const GhostFitSystem& system, const GhostFitCha
 // at most angles and swing at one. 0 when it draws none.
 double GuardMiss(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system);
 
+// The guard's angles in `piece`'s range (degrees), from the lowest, up to
+// the one before the first where that p99 exceeds `bar` px; kMaxDegrees
+// where none does. 0 where it draws no ray or the first already does.
+double GuardReach(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system,
+                  double bar);
+
+// The guard's angles are this far apart (degrees).
+constexpr double kGuardStepDegrees = kMaxDegrees / (kFitSlopeSamples - 1);
+
 // The p99 landing miss of *piece on the held-out rays it takes.
 double HeldOutMiss(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem& system);
 

@@ -65,6 +65,7 @@ double FitRangeOnce(FitJob* job, const GhostFitSystem& system, GhostFitChannel* 
   ch->pieceCount = kMaxFitPieces;
   into->tLow = p == 0 ? 0.0 : split;
   into->tHigh = p == 0 ? split : system.maxTan;
+  into->tFade = into->tHigh;
   job->tLow = p == 0 ? 0.0 : std::tan((kSplitDegrees - kOverlapDegrees) * kDegree) / system.maxTan;
   job->tHigh = p == 0 ? std::tan((kSplitDegrees + overlapDegrees) * kDegree) / system.maxTan : 1.0;
   job->checkDegrees = p == 0 ? kCheckDegrees : kMaxDegrees;

@@ -85,9 +85,9 @@ bool KnownDropped(const std::string& lens, int back, int front) {
 // their domain over 20-36 degrees cut back near total reflection (the
 // channel's tirRim), the rays cut away not drawn (the channel's
 // restricted[1]): a straight edge across the ghost on screen - the
-// triplet's 3-0, 3-2 and 6-5, the wide angle's 9-8, its brightest there,
-// and 11-10. The double-Gauss's 9-7 and the wide angle's 3-1 at f/11 are
-// restricted and not drawn.
+// triplet's 6-5, the wide angle's 9-8, its brightest there, and 11-10. The
+// double-Gauss's 9-7 and the wide angle's 3-1 at f/11 are restricted and
+// not drawn.
 struct Shortfall {
   const char* preset;
   const char* stop;  // the overlay's f-number label
@@ -95,17 +95,14 @@ struct Shortfall {
   double heldMiss;
 };
 constexpr Shortfall kShortfalls[] = {
-    {"cooke-triplet", "5.0", 3, 0, 0.32},      {"cooke-triplet", "5.0", 3, 2, 0.52},
     {"cooke-triplet", "5.0", 6, 5, 0.49},
-    {"cooke-triplet", "11", 3, 2, 0.43},       {"double-gauss-50", "2.0", 10, 9, 0.37},
-    {"double-gauss-50", "11", 8, 7, 0.99},     {"double-gauss-50", "11", 9, 7, 1.0},
-    {"nakamura-wide-22", "2.7", 3, 1, 0.30},   {"nakamura-wide-22", "2.7", 9, 7, 0.87},
-    {"nakamura-wide-22", "2.7", 9, 8, 0.98},   {"nakamura-wide-22", "2.7", 11, 7, 0.55},
+    {"double-gauss-50", "2.0", 10, 9, 0.37},   {"double-gauss-50", "11", 8, 7, 0.99},
+    {"double-gauss-50", "11", 9, 7, 1.0},      {"nakamura-wide-22", "2.7", 3, 1, 0.30},
+    {"nakamura-wide-22", "2.7", 9, 7, 0.87},   {"nakamura-wide-22", "2.7", 9, 8, 0.98},
     {"nakamura-wide-22", "2.7", 11, 9, 0.60},  {"nakamura-wide-22", "2.7", 11, 10, 0.98},
     {"nakamura-wide-22", "2.7", 12, 9, 0.35},  {"nakamura-wide-22", "11", 3, 1, 1.0},
     {"nakamura-wide-22", "11", 9, 7, 0.89},    {"nakamura-wide-22", "11", 9, 8, 0.96},
-    {"nakamura-wide-22", "11", 11, 7, 0.86},   {"nakamura-wide-22", "11", 11, 9, 0.41},
-    {"nakamura-wide-22", "11", 11, 10, 0.65},
+    {"nakamura-wide-22", "11", 11, 9, 0.41},   {"nakamura-wide-22", "11", 11, 10, 0.65},
 };
 
 // The row of ghost back-front of `preset` at `degrees` and the stop in use;
