@@ -41,31 +41,6 @@ constexpr Case kCases[] = {
     {"cooke-triplet", 16.0, 22.0},
 };
 
-// Channels the trace lights that are not drawn while their neighbours are,
-// for another reason than left-out fits: their range's domain is cut back
-// (rays near total reflection) to nothing at this angle. Each is printed on
-// every run, and one drawn again says so, its row to go.
-struct Missing {
-  const char* lens;
-  double degrees;
-  int back, front, channel;
-};
-constexpr Missing kMissing[] = {
-    {"cooke-triplet", 25.0, 5, 0, 2},  // its red and green keep 26 % and 17 % of their light
-};
-
-bool KnownMissing(const Case& c, const trace::GhostVersus& v) {
-  for (const Missing& m : kMissing) {
-    if (std::string(c.lens) == m.lens && c.degrees == m.degrees && v.back == m.back && v.front == m.front &&
-        v.channel == m.channel) {
-      std::printf("known missing: %s at %g degrees, ghost %d-%d channel %d%s\n", m.lens, m.degrees, m.back,
-                  m.front, m.channel, v.programFlux > 0.0 ? ": drawn again, remove its row" : "");
-      return true;
-    }
-  }
-  return false;
-}
-
 class GhostColours : public testing::TestWithParam<Case> {};
 
 TEST_P(GhostColours, DrawEveryChannelTheTraceLightsWithItsOwnShare) {
@@ -88,7 +63,7 @@ TEST_P(GhostColours, DrawEveryChannelTheTraceLightsWithItsOwnShare) {
     for (int ch = 0; ch < kLensChannels; ++ch) {
       const trace::GhostVersus& v = channels[ch][g];
       SCOPED_TRACE(std::string(c.lens) + ": " + trace::Describe(v));
-      if (!v.exempt && v.tracedLit && !KnownMissing(c, v)) {
+      if (!v.exempt && v.tracedLit) {
         EXPECT_GT(v.programFlux, 0.0) << "drawn in other channels, not in this one";
       }
       const int standIn = GhostStandIn(fits, g, ch, t);
