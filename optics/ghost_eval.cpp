@@ -133,9 +133,12 @@ double Root(double m) { return std::sqrt(std::max(0.0, m)); }
 
 void Clips(const CollapsedGhost& g, const Powers& p, GhostPoint* point) {
   const Bases& bases = TheBases();
+  const double over =
+      g.quotient ? 1.0 / std::max(Sum(g.denominatorY, bases.collapsed[0], kQuotientDegree, p), kQuotientLeastDenominator)
+                 : 1.0;
   for (int k = 0; k < g.crossingCount; ++k) {
-    point->stopX[k] = Sum(g.stopX[k], bases.collapsed[1], g.degree, p);
-    point->stopY[k] = Sum(g.stopY[k], bases.collapsed[0], g.degree, p);
+    point->stopX[k] = Sum(g.stopX[k], bases.collapsed[1], g.degree, p) * over;
+    point->stopY[k] = Sum(g.stopY[k], bases.collapsed[0], g.degree, p) * over;
   }
   for (int r = 0; r < g.rimCount; ++r) {
     point->rim[r] = Sum(g.rim[r], bases.collapsed[0], kClipFitDegree, p);
@@ -316,6 +319,11 @@ void CollapseSource(const GhostFitChannel& fit, const Source& source, double sca
     Collapse(p.rootY, b.fit[0][1], p.degree - 2, tPowers, &collapsed->rootY);
     Collapse(p.rootT, b.fit[0][0], kTransmissionFitDegree - 2, tPowers, &collapsed->rootT);
   }
+  collapsed->quotient = p.quotient;
+  if (p.quotient) {
+    Collapse(p.denominatorX, b.fit[0][0], kQuotientDegree, tPowers, &collapsed->denominatorX);
+    Collapse(p.denominatorY, b.fit[0][0], kQuotientDegree, tPowers, &collapsed->denominatorY);
+  }
   if (source.complement && fit.tirRim >= 0) {
     double* c = collapsed->rim[fit.tirRim].coefficients;
     for (int i = 0; i < kMaxCollapsedTerms; ++i) c[i] = -c[i];
@@ -343,6 +351,10 @@ void CollapseSource(const GhostFitChannel& fit, const Source& source, double sca
       Rescale(even, power, &collapsed->rootY);
       Rescale(even, power, &collapsed->rootT);
     }
+    if (collapsed->quotient) {
+      Rescale(even, power, &collapsed->denominatorX);
+      Rescale(even, power, &collapsed->denominatorY);
+    }
   }
 }
 
@@ -366,12 +378,24 @@ void AsGrazing(const CollapsedGhost& grazing, CollapsedGhost* g) {
   g->rootPower = 0.0;
 }
 
+// A fit that is not a quotient as one over denominators of 1.
+void AsQuotient(CollapsedGhost* g) {
+  if (g->quotient) return;
+  g->quotient = true;
+  g->denominatorX = {};
+  g->denominatorY = {};
+  g->denominatorX.coefficients[0] = g->denominatorY.coefficients[0] = 1.0;  // the constant first
+}
+
 // *a becomes (1 - w) a + w b in every fitted quantity; b's x and y are a's.
 // Where one is grazing, the other is taken in its grazing form: with one
 // radicand, the landing P + s Q and ln T = rootPower ln s + P_T + s Q_T are
 // linear in the mixed polynomials, so their mix is the mix of the two sides'
 // values (where both are grazing, of two fits of the same radicand, nearly).
-// (*bp is scratch: it may be turned into the grazing form.)
+// Where one is a quotient, both are: the numerators and the denominators
+// are mixed apart, which gives either side's landing at w = 0 and 1 and
+// moves smoothly between them.
+// (*bp is scratch: it may be turned into the grazing or quotient form.)
 void MixGhosts(CollapsedGhost* bp, double w, CollapsedGhost* a) {
   const CollapsedGhost& b = *bp;
   if (a->grazing || b.grazing) {
@@ -382,6 +406,12 @@ void MixGhosts(CollapsedGhost* bp, double w, CollapsedGhost* a) {
     Mix(a->rootX, b.rootX, w, &a->rootX);
     Mix(a->rootY, b.rootY, w, &a->rootY);
     Mix(a->rootT, b.rootT, w, &a->rootT);
+  }
+  if (a->quotient || b.quotient) {
+    AsQuotient(a);
+    AsQuotient(bp);
+    Mix(a->denominatorX, b.denominatorX, w, &a->denominatorX);
+    Mix(a->denominatorY, b.denominatorY, w, &a->denominatorY);
   }
   a->degree = std::max(a->degree, b.degree);  // a lower degree's higher terms are 0
   Mix(a->landingX, b.landingX, w, &a->landingX);
@@ -478,6 +508,59 @@ void EvaluateGhostClips(const CollapsedGhost& collapsed, double x, double y, Gho
   Clips(collapsed, p, point);
 }
 
+namespace {
+
+// A grazing fit's root terms added to the landing and its Jacobian:
+// q = P + s Q, dq = dP + s dQ + Q dm / (2 s).
+void AddGrazingTerms(const CollapsedGhost& collapsed, const Powers& p, GhostPoint* point) {
+  const Bases& bases = TheBases();
+  const int d = collapsed.degree;
+  const double inverse = 1.0 / collapsed.scale;
+  double du = 0.0, dv = 0.0;
+  const double s = Root(Sum(collapsed.radicand, bases.collapsed[0], d, p));
+  const double half = 0.5 / std::max(s, kGrazingLeastRoot);
+  double mu = 0.0, mv = 0.0;
+  Gradient(collapsed.radicand, bases.collapsed[0], d, p, &mu, &mv);
+  const double qx = Sum(collapsed.rootX, bases.collapsed[1], d - 2, p);
+  const double qy = Sum(collapsed.rootY, bases.collapsed[0], d - 2, p);
+  point->landingX += s * qx;
+  point->landingY += s * qy;
+  Gradient(collapsed.rootX, bases.collapsed[1], d - 2, p, &du, &dv);
+  point->dXdx += (s * du + qx * mu * half) * inverse;
+  point->dXdy += (s * dv + qx * mv * half) * inverse;
+  Gradient(collapsed.rootY, bases.collapsed[0], d - 2, p, &du, &dv);
+  point->dYdx += (s * du + qy * mu * half) * inverse;
+  point->dYdy += (s * dv + qy * mv * half) * inverse;
+}
+
+// A quotient's denominator at a point and its partial derivatives in the
+// scaled (u, v): where it is taken as kQuotientLeastDenominator, a constant.
+double DenominatorAt(const CollapsedPolynomial& d, const Powers& p, double* du, double* dv) {
+  const Collapsed& even = TheBases().collapsed[0];
+  const double value = Sum(d, even, kQuotientDegree, p);
+  *du = *dv = 0.0;
+  if (!(value > kQuotientLeastDenominator)) return kQuotientLeastDenominator;
+  Gradient(d, even, kQuotientDegree, p, du, dv);
+  return value;
+}
+
+// A quotient fit's landing N / D from its numerator N (the landing so far)
+// and its Jacobian: d(N / D) = (dN - (N / D) dD) / D.
+void DivideLanding(const CollapsedGhost& collapsed, const Powers& p, GhostPoint* point) {
+  const double inverse = 1.0 / collapsed.scale;
+  double du = 0.0, dv = 0.0;
+  const double dx = DenominatorAt(collapsed.denominatorX, p, &du, &dv);
+  point->landingX /= dx;
+  point->dXdx = (point->dXdx - point->landingX * du * inverse) / dx;
+  point->dXdy = (point->dXdy - point->landingX * dv * inverse) / dx;
+  const double dy = DenominatorAt(collapsed.denominatorY, p, &du, &dv);
+  point->landingY /= dy;
+  point->dYdx = (point->dYdx - point->landingY * du * inverse) / dy;
+  point->dYdy = (point->dYdy - point->landingY * dv * inverse) / dy;
+}
+
+}  // namespace
+
 // The landing's Jacobian by the chain rule: d/dx = (1 / scale) d/du.
 void EvaluateGhost(const CollapsedGhost& collapsed, double x, double y, GhostPoint* point) {
   const Bases& bases = TheBases();
@@ -495,25 +578,14 @@ void EvaluateGhost(const CollapsedGhost& collapsed, double x, double y, GhostPoi
   Gradient(collapsed.landingY, bases.collapsed[0], d, p, &du, &dv);
   point->dYdx = du * inverse;
   point->dYdy = dv * inverse;
-  if (!collapsed.grazing) {
-    return;
+  if (collapsed.grazing) {
+    AddGrazingTerms(collapsed, p, point);
   }
-  // q = P + s Q: dq = dP + s dQ + Q dm / (2 s).
-  const double s = Root(Sum(collapsed.radicand, bases.collapsed[0], d, p));
-  const double half = 0.5 / std::max(s, kGrazingLeastRoot);
-  double mu = 0.0, mv = 0.0;
-  Gradient(collapsed.radicand, bases.collapsed[0], d, p, &mu, &mv);
-  const double qx = Sum(collapsed.rootX, bases.collapsed[1], d - 2, p);
-  const double qy = Sum(collapsed.rootY, bases.collapsed[0], d - 2, p);
-  point->landingX += s * qx;
-  point->landingY += s * qy;
-  Gradient(collapsed.rootX, bases.collapsed[1], d - 2, p, &du, &dv);
-  point->dXdx += (s * du + qx * mu * half) * inverse;
-  point->dXdy += (s * dv + qx * mv * half) * inverse;
-  Gradient(collapsed.rootY, bases.collapsed[0], d - 2, p, &du, &dv);
-  point->dYdx += (s * du + qy * mu * half) * inverse;
-  point->dYdy += (s * dv + qy * mv * half) * inverse;
+  if (collapsed.quotient) {
+    DivideLanding(collapsed, p, point);
+  }
 }
+
 
 namespace {
 
@@ -587,6 +659,13 @@ void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row) 
     RowOf(collapsed.rootT, even, kTransmissionFitDegree - 2, false, v, &row->rootT, nullptr,
           nullptr);
   }
+  row->quotient = collapsed.quotient;
+  if (collapsed.quotient) {
+    RowOf(collapsed.denominatorX, even, kQuotientDegree, false, v, &row->denominatorX, &row->dDXdu,
+          &row->dDXdv);
+    RowOf(collapsed.denominatorY, even, kQuotientDegree, false, v, &row->denominatorY, &row->dDYdu,
+          &row->dDYdv);
+  }
 }
 
 namespace {
@@ -655,6 +734,45 @@ void AddGrazingLanding(const GhostRow& row, const double* u, const double* w, in
   }
 }
 
+// A quotient row's landing N / D from its numerator (the landing so far)
+// and its partial derivatives in the scaled (u, v): d(N / D) = (dN - (N / D) dD) / D.
+void DivideRowLanding(const GhostRow& row, const double* u, const double* w, int n,
+                      GhostRowPoints* points) {
+  double d[kMaxRowPoints], du[kMaxRowPoints], dv[kMaxRowPoints];
+  const RowPolynomial* const terms[2][3] = {{&row.denominatorX, &row.dDXdu, &row.dDXdv},
+                                            {&row.denominatorY, &row.dDYdu, &row.dDYdv}};
+  double* const out[2][3] = {{points->landingX, points->dXdx, points->dXdy},
+                             {points->landingY, points->dYdx, points->dYdy}};
+  for (int k = 0; k < 2; ++k) {
+    RowValues(*terms[k][0], u, w, n, d);
+    RowValues(*terms[k][1], u, w, n, du);
+    RowValues(*terms[k][2], u, w, n, dv);
+    for (int i = 0; i < n; ++i) {
+      const bool held = d[i] > kQuotientLeastDenominator;  // else a constant (see DenominatorAt)
+      const double inverse = 1.0 / (held ? d[i] : kQuotientLeastDenominator);
+      out[k][0][i] *= inverse;
+      out[k][1][i] = (out[k][1][i] - (held ? out[k][0][i] * du[i] : 0.0)) * inverse;
+      out[k][2][i] = (out[k][2][i] - (held ? out[k][0][i] * dv[i] : 0.0)) * inverse;
+    }
+  }
+}
+
+// A quotient row's stop crossings over its D_Y.
+void DivideRowStops(const GhostRow& row, const double* u, const double* w, int n,
+                    GhostRowPoints* points) {
+  double d[kMaxRowPoints];
+  RowValues(row.denominatorY, u, w, n, d);
+  for (int i = 0; i < n; ++i) {
+    d[i] = 1.0 / std::max(d[i], kQuotientLeastDenominator);
+  }
+  for (int k = 0; k < row.crossingCount; ++k) {
+    for (int i = 0; i < n; ++i) {
+      points->stopX[k][i] *= d[i];
+      points->stopY[k][i] *= d[i];
+    }
+  }
+}
+
 }  // namespace
 
 void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, bool landing,
@@ -672,6 +790,9 @@ void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, bool la
   }
   for (int r = 0; r < row.rimCount; ++r) {
     RowValues(row.rim[r], u, w, n, points->rim[r]);
+  }
+  if (row.quotient) {
+    DivideRowStops(row, u, w, n, points);
   }
   // The other faces' share, then the two reflectances at their angles, as
   // EvaluateGhostClips takes them.
@@ -699,6 +820,9 @@ void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, bool la
   RowValues(row.dYdv, u, w, n, points->dYdy);
   if (row.grazing) {
     AddGrazingLanding(row, u, w, n, root, points);
+  }
+  if (row.quotient) {
+    DivideRowLanding(row, u, w, n, points);
   }
   Scale(row.inverseScale, n, points->dXdx);
   Scale(row.inverseScale, n, points->dXdy);

@@ -18,7 +18,8 @@
 // its centre (FitInner).
 //
 // The parts: sampling the rays (ghost_fit_sampling.cpp), the least squares
-// (ghost_fit_solve.cpp), grazing fits (ghost_fit_grazing.cpp), the checks
+// (ghost_fit_solve.cpp), grazing fits (ghost_fit_grazing.cpp), quotient
+// fits (ghost_fit_quotient.cpp), the checks
 // on held-out and guard rays (ghost_fit_checks.cpp), the ranges of angles
 // and the inner fits (ghost_fit_ranges.cpp), the domain's cuts
 // (ghost_fit_cuts.cpp) and the threads (ghost_fit_threads.cpp); this file
@@ -103,7 +104,7 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   }
   ch->scale = scale;
   ScaleSamples(system, scale, 0);
-  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false, false, -1};
+  FitJob job{ch, {}, 0.0, 0.0, -1, 0.0, kCheckDegrees, false, false, -1, false};
   SampleGuard(r, system, *ch);
   ChooseRims(r, ch, &job);
   HoldOut(r, system, narrowed, scale);

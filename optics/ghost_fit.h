@@ -71,7 +71,21 @@ struct GhostFitPiece {
   FitPolynomial radicand;      // m at that face: even in x, even overall, at `degree`
   FitPolynomial rootX, rootY;  // the landing's Q, at degree - 2
   FitPolynomial rootT;         // ln T's Q, at kTransmissionFitDegree - 2
+  // A quotient piece: its landing is X = P_X / D_X, Y = P_Y / D_Y, each D
+  // even in x and even overall, at kQuotientDegree, its constant 1. Where
+  // the rays run out towards the rims of steep rear faces, the landing
+  // climbs towards a pole just past the domain, where D falls to 0: a
+  // polynomial of degree 7 misses by pixels what P / D follows closely.
+  // The stop crossings, which climb with it, are over D_Y too; its rims are
+  // fitted over rays past them (see SampleBeyond).
+  bool quotient;
+  FitPolynomial denominatorX, denominatorY;
 };
+
+constexpr int kQuotientDegree = 4;
+// A quotient's denominator is taken as at least this: it comes near 0 only
+// at the domain's edge, and past its 0, where no cell is lit, it is held off.
+constexpr double kQuotientLeastDenominator = 1e-3;
 
 // A grazing fit's root s is taken as at least this in T = s exp(P + s Q) and
 // in the landing's Jacobian, whose root term goes as 1 / s: T falls as s
@@ -213,6 +227,9 @@ struct CollapsedGhost {
   CollapsedPolynomial radicand, rootX, rootY, rootT;
   double rootPower;  // T = s^rootPower exp(P + s Q): 1, less where a grazing fit is mixed with
                      // one that is not (see CollapseGhost)
+  bool quotient;     // the landing, with any root terms, is over the denominators below,
+                     // the stop crossings over denominatorY
+  CollapsedPolynomial denominatorX, denominatorY;
 };
 
 // The reflectance of `table`'s face where the angle of incidence has cosine
@@ -304,6 +321,9 @@ struct GhostRow {
   bool grazing;
   RowPolynomial radicand, dMdu, dMdv, rootX, dRXdu, dRXdv, rootY, dRYdu, dRYdv, rootT;
   double rootPower;  // as CollapsedGhost's
+  // A quotient fit's denominators with their partial derivatives.
+  bool quotient;
+  RowPolynomial denominatorX, dDXdu, dDXdv, denominatorY, dDYdu, dDYdv;
 };
 
 // `collapsed` along the row at y (mm). No allocation.

@@ -24,7 +24,7 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
   int stopCount = 0;
   const int oddTerms = FitTermCount(true, true, piece.degree);
   const int evenTerms = FitTermCount(false, true, piece.degree);
-  double vo[kMaxFitTerms], ve[kMaxFitTerms];
+  double vo[kMaxFitTerms], ve[kMaxFitTerms], vq[kMaxFitTerms];
   for (int n = 0; n < FitScratch().count; ++n) {
     const Sample& s = FitScratch().samples[n];
     if (!Takes(job, s) || s.heldOut != heldOut || s.overRim > 1.0 ||
@@ -37,16 +37,15 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
     at.t = s.t;
     MonomialValues(true, true, piece.degree, at, vo);
     MonomialValues(false, true, piece.degree, at, ve);
-    double dx = Evaluate(piece.landingX, vo, oddTerms) - s.landingX;
-    double dy = Evaluate(piece.landingY, ve, evenTerms) - s.landingY;
-    if (piece.grazing) {
-      AddRootLanding(piece, at, vo, ve, &dx, &dy);
-    }
-    misses->landing[misses->count++] = std::hypot(dx, dy) * pxPerMm;
+    if (piece.quotient) MonomialValues(false, false, kQuotientDegree, at, vq);
+    double x = 0.0, y = 0.0;
+    PieceLanding(piece, at, vo, ve, vq, &x, &y);
+    misses->landing[misses->count++] = std::hypot(x - s.landingX, y - s.landingY) * pxPerMm;
     double worst = 0.0;
+    const double over = 1.0 / StopDenominator(piece, vq);
     for (int k = 0; k < job.channel->crossingCount; ++k) {
-      const double sx = Evaluate(piece.stopX[k], vo, oddTerms) - s.stopX[k];
-      const double sy = Evaluate(piece.stopY[k], ve, evenTerms) - s.stopY[k];
+      const double sx = Evaluate(piece.stopX[k], vo, oddTerms) * over - s.stopX[k];
+      const double sy = Evaluate(piece.stopY[k], ve, evenTerms) * over - s.stopY[k];
       worst = std::max(worst, std::hypot(sx, sy) / system.fullStopRadius);
     }
     stops[stopCount++] = worst;
@@ -85,6 +84,7 @@ namespace {
 // fitted rim and stop crossing inside) and the trace lands it, however far
 // past a rim: a mesh's vertex there is drawn where the fits put it.
 constexpr int kGuardX = 8, kGuardY = 12;
+static_assert(kQuotientDegree == kClipFitDegree, "the guard's rims' monomials serve the denominators");
 constexpr int kMaxGuard = (kFitSlopeSamples - 1) * kGuardX * kGuardY;
 
 // Each ray with its monomials' values, worked out once: the odd-x and
@@ -93,7 +93,7 @@ constexpr int kMaxGuard = (kFitSlopeSamples - 1) * kGuardX * kGuardY;
 struct Guard {
   Sample samples[kMaxGuard];
   double odd[kMaxGuard][kMaxFitTerms], even[kMaxGuard][kMaxFitTerms];
-  double clip[kMaxGuard][kMaxFitTerms];
+  double clip[kMaxGuard][kMaxFitTerms];  // also a quotient's denominators' (of the same degree)
   int count;
   double misses[kMaxGuard];
 };
@@ -152,9 +152,10 @@ bool Draws(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFit
   for (int r = 0; r < ch.rimCount; ++r) {
     if (Evaluate(piece.rim[r], held.clip[k], clip) > kEdgeCells) return false;
   }
+  const double over = 1.0 / StopDenominator(piece, held.clip[k]);
   for (int c = 0; c < ch.crossingCount; ++c) {
     const double x = Evaluate(piece.stopX[c], held.odd[k], odd), y = Evaluate(piece.stopY[c], held.even[k], even);
-    if (std::hypot(x, y) > kEdgeCells * system.fullStopRadius) return false;
+    if (std::hypot(x, y) * over > kEdgeCells * system.fullStopRadius) return false;
   }
   return true;
 }
@@ -178,12 +179,9 @@ int GuardAngleMisses(const GhostFitChannel& ch, const GhostFitPiece& piece, cons
       if (t < piece.tLow || t > piece.tHigh) continue;
       inRange = true;
       if (!Draws(ch, piece, system, k)) continue;
-      double dx = Evaluate(piece.landingX, held.odd[k], FitTermCount(true, true, piece.degree)) - s.landingX;
-      double dy = Evaluate(piece.landingY, held.even[k], FitTermCount(false, true, piece.degree)) - s.landingY;
-      if (piece.grazing) {
-        AddRootLanding(piece, s, held.odd[k], held.even[k], &dx, &dy);
-      }
-      held.misses[n++] = std::hypot(dx, dy) * pxPerMm;
+      double x = 0.0, y = 0.0;
+      PieceLanding(piece, s, held.odd[k], held.even[k], held.clip[k], &x, &y);
+      held.misses[n++] = std::hypot(x - s.landingX, y - s.landingY) * pxPerMm;
     }
     if (inRange) {
       degrees[angles] = at;

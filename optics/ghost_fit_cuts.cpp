@@ -166,6 +166,19 @@ Cut FitCut(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p
   return {floor >= 0 ? event : -1, floor, miss, GuardMiss(*ch, ch->pieces[p], system), kept};
 }
 
+// Fits piece p uncut with its landing a quotient, over its rays and those
+// beyond (traced for it, then dropped again), and measures it.
+Cut FitQuotientCut(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch,
+                   int p) {
+  const int traced = FitScratch().count;
+  SampleBeyond(r, system, *ch);
+  job->quotient = true;
+  const Cut cut = FitCut(job, system, ch, p, -1, -1);
+  job->quotient = false;
+  FitScratch().count = traced;
+  return cut;
+}
+
 // Searches piece p's floors at `event` (the other piece laid out as in
 // *layout), as FitRestricting describes; `open` is the uncut piece's.
 Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch,
@@ -262,6 +275,17 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
     open[p] = grazing[p] ? grazed : open[p];
     layout[p] = open[p];
   }
+  // A piece missed still, grazing or not, is fitted with its landing a
+  // quotient (see GhostFitPiece), plainly, over all its rays, and kept so
+  // where that holds; only where it misses too is the piece cut back.
+  bool quotient[kMaxFitPieces] = {false, false};
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    if (holds[p]) continue;
+    const Cut fitted = FitQuotientCut(r, job, system, ch, p);
+    quotient[p] = holds[p] = fitted.miss <= kRestrictP99Px && fitted.guard <= kWildGuardPx;
+    open[p] = quotient[p] ? fitted : open[p];
+    layout[p] = open[p];
+  }
   for (int p = 0; p < kMaxFitPieces; ++p) {
     if (holds[p]) continue;
     Cut cut = face >= 0 ? ChooseFloor(r, job, system, ch, rims, p, face, open[p], layout, grazing) : open[p];
@@ -279,7 +303,11 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
     if (layout[p].floor >= 0) {
       SplitOff(r, job, system, ch, p, layout[p].event, layout[p].floor, pool);
     }
-    FitPieceCut(job, system, ch, p, layout[p].event, layout[p].floor);
+    if (quotient[p]) {
+      FitQuotientCut(r, job, system, ch, p);
+    } else {
+      FitPieceCut(job, system, ch, p, layout[p].event, layout[p].floor);
+    }
   }
   DropWild(system, ch, pool);
   for (int p = 0; p < kMaxFitPieces; ++p) {

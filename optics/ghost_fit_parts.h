@@ -44,6 +44,8 @@ struct Sample {
                               // landing ray's cos^2 with the axis (see ExitEvent)
   double degrees;
   bool heldOut;  // traced to measure the fits at the end of the checked range, not fitted
+  bool beyond;   // further over a rim than kFitMargin: taken by a quotient's landing alone
+                 // (see SampleBeyond)
 };
 
 struct Scratch {
@@ -154,6 +156,7 @@ struct FitJob {
   bool outer;                 // the rays the restriction cuts away (radicand below the floor)
   bool inner;                 // the inner fits, over the rays sampled for them
   int grazingEvent;           // -1, or the meeting whose radicand's root a grazing fit takes
+  bool quotient;              // the landing is fitted as a quotient (see FitQuotientLanding)
 };
 
 // The restricting edge clips a little inside the rays fitted, so that a
@@ -161,7 +164,7 @@ struct FitJob {
 constexpr double kRestrictEdgeRoom = 0.06;
 
 // Whether ray s is one of the job's: sampled for its fits (the inner or the
-// full ones) and in its range of t.
+// full ones, not those beyond) and in its range of t.
 bool InRange(const FitJob& job, const Sample& s);
 
 // Whether the job's landing, stop and shading fits take ray s: in range and,
@@ -194,6 +197,33 @@ void FitGrazingPiece(const FitJob& job, int degree, GhostFitPiece* piece);
 // its odd and even monomials' values given (those of degree - 2 lead them).
 void AddRootLanding(const GhostFitPiece& piece, const Sample& at, const double* vo,
                     const double* ve, double* x, double* y);
+
+// A quotient job's landing (see GhostFitPiece::quotient), refitted into
+// *piece at `degree` over the rays the job takes and those beyond (see
+// SampleBeyond) in its range of t, its other fits left as they are. Each coordinate q = P / D is fitted linearly, P - q (D - 1) = q
+// (Levy 1959, "Complex-curve fitting"), then once more with each ray's
+// equation divided by the first fit's D at it, so that what is least is
+// the miss P / D - q itself, nearly (Sanathanan and Koerner 1963). The
+// stop crossings, which climb with the landing, are refitted over D_Y.
+void FitQuotientLanding(const FitJob& job, int degree, GhostFitPiece* piece);
+
+// Traces the rays a quotient's fits take besides the others (Sample::beyond):
+// at each sampled angle, over its domain's box widened, those that come
+// further than kFitMargin over a rim or the full stop, but within
+// kBeyondReach. A quotient's denominator may otherwise fall to 0 just past
+// the rays it was fitted to, where a mesh still lays its edge cells.
+void SampleBeyond(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch);
+
+// What a piece's stop crossings' fits are divided by at a ray (its values
+// vq as PieceLanding's): a quotient piece's D_Y, else 1.
+double StopDenominator(const GhostFitPiece& piece, const double* vq);
+
+// A piece's landing at a ray, its odd and even monomials' values given (at
+// the piece's degree) and, for a quotient piece, those even in x and even
+// overall up to kQuotientDegree (else unread): P, with a grazing piece's
+// root terms, over a quotient piece's denominators.
+void PieceLanding(const GhostFitPiece& piece, const Sample& at, const double* vo, const double* ve,
+                  const double* vq, double* x, double* y);
 
 // The landing misses (px) and stop misses (share of the full stop) of a
 // piece over the passing rays it takes up to kCheckDegrees: those it was

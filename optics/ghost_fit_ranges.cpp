@@ -37,11 +37,13 @@ double FitPieceAdaptively(const FitJob& job, const GhostFitSystem& system, Ghost
   }
   if (job.tirEvent < 0) {  // a restricted fit has already needed degree 7
     grazing ? FitGrazingPiece(job, 5, piece) : SolvePiece(job, 5, piece);
+    if (job.quotient) FitQuotientLanding(job, 5, piece);
     Measure(job, *piece, system, false, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
   }
   if (p99 > (job.inner ? kInnerDegreeFiveP99Px : kDegreeFiveP99Px)) {
     grazing ? FitGrazingPiece(job, 7, piece) : SolvePiece(job, 7, piece);
+    if (job.quotient) FitQuotientLanding(job, 7, piece);
     Measure(job, *piece, system, false, &misses);
     p99 = Quantile(misses.landing, misses.count, 0.99);
   }

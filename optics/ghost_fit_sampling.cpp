@@ -88,6 +88,7 @@ bool TraceSample(const Route& r, double x, double y, double t, Sample* s,
     return false;
   }
   s->inner = std::isfinite(stopLimit);
+  s->beyond = false;
   s->x = x;
   s->y = y;
   s->t = t;

@@ -89,7 +89,7 @@ void Solve(Normal* normal, FitPolynomial* const* outputs, FitPolynomial* const* 
 }
 
 bool InRange(const FitJob& job, const Sample& s) {
-  return s.inner == job.inner && s.t >= job.tLow && s.t <= job.tHigh;
+  return s.inner == job.inner && !s.beyond && s.t >= job.tLow && s.t <= job.tHigh;
 }
 
 bool Takes(const FitJob& job, const Sample& s) {
@@ -248,6 +248,8 @@ void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   } else {
     piece->rootX = piece->rootY = piece->rootT = piece->radicand = {};
   }
+  piece->quotient = false;
+  piece->denominatorX = piece->denominatorY = {};
 }
 
 double Evaluate(const FitPolynomial& p, const double* values, int n) {

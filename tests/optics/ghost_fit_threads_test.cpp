@@ -26,7 +26,10 @@ bool SamePiece(const GhostFitPiece& a, const GhostFitPiece& b) {
   bool same = SameBits(a.tLow, b.tLow) && SameBits(a.tHigh, b.tHigh) && a.degree == b.degree &&
               SameBits(a.landingX, b.landingX) && SameBits(a.landingY, b.landingY) &&
               SameBits(a.stopX, b.stopX) && SameBits(a.stopY, b.stopY) &&
-              SameBits(a.transmission, b.transmission) && SameBits(a.incidence, b.incidence);
+              SameBits(a.transmission, b.transmission) && SameBits(a.incidence, b.incidence) &&
+              a.grazing == b.grazing && SameBits(a.radicand, b.radicand) && SameBits(a.rootX, b.rootX) &&
+              SameBits(a.rootY, b.rootY) && SameBits(a.rootT, b.rootT) && a.quotient == b.quotient &&
+              SameBits(a.denominatorX, b.denominatorX) && SameBits(a.denominatorY, b.denominatorY);
   for (int r = 0; r < kMaxFitRims; ++r) {
     same = same && SameBits(a.rim[r], b.rim[r]);
   }
@@ -77,10 +80,11 @@ struct Fits {
 
 TEST(GhostFitThreads, ManyThreadsFitWhatOneFits) {
   // Each preset with split parts and restricted channels, so that the split
-  // parts' numbering is exercised; three and eight threads (more than the
-  // 2-core machine has) against one.
+  // parts' numbering is exercised, and the wide angle, whose quotient fits
+  // take rays traced past the rims besides; three and eight threads (more
+  // than the 2-core machine has) against one.
   int splitParts = 0;
-  for (const char* name : {"double-gauss-50", "cooke-triplet"}) {
+  for (const char* name : {"double-gauss-50", "cooke-triplet", "nakamura-wide-22"}) {
     SCOPED_TRACE(name);
     const Lens lens = PresetLens(name);
     const auto fits = std::make_unique<Fits>();

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "optics/ghost_mesh.h"
@@ -25,15 +27,19 @@ struct Fitted {
   GhostFitSystem system;
 };
 
-const Fitted& DoubleGauss() {
-  static const std::unique_ptr<Fitted> fitted = [] {
-    auto f = std::make_unique<Fitted>();
-    f->lens = PresetLens("double-gauss-50");
+// The preset lenses/<name>.toml with its fits, made once for every test.
+const Fitted& FittedPreset(const std::string& name) {
+  static std::map<std::string, std::unique_ptr<Fitted>> fitted;
+  std::unique_ptr<Fitted>& f = fitted[name];
+  if (!f) {
+    f = std::make_unique<Fitted>();
+    f->lens = PresetLens(name);
     EXPECT_TRUE(BuildGhostFits(f->lens, &f->system));
-    return f;
-  }();
-  return *fitted;
+  }
+  return *f;
 }
+
+const Fitted& DoubleGauss() { return FittedPreset("double-gauss-50"); }
 
 double PixelsPerMm(const GhostFitSystem& s) { return 724.26 / s.efl[kGreen]; }
 
@@ -156,22 +162,29 @@ TEST(GhostFit, FitsLandRaysOffTheirSamplesWhereTheTraceDoes) {
   EXPECT_GE(checked, 40);
 }
 
-// A mesh carries the flux the trace finds, for every ghost of at least 1 %
-// of the brightest's whose domain was not cut back, at f/2 and f/8, on the
-// axis and at 10 degrees, with round and six-bladed irises.
-// A ghost fitted grazing total reflection (its landing P + s Q, s the root of
-// a fitted radicand) evaluated a row at a time as at single points, and its
-// landing's Jacobian, with the root term's 1 / s, as the landing's own
-// central differences: the double-Gauss has such ghosts (10-8 among them).
-TEST(GhostFit, AGrazingGhostsRowsAndJacobianAgreeWithItsPoints) {
-  const Fitted& f = DoubleGauss();
+// A ghost whose landing is fitted in a form of its own evaluated a row at a
+// time as at single points, and its landing's Jacobian as the landing's own
+// central differences: fitted grazing total reflection (P + s Q, s the root
+// of a fitted radicand, whose term goes as 1 / s; the double-Gauss has such
+// ghosts, 10-8 among them), and as a quotient (P / D, its stop crossings over
+// D too; the wide angle's brightest, 3-1, among them).
+struct LandingForm {
+  const char* lens;
+  const char* form;
+  bool (*has)(const GhostFitPiece& piece);
+};
+
+class GhostFitForms : public testing::TestWithParam<LandingForm> {};
+
+TEST_P(GhostFitForms, RowsAndJacobianAgreeWithItsPoints) {
+  const Fitted& f = FittedPreset(GetParam().lens);
   const double t = std::tan(10.0 * kDegree);
-  int grazing = 0;
+  int ghosts = 0;
   for (int g = 0; g < f.system.count; ++g) {
     const GhostFitChannel& ch = f.system.ghosts[g].channels[kGreen];
-    if (!ch.fitted || !ch.pieces[0].grazing) continue;
+    if (!ch.fitted || !GetParam().has(ch.pieces[0])) continue;
     SCOPED_TRACE(g);
-    ++grazing;
+    ++ghosts;
     CollapsedGhost c;
     ASSERT_TRUE(CollapseGhost(f.system, g, kGreen, t, &c));
     const FitDomainSample& d = ch.domain[5];  // 9.5 degrees
@@ -186,7 +199,7 @@ TEST(GhostFit, AGrazingGhostsRowsAndJacobianAgreeWithItsPoints) {
       for (int i = 0; i < 9; ++i) {
         GhostPoint p, px0, px1, py0, py1;
         EvaluateGhost(c, xs[i], y, &p);
-        if (p.rim[ch.tirRim] > 0.9) continue;  // near or past total reflection
+        if (ch.tirRim >= 0 && p.rim[ch.tirRim] > 0.9) continue;  // near or past total reflection
         const double h = 1e-5;
         EvaluateGhost(c, xs[i] - h, y, &px0);
         EvaluateGhost(c, xs[i] + h, y, &px1);
@@ -195,8 +208,14 @@ TEST(GhostFit, AGrazingGhostsRowsAndJacobianAgreeWithItsPoints) {
         const double scale = std::fabs(p.dXdx) + std::fabs(p.dXdy) + std::fabs(p.dYdx) + std::fabs(p.dYdy);
         EXPECT_NEAR(row.landingX[i], p.landingX, 1e-9 * (1.0 + std::fabs(p.landingX)));
         EXPECT_NEAR(row.landingY[i], p.landingY, 1e-9 * (1.0 + std::fabs(p.landingY)));
+        for (int k = 0; k < ch.crossingCount; ++k) {
+          EXPECT_NEAR(row.stopX[k][i], p.stopX[k], 1e-9 * (1.0 + std::fabs(p.stopX[k])));
+          EXPECT_NEAR(row.stopY[k][i], p.stopY[k], 1e-9 * (1.0 + std::fabs(p.stopY[k])));
+        }
+        EXPECT_NEAR(row.dXdx[i], p.dXdx, 1e-9 * scale);
         EXPECT_NEAR(row.dYdx[i], p.dYdx, 1e-9 * scale);
         EXPECT_NEAR(row.dXdy[i], p.dXdy, 1e-9 * scale);
+        EXPECT_NEAR(row.dYdy[i], p.dYdy, 1e-9 * scale);
         EXPECT_NEAR(row.transmission[i], p.transmission, 1e-9 * p.transmission);
         EXPECT_NEAR(p.dXdx, (px1.landingX - px0.landingX) / (2 * h), 1e-4 * scale);
         EXPECT_NEAR(p.dYdx, (px1.landingY - px0.landingY) / (2 * h), 1e-4 * scale);
@@ -205,9 +224,19 @@ TEST(GhostFit, AGrazingGhostsRowsAndJacobianAgreeWithItsPoints) {
       }
     }
   }
-  EXPECT_GE(grazing, 1);
+  EXPECT_GE(ghosts, 1);
 }
 
+constexpr LandingForm kLandingForms[] = {
+    {"double-gauss-50", "grazing", [](const GhostFitPiece& p) { return p.grazing; }},
+    {"nakamura-wide-22", "quotient", [](const GhostFitPiece& p) { return p.quotient; }},
+};
+std::string FormName(const testing::TestParamInfo<LandingForm>& form) { return form.param.form; }
+INSTANTIATE_TEST_SUITE_P(Forms, GhostFitForms, testing::ValuesIn(kLandingForms), FormName);
+
+// A mesh carries the flux the trace finds, for every ghost of at least 1 %
+// of the brightest's whose domain was not cut back, at f/2 and f/8, on the
+// axis and at 10 degrees, with round and six-bladed irises.
 TEST(GhostMesh, FluxIsTheTracedFlux) {
   const Fitted& f = DoubleGauss();
   int compared = 0;
