@@ -141,7 +141,7 @@ void Clips(const CollapsedGhost& g, const Powers& p, GhostPoint* point) {
     point->stopY[k] = Sum(g.stopY[k], bases.collapsed[0], g.degree, p) * over;
   }
   for (int r = 0; r < g.rimCount; ++r) {
-    point->rim[r] = Sum(g.rim[r], bases.collapsed[0], kClipFitDegree, p);
+    point->rim[r] = Sum(g.rim[r], bases.collapsed[0], g.rimDegree, p);
   }
   double others = 0.0;
   if (g.grazing) {
@@ -291,6 +291,7 @@ void CollapseSource(const GhostFitChannel& fit, const Source& source, double sca
   const Bases& b = TheBases();
   const GhostFitPiece& p = *source.piece;
   collapsed->degree = p.degree;
+  collapsed->rimDegree = std::max(p.rimDegree, source.edge->rimDegree);  // a lower one's higher terms are 0
   collapsed->scale = scale;
   collapsed->domain = source.domain;
   collapsed->crossingCount = fit.crossingCount;
@@ -303,7 +304,7 @@ void CollapseSource(const GhostFitChannel& fit, const Source& source, double sca
   }
   for (int r = 0; r < fit.rimCount; ++r) {
     const GhostFitPiece& from = r == fit.tirRim ? *source.edge : p;
-    Collapse(from.rim[r], b.fit[0][0], kClipFitDegree, tPowers, &collapsed->rim[r]);
+    Collapse(from.rim[r], b.fit[0][0], from.rimDegree, tPowers, &collapsed->rim[r]);
   }
   Collapse(p.transmission, b.fit[0][0], kTransmissionFitDegree, tPowers,
            &collapsed->transmission);
@@ -414,6 +415,7 @@ void MixGhosts(CollapsedGhost* bp, double w, CollapsedGhost* a) {
     Mix(a->denominatorY, b.denominatorY, w, &a->denominatorY);
   }
   a->degree = std::max(a->degree, b.degree);  // a lower degree's higher terms are 0
+  a->rimDegree = std::max(a->rimDegree, b.rimDegree);
   Mix(a->landingX, b.landingX, w, &a->landingX);
   Mix(a->landingY, b.landingY, w, &a->landingY);
   for (int k = 0; k < a->crossingCount; ++k) {
@@ -641,7 +643,7 @@ void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row) 
     RowOf(collapsed.stopY[k], even, d, false, v, &row->stopY[k], nullptr, nullptr);
   }
   for (int r = 0; r < collapsed.rimCount; ++r) {
-    RowOf(collapsed.rim[r], even, kClipFitDegree, false, v, &row->rim[r], nullptr, nullptr);
+    RowOf(collapsed.rim[r], even, collapsed.rimDegree, false, v, &row->rim[r], nullptr, nullptr);
   }
   RowOf(collapsed.transmission, even, kTransmissionFitDegree, false, v, &row->transmission,
         nullptr, nullptr);

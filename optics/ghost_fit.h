@@ -44,7 +44,8 @@ struct FitPolynomial {
   double coefficients[kMaxFitTerms];
 };
 
-constexpr int kClipFitDegree = 4;          // rho^2: even, smooth, and needed less exactly
+constexpr int kClipFitDegree = 4;          // rho^2: even, smooth, and needed less exactly ...
+constexpr int kMaxClipFitDegree = 6;       // ... but where 4 puts a rim's edge off (rimDegree)
 constexpr int kTransmissionFitDegree = 6;  // T: even; the Fresnel factors steepen near the edge
 
 // One range of t with its own fits.
@@ -56,6 +57,8 @@ struct GhostFitPiece {
   FitPolynomial landingX, landingY;
   FitPolynomial stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];
   FitPolynomial rim[kMaxFitRims];
+  int rimDegree;               // the rims': kClipFitDegree, or kMaxClipFitDegree where that
+                               // misses the rays near a rim's edge (see SolveRims)
   FitPolynomial transmission;  // ln of the product of (1 - R) over the faces that do not reflect
   FitPolynomial incidence[2];  // cos^2 of the angle of incidence at the two reflections
   // A grazing piece: its rays leave one face (the channel's tirSurface) ever
@@ -214,6 +217,7 @@ struct CollapsedPolynomial {
 
 struct CollapsedGhost {
   int degree;
+  int rimDegree;  // the rims' (GhostFitPiece::rimDegree)
   double scale;  // mm
   const FitDomainSample* domain;  // the kFitSlopeSamples sampled boxes the fits hold over
   int crossingCount, rimCount;

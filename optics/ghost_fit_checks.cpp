@@ -130,7 +130,7 @@ void SampleGuard(const Route& r, const GhostFitSystem& system, const GhostFitCha
         s.t /= system.maxTan;
         MonomialValues(true, true, kMaxFitDegree, s, held.odd[held.count]);
         MonomialValues(false, true, kMaxFitDegree, s, held.even[held.count]);
-        MonomialValues(false, false, kClipFitDegree, s, held.clip[held.count]);
+        MonomialValues(false, false, kMaxClipFitDegree, s, held.clip[held.count]);
         ++held.count;
       }
     }
@@ -147,7 +147,7 @@ namespace {
 constexpr double kEdgeCells = 1.1;
 bool Draws(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system, int k) {
   const Guard& held = GuardRays();
-  const int clip = FitTermCount(false, false, kClipFitDegree);
+  const int clip = FitTermCount(false, false, piece.rimDegree);
   const int odd = FitTermCount(true, true, piece.degree), even = FitTermCount(false, true, piece.degree);
   for (int r = 0; r < ch.rimCount; ++r) {
     if (Evaluate(piece.rim[r], held.clip[k], clip) > kEdgeCells) return false;

@@ -12,6 +12,11 @@ namespace ghost_fitting {
 namespace {
 
 constexpr double kRestrictP99Px = 0.9;    // beyond this at degree 7, the domain is cut back
+// Beyond this a fit is tried grazing too (FitRestricting): a plain fit so
+// loose on its rays strays further at a mesh's edge vertices, past its last
+// rays, where a blue ghost near total reflection bends hardest (10-4 of the
+// double-Gauss landed 1.7 px off there, wide open, holding its rays to 0.89).
+constexpr double kTryGrazingP99Px = 0.5;
 constexpr double kWildGuardPx = 20.0;     // beyond this on the guard's rays, cut back, or not drawn
 constexpr int kMinSplitRays = 60;         // a split part is fitted on at least this many rays
 constexpr double kLeastReachDegrees = 25.0;  // past 20 degrees a split part is drawn this far at least
@@ -253,25 +258,26 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
     open[p] = FitCut(job, system, ch, p, -1, -1);
     layout[p] = open[p];
     holds[p] = open[p].miss <= kRestrictP99Px && open[p].guard <= kWildGuardPx;
+    grazing[p] = (!holds[p] || open[p].miss > kTryGrazingP99Px) && face >= 0;
   }
-  if (holds[0] && holds[1]) {
+  if (!grazing[0] && !grazing[1] && holds[0] && holds[1]) {
     DropWild(system, ch, pool);
     return;
   }
-  // A piece the plain fit misses is fitted grazing total reflection at the
-  // face nearest it (see GhostFitPiece) over all its rays, and kept so where
-  // that holds; only where it misses too is the piece cut back, plainly.
-  for (int p = 0; p < kMaxFitPieces; ++p) {
-    grazing[p] = !holds[p] && face >= 0;
-  }
+  // A piece the plain fit misses, or holds only loosely, is fitted grazing
+  // total reflection at the face nearest it (see GhostFitPiece) over all its
+  // rays. One the plain fit misses is kept so where that holds; one it holds
+  // where that holds its rays and the guard's closer still. Only where both
+  // miss is the piece cut back, plainly.
   LayOutRims(r, rims, layout, grazing, face, ch);
   for (int p = 0; p < kMaxFitPieces; ++p) {
     if (!grazing[p]) continue;
     job->grazingEvent = face;
     const Cut grazed = FitCut(job, system, ch, p, -1, -1);
     job->grazingEvent = -1;
-    grazing[p] = grazed.miss <= kRestrictP99Px && grazed.guard <= kWildGuardPx;
-    holds[p] = grazing[p];
+    const bool closer = grazed.miss < open[p].miss && grazed.guard <= open[p].guard;
+    grazing[p] = grazed.miss <= kRestrictP99Px && grazed.guard <= kWildGuardPx && (!holds[p] || closer);
+    holds[p] = holds[p] || grazing[p];
     open[p] = grazing[p] ? grazed : open[p];
     layout[p] = open[p];
   }

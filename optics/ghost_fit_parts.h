@@ -176,6 +176,17 @@ bool Takes(const FitJob& job, const Sample& s);
 // (1 - m) / (1 - edge), which passes 1 where the radicand m falls to the edge.
 double RimValue(const FitJob& job, int r, const Sample& s);
 
+// Solves the rims' normal equations (built at kMaxClipFitDegree) into
+// *piece at kClipFitDegree, or at kMaxClipFitDegree where that misses the
+// rays near a rim's edge by more than kRimEdgeMiss (the edge then lies a
+// share of a mesh cell off, and the drawn support and flux with it: the
+// double-Gauss's 9-8 at f/16 and 20 degrees was 13-17 % too bright), and
+// sets its rimDegree. A piece cut back keeps kClipFitDegree: its floor is
+// chosen on the guard's rays with its rims as fitted, and a restricting edge
+// of degree 6 swings further past the rays it keeps (the wide angle's 7-2
+// then misses the guard's rays by over 20 px and is left out).
+void SolveRims(const FitJob& job, Normal* clip, GhostFitPiece* piece);
+
 // Builds this thread's PieceNormals for the job's rays, the odd fits' up to
 // `degree`; a grazing job's (grazingEvent >= 0) with the root terms, its
 // rays' roots (Sample::root) already found.

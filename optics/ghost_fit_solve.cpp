@@ -122,7 +122,8 @@ constexpr double kTransmissionRoot = 0.05;
 // tried, and solved at each: the monomials come in increasing degree, so
 // that a lower degree's G and A^T b are the leading block of a higher one's,
 // sums of the same products in the same order (PieceNormals, then
-// SolvePiece). A grazing piece's (see GhostFitPiece) are built afresh at
+// SolvePiece). Every piece's rims are so built at kMaxClipFitDegree and
+// solved at kClipFitDegree or at that (SolveRims). A grazing piece's (see GhostFitPiece) are built afresh at
 // each degree: the root terms follow the monomials, so a lower degree's
 // normals are no leading block of a higher's. Its stop crossings and
 // reflections' angles are solved apart, without root terms (they come
@@ -160,7 +161,7 @@ void AccumulatePiece(const FitJob& job, int degree) {
   }
   even.plain = evenStops.n = evenStops.plain = FitTermCount(false, true, degree);
   odd.plain = oddStops.n = oddStops.plain = FitTermCount(true, true, degree);
-  clip.n = clip.plain = FitTermCount(false, false, kClipFitDegree);
+  clip.n = clip.plain = FitTermCount(false, false, kMaxClipFitDegree);
   light.plain = angles.n = angles.plain = FitTermCount(false, false, kTransmissionFitDegree);
   even.n = even.plain + (grazing ? FitTermCount(false, true, root) : 0);
   odd.n = odd.plain + (grazing ? FitTermCount(true, true, root) : 0);
@@ -177,7 +178,7 @@ void AccumulatePiece(const FitJob& job, int degree) {
     if (!InRange(job, s) || s.heldOut) {
       continue;
     }
-    MonomialValues(false, false, kClipFitDegree, s, vc);
+    MonomialValues(false, false, kMaxClipFitDegree, s, vc);
     for (int r = 0; r < ch.rimCount; ++r) {
       oc[r] = RimValue(job, r, s);
     }
@@ -223,7 +224,6 @@ void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   }
   FitPolynomial* evenOut[kMaxOutputs] = {&piece->landingY};
   FitPolynomial* oddOut[kMaxOutputs] = {&piece->landingX};
-  FitPolynomial* clipOut[kMaxOutputs] = {};
   FitPolynomial* lightOut[3] = {&piece->transmission, &piece->incidence[0], &piece->incidence[1]};
   FitPolynomial* evenRoot[1] = {&piece->rootY};
   FitPolynomial* oddRoot[1] = {&piece->rootX};
@@ -232,12 +232,9 @@ void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece) {
     evenOut[1 + k] = &piece->stopY[k];
     oddOut[1 + k] = &piece->stopX[k];
   }
-  for (int r = 0; r < ch.rimCount; ++r) {
-    clipOut[r] = &piece->rim[r];
-  }
   Solve(&p.even, evenOut, grazing ? evenRoot : nullptr);
   Solve(&p.odd, oddOut, grazing ? oddRoot : nullptr);
-  Solve(&p.clip, clipOut);
+  SolveRims(job, &p.clip, piece);
   Solve(&p.light, lightOut, grazing ? lightRoot : nullptr);
   piece->degree = degree;
   piece->grazing = grazing;
@@ -250,6 +247,61 @@ void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece) {
   }
   piece->quotient = false;
   piece->denominatorX = piece->denominatorY = {};
+}
+
+namespace {
+
+// A rim's edge lies where its fitted value passes 1: the rays whose traced
+// value lies within kRimEdgeBand of 1 are those whose misses move it.
+constexpr double kRimEdgeBand = 0.15;
+// A miss of e in rho^2 = r^2 / R^2 at the edge (r = R) moves the edge by
+// e R / 2: by about e / 2 of the radius of the bundle the rim clips. The
+// full fits draw openings down to the inner reach (0.3 of the full stop;
+// smaller ones are drawn from the inner fits), a patch of about 0.3 of the
+// bundle's radius, whose flux an edge moved by d changes by 2 d / 0.3 of
+// that radius. Half the flux's 10 % allows d = 0.0075 of it: e = 0.015.
+constexpr double kRimEdgeMiss = 0.015;
+
+// The worst over the rims of the p99 miss of piece's rims, at `degree`, over
+// the job's rays near each rim's edge.
+double RimEdgeMiss(const FitJob& job, const GhostFitPiece& piece, int degree) {
+  static double slots[kMaxFitThreads][kMaxSamples];
+  double* const misses = OwnSlot(slots);
+  const int terms = FitTermCount(false, false, degree);
+  double worst = 0.0;
+  double values[kMaxFitTerms];
+  for (int r = 0; r < job.channel->rimCount; ++r) {
+    int count = 0;
+    for (int n = 0; n < FitScratch().count; ++n) {
+      const Sample& s = FitScratch().samples[n];
+      if (!InRange(job, s) || s.heldOut) continue;
+      const double traced = RimValue(job, r, s);
+      if (std::fabs(traced - 1.0) > kRimEdgeBand) continue;
+      MonomialValues(false, false, degree, s, values);
+      misses[count++] = std::fabs(Evaluate(piece.rim[r], values, terms) - traced);
+    }
+    worst = std::max(worst, Quantile(misses, count, 0.99));
+  }
+  return worst;
+}
+
+}  // namespace
+
+void SolveRims(const FitJob& job, Normal* clip, GhostFitPiece* piece) {
+  FitPolynomial* out[kMaxOutputs] = {};
+  for (int r = 0; r < job.channel->rimCount; ++r) {
+    out[r] = &piece->rim[r];
+  }
+  // The normals' leading block is the lower degree's (see PieceNormals).
+  clip->n = clip->plain = FitTermCount(false, false, kClipFitDegree);
+  Solve(clip, out);
+  piece->rimDegree = kClipFitDegree;
+  const double miss = RimEdgeMiss(job, *piece, kClipFitDegree);
+  if (miss > kRimEdgeMiss && job.tirEvent < 0) {
+    clip->n = clip->plain = FitTermCount(false, false, kMaxClipFitDegree);
+    Solve(clip, out);
+    piece->rimDegree = kMaxClipFitDegree;
+  }
 }
 
 double Evaluate(const FitPolynomial& p, const double* values, int n) {
