@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,9 +44,10 @@ class GhostColours : public testing::TestWithParam<Case> {};
 
 TEST_P(GhostColours, DrawEveryChannelTheTraceLightsWithItsOwnShare) {
   const Case& c = GetParam();
-  const Lens lens = PresetLens(c.lens);
-  static GhostFitSystem fits;  // large: kept off the stack
-  ASSERT_TRUE(BuildGhostFits(lens, &fits));
+  const FittedLens& fitted = FittedPreset(c.lens);
+  ASSERT_TRUE(fitted.built);
+  const Lens& lens = fitted.lens;
+  const GhostFitSystem& fits = fitted.system;
   const double fnumber = c.fnumber > 0.0 ? c.fnumber : fits.fullFNumber;
   std::vector<trace::GhostVersus> channels[kLensChannels];
   for (int ch = 0; ch < kLensChannels; ++ch) {
