@@ -18,6 +18,9 @@ constexpr double kRestrictP99Px = 0.9;    // beyond this at degree 7, the domain
 // double-Gauss landed 1.7 px off there, wide open, holding its rays to 0.89).
 constexpr double kTryGrazingP99Px = 0.5;
 constexpr double kWildGuardPx = 20.0;     // beyond this on the guard's rays, cut back, or not drawn
+constexpr double kTailGuardPx[kMaxFitPieces] = {4.0, 8.0};  // a tailed piece is kept only within
+                                                            // this on the guard's rays
+constexpr double kPoleInsidePx = 40.0;   // a plain fit missing by more is not fitted as a quotient
 constexpr int kMinSplitRays = 60;         // a split part is fitted on at least this many rays
 constexpr double kLeastReachDegrees = 25.0;  // past 20 degrees a split part is drawn this far at least
 constexpr int kSplitGridX = 24, kSplitGridY = 32;  // the denser grid a split part is fitted on
@@ -51,7 +54,13 @@ int NearestTotalReflection(const Route& r) {
 // and which graze the most, do not cut the checked range's light. Where no
 // floor makes it hold, the least floor that comes within a fifth of the best
 // miss is kept (or none): cutting deeper costs light and gains little.
-constexpr double kFloors[] = {0.02, 0.04, 0.07, 0.1, 0.13, 0.16, 0.2, 0.25, 0.3, 0.4, 0.5};
+// Past 20 degrees, where the rays graze more, a range that every floor
+// leaves wild on the guard's rays at either cut (and so left out, see
+// DropWild) is cut deeper still where that tames it (DeepenCut): drawn with
+// a straight edge rather than not at all, and in step with its other
+// channels, which may hold.
+constexpr double kFloors[] = {0.02, 0.04, 0.07, 0.1, 0.13, 0.16, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7};
+constexpr int kPlainFloorCount = 11;  // the floors searched first; the rest only as above
 constexpr int kFloorCount = sizeof kFloors / sizeof kFloors[0];
 
 // The surface of meeting `e`; the one after the last is the image plane
@@ -73,7 +82,7 @@ struct Cut {
 void LayOutRims(const Route& r, int rims, const Cut* cuts, const bool* grazing, int face,
                 GhostFitChannel* ch) {
   const Cut& cut = cuts[0].floor >= 0 ? cuts[0] : cuts[1];
-  const bool edged = cut.floor >= 0 || grazing[0] || grazing[1];
+  const bool edged = cut.floor >= 0 || grazing[0] || grazing[1] || ch->tailed;
   for (int p = 0; p < kMaxFitPieces; ++p) ch->restricted[p] = cuts[p].floor >= 0;
   ch->tirRim = edged ? std::min(rims, kMaxFitRims - 1) : -1;
   ch->rimCount = edged ? ch->tirRim + 1 : rims;
@@ -176,7 +185,7 @@ Cut FitCut(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p
 Cut FitQuotientCut(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch,
                    int p) {
   const int traced = FitScratch().count;
-  SampleBeyond(r, system, *ch);
+  SampleBeyond(r, system, *ch, p);
   job->quotient = true;
   const Cut cut = FitCut(job, system, ch, p, -1, -1);
   job->quotient = false;
@@ -188,10 +197,10 @@ Cut FitQuotientCut(const Route& r, FitJob* job, const GhostFitSystem& system, Gh
 // *layout), as FitRestricting describes; `open` is the uncut piece's.
 Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch,
                 int rims, int p, int event, const Cut& open, Cut* layout, const bool* grazing) {
-  Cut cuts[kFloorCount];
+  Cut cuts[kPlainFloorCount];  // the plain floors are searched here; DeepenCut tries the rest
   double best = open.miss;
   int chosen = -2;
-  for (int k = 0; k < kFloorCount && chosen == -2; ++k) {
+  for (int k = 0; k < kPlainFloorCount && chosen == -2; ++k) {
     layout[p] = {event, k, 0.0, 0.0, 0};
     LayOutRims(r, rims, layout, grazing, event, ch);
     cuts[k] = FitCut(job, system, ch, p, event, k);
@@ -199,8 +208,8 @@ Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, Ghost
     chosen = cuts[k].miss <= kRestrictP99Px && cuts[k].guard <= kWildGuardPx ? k : -2;
   }
   if (chosen == -2) {
-    chosen = open.miss <= 1.2 * best ? -1 : kFloorCount - 1;
-    for (int k = 0; chosen >= 0 && k < kFloorCount; ++k) {
+    chosen = open.miss <= 1.2 * best ? -1 : kPlainFloorCount - 1;
+    for (int k = 0; chosen >= 0 && k < kPlainFloorCount; ++k) {
       if (cuts[k].miss <= 1.2 * best) {
         chosen = k;
         break;
@@ -210,7 +219,7 @@ Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, Ghost
   // A choice still wild on the guard's rays gives way to the least floor
   // that is not.
   const double wild = chosen < 0 ? open.guard : cuts[chosen].guard;
-  for (int k = 0; wild > kWildGuardPx && k < kFloorCount; ++k) {
+  for (int k = 0; wild > kWildGuardPx && k < kPlainFloorCount; ++k) {
     if (cuts[k].guard <= kWildGuardPx) {
       chosen = k;
       break;
@@ -218,6 +227,23 @@ Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, Ghost
   }
   layout[p] = open;
   return chosen < 0 ? open : cuts[chosen];
+}
+
+// Piece p cut at `event` at the floors past the plain ones, the least that
+// is not wild on the guard's rays (the other piece laid out as in *layout);
+// `wild` where none is tamed.
+Cut DeepenCut(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int rims,
+              int p, int event, const Cut& wild, Cut* layout, const bool* grazing) {
+  const Cut before = layout[p];
+  Cut cut = wild;
+  for (int k = kPlainFloorCount; k < kFloorCount && cut.guard > kWildGuardPx; ++k) {
+    layout[p] = {event, k, 0.0, 0.0, 0};
+    LayOutRims(r, rims, layout, grazing, event, ch);
+    const Cut deeper = FitCut(job, system, ch, p, event, k);
+    cut = deeper.guard <= kWildGuardPx ? deeper : cut;
+  }
+  layout[p] = before;
+  return cut;
 }
 
 // The better of two cuts: `b` where it misses the guard's rays by less than
@@ -241,6 +267,37 @@ void DropWild(const GhostFitSystem& system, GhostFitChannel* ch, const SplitPool
     if (p == 0) ch->accuracy.guardP99Px = miss;
   }
   ch->accuracy.guardWorstPx = worst;
+}
+
+// A channel the plain and grazing fits miss, whose ray may be followed from
+// its second reflection on (see GhostFitChannel::tailed), fitted tailed over
+// all its rays in every piece: kept so where every piece holds (within
+// kTailGuardPx on the guard's rays, whose rays near the edge land furthest
+// off: a few pixels over the checked angles), the channel
+// then neither cut back nor split. Otherwise it is left as it was found.
+bool FitTailed(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int rims,
+               int face, const SplitPool* pool) {
+  if (ch->tailCount == 0) return false;
+  const Cut open[kMaxFitPieces] = {{-1, -1, 0.0, 0.0, 0}, {-1, -1, 0.0, 0.0, 0}};
+  const bool plain[kMaxFitPieces] = {false, false};
+  ch->tailed = true;
+  LayOutRims(r, rims, open, plain, face, ch);
+  job->grazingEvent = -1;
+  bool holds = true;
+  for (int p = 0; p < kMaxFitPieces && holds; ++p) {
+    const Cut tailed = FitCut(job, system, ch, p, -1, -1);
+    holds = tailed.miss <= kRestrictP99Px && tailed.guard <= kTailGuardPx[p];
+  }
+  if (!holds) {
+    ch->tailed = false;
+    ch->rimCount = rims;
+    return false;
+  }
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    ch->cutBack[p] = ch->split[p] = ch->restricted[p] = false;
+  }
+  DropWild(system, ch, pool);
+  return true;
 }
 
 }  // namespace
@@ -283,20 +340,35 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
   }
   // A piece missed still, grazing or not, is fitted with its landing a
   // quotient (see GhostFitPiece), plainly, over all its rays, and kept so
-  // where that holds; only where it misses too is the piece cut back.
+  // where that holds; only where it misses too is the piece cut back. One
+  // whose plain fit misses by more than kPoleInsidePx is not tried: its
+  // landing runs off at the edge itself (a ray near total reflection, or
+  // leaving sideways), which no smooth denominator follows (on the presets
+  // every quotient kept had a plain miss under 14 px, and none over 40 px
+  // held).
   bool quotient[kMaxFitPieces] = {false, false};
   for (int p = 0; p < kMaxFitPieces; ++p) {
-    if (holds[p]) continue;
+    if (holds[p] || open[p].miss > kPoleInsidePx) continue;
     const Cut fitted = FitQuotientCut(r, job, system, ch, p);
     quotient[p] = holds[p] = fitted.miss <= kRestrictP99Px && fitted.guard <= kWildGuardPx;
     open[p] = quotient[p] ? fitted : open[p];
     layout[p] = open[p];
+  }
+  // Where a piece misses still, the channel is fitted tailed (see
+  // GhostFitChannel::tailed), every piece alike, before any is cut back.
+  if (!(holds[0] && holds[1]) && FitTailed(r, job, system, ch, rims, face, pool)) {
+    return;
   }
   for (int p = 0; p < kMaxFitPieces; ++p) {
     if (holds[p]) continue;
     Cut cut = face >= 0 ? ChooseFloor(r, job, system, ch, rims, p, face, open[p], layout, grazing) : open[p];
     if (cut.guard > kWildGuardPx) {
       cut = Better(cut, ChooseFloor(r, job, system, ch, rims, p, r.events, open[p], layout, grazing));
+    }
+    for (const int event : {face, r.events}) {
+      if (p == 1 && event >= 0 && cut.guard > kWildGuardPx) {
+        cut = DeepenCut(r, job, system, ch, rims, p, event, cut, layout, grazing);
+      }
     }
     layout[p] = cut;
   }

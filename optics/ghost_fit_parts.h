@@ -18,6 +18,7 @@ constexpr double kMaxDegrees = 36.0;
 constexpr double kSplitDegrees = 20.0;  // piece 0 up to here, piece 1 beyond
 constexpr double kOverlapDegrees = 2.0;  // each piece's rays reach this far into the other
 constexpr double kCheckDegrees = 20.0;   // accuracy is reported up to here
+constexpr double kWideOverlapDegrees = 4.0;  // piece 0's, where the held-out rays call for it (FitRange)
 constexpr double kFitMargin = 1.08;
 constexpr double kInnerRoom = 1.25;       // the inner fits' rays reach this far past the inner reach
 constexpr int kGridX = 12, kGridY = 16;
@@ -44,6 +45,11 @@ struct Sample {
                               // landing ray's cos^2 with the axis (see ExitEvent)
   double degrees;
   bool heldOut;  // traced to measure the fits at the end of the checked range, not fitted
+  // Where it leaves its second reflection: the point's x, y and the direction's
+  // x, y (see TraceResult); the tail faces' share and least Snell radicand.
+  double turn[4];
+  double tailPassed, tailMargin;
+  double exitCos2;  // the landing ray's cos^2 with the axis
   bool beyond;   // further over a rim than kFitMargin: taken by a quotient's landing alone
                  // (see SampleBeyond)
 };
@@ -76,6 +82,7 @@ struct Route {
   int eventSurface[kMaxTraceEvents];
   double paraxial[kMaxFitCrossings][2];
   int crossings;
+  int tailEvents;  // the meetings after the second reflection, when a tail may follow them (else 0)
 };
 
 // Paraxial d(stop y)/dy and d(stop y)/dt from two near-axis rays.
@@ -223,7 +230,8 @@ void FitQuotientLanding(const FitJob& job, int degree, GhostFitPiece* piece);
 // further than kFitMargin over a rim or the full stop, but within
 // kBeyondReach. A quotient's denominator may otherwise fall to 0 just past
 // the rays it was fitted to, where a mesh still lays its edge cells.
-void SampleBeyond(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch);
+// Only the angles piece p's rays may reach are traced.
+void SampleBeyond(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch, int p);
 
 // What a piece's stop crossings' fits are divided by at a ray (its values
 // vq as PieceLanding's): a quotient piece's D_Y, else 1.
@@ -232,9 +240,10 @@ double StopDenominator(const GhostFitPiece& piece, const double* vq);
 // A piece's landing at a ray, its odd and even monomials' values given (at
 // the piece's degree) and, for a quotient piece, those even in x and even
 // overall up to kQuotientDegree (else unread): P, with a grazing piece's
-// root terms, over a quotient piece's denominators.
-void PieceLanding(const GhostFitPiece& piece, const Sample& at, const double* vo, const double* ve,
-                  const double* vq, double* x, double* y);
+// root terms, over a quotient piece's denominators; or, for a piece of a
+// tailed channel `ch`, its fitted turn traced through the tail.
+void PieceLanding(const GhostFitChannel& ch, const GhostFitPiece& piece, const Sample& at,
+                  const double* vo, const double* ve, const double* vq, double* x, double* y);
 
 // The landing misses (px) and stop misses (share of the full stop) of a
 // piece over the passing rays it takes up to kCheckDegrees: those it was
@@ -326,7 +335,8 @@ void HoldOut(const Route& r, const GhostFitSystem& system, bool narrow, double s
 // piece 0 is (the same rims, the restricting edge fitted as no edge), then
 // dropped again. Kept where it lands those rays at least as closely as the
 // full fits do (their p99). A restricted channel has none: its full fits cut
-// its domain back, and its inner rays graze as its cut ones do.
+// its domain back, and its inner rays graze as its cut ones do; nor has a
+// tailed one (see GhostFitChannel::tailed).
 void FitInner(const Route& r, const GhostFitSystem& system, FitJob job, const Box* grids,
               GhostFitChannel* ch);
 

@@ -16,11 +16,13 @@ constexpr int kBeyondX = 12, kBeyondY = 16;
 
 }  // namespace
 
-void SampleBeyond(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch) {
+void SampleBeyond(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch, int p) {
+  const double low = p == 0 ? 0.0 : kSplitDegrees - kOverlapDegrees;
+  const double high = p == 0 ? kSplitDegrees + kWideOverlapDegrees : kMaxDegrees;
   for (int j = 0; j < kFitSlopeSamples; ++j) {
     const FitDomainSample& d = ch.domain[j];
-    if (d.xMax <= 0.0) continue;
     const double degrees = kMaxDegrees * j / (kFitSlopeSamples - 1);
+    if (d.xMax <= 0.0 || degrees < low - 1e-9 || degrees > high + 1e-9) continue;
     const double room = kBeyondRoom * std::max(d.xMax, d.yHigh - d.yLow);
     const double xMax = d.xMax + room, yLow = d.yLow - room, yHigh = d.yHigh + room;
     for (int b = 0; b < kBeyondY; ++b) {
@@ -193,10 +195,16 @@ double StopDenominator(const GhostFitPiece& piece, const double* vq) {
   return piece.quotient ? std::max(Denominator(piece.denominatorY, vq), kQuotientLeastDenominator) : 1.0;
 }
 
-void PieceLanding(const GhostFitPiece& piece, const Sample& at, const double* vo, const double* ve,
-                  const double* vq, double* x, double* y) {
-  *x = Evaluate(piece.landingX, vo, FitTermCount(true, true, piece.degree));
-  *y = Evaluate(piece.landingY, ve, FitTermCount(false, true, piece.degree));
+void PieceLanding(const GhostFitChannel& ch, const GhostFitPiece& piece, const Sample& at,
+                  const double* vo, const double* ve, const double* vq, double* x, double* y) {
+  const int odd = FitTermCount(true, true, piece.degree), even = FitTermCount(false, true, piece.degree);
+  *x = Evaluate(piece.landingX, vo, odd);
+  *y = Evaluate(piece.landingY, ve, even);
+  if (ch.tailed) {
+    double passed = 1.0;
+    FollowGhostTail(ch, *x, *y, Evaluate(piece.turnX, vo, odd), Evaluate(piece.turnY, ve, even), x, y, &passed);
+    return;
+  }
   if (piece.grazing) {
     AddRootLanding(piece, at, vo, ve, x, y);
   }
