@@ -30,14 +30,16 @@ struct Case {
   const char* lens;
   double fnumber;  // 0: wide open
   double degrees;
+  bool standIn;    // a channel of a ghost is drawn here with a neighbour's rays
 };
-// Where a channel of a ghost is left out while the others are drawn: the
-// wide angle's 7-2 and 11-2 at 0-20 degrees, the triplet's 6-0 and 6-5 past
-// 20 degrees, wide open and stopped down.
+// The wide angle's 7-2 and 11-2 are left out in one or two channels at 0-20
+// degrees; the triplet's 6-0 and 6-5 were, past 20 degrees, wide open and
+// stopped down.
 constexpr Case kCases[] = {
-    {"nakamura-wide-22", 0.0, 10.0},
-    {"cooke-triplet", 0.0, 25.0},
-    {"cooke-triplet", 16.0, 22.0},
+    {"nakamura-wide-22", 0.0, 10.0, true},
+    {"nakamura-wide-22", 16.0, 10.0, true},
+    {"cooke-triplet", 0.0, 25.0, false},
+    {"cooke-triplet", 16.0, 22.0, false},
 };
 
 class GhostColours : public testing::TestWithParam<Case> {};
@@ -77,7 +79,9 @@ TEST_P(GhostColours, DrawEveryChannelTheTraceLightsWithItsOwnShare) {
                   kShareTolerance);
     }
   }
-  EXPECT_GE(standIns, 1) << "no case of a stand-in left here: choose another";
+  if (c.standIn) {
+    EXPECT_GE(standIns, 1) << "no stand-in left here: choose another case";
+  }
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {

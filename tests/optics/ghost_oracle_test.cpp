@@ -230,9 +230,6 @@ constexpr double kWildLandingPx = 20.0;
 // The wide angle's 11-2 is drawn in green with blue's rays (its own green
 // and red fits are left out up to 20 degrees, see GhostStandIn): a faint
 // veil some 1600 px across, which the glass's dispersion puts 32 px off.
-// The triplet's 6-0 is drawn in green with red's rays past 20 degrees: at
-// 21 red's own fits land 19 px off, and green's rays 25 px from red's
-// (30 px from blue's, whose own land within 8).
 struct WildLanding {
   const char* lens;
   double degrees;
@@ -244,7 +241,6 @@ constexpr WildLanding kWildLandings[] = {
     {"nakamura-wide-22", 21.0, 9, 4, 20.9},
     {"nakamura-wide-22", 21.0, 9, 8, 67.5},
     {"nakamura-wide-22", 12.0, 11, 2, 32.5},
-    {"cooke-triplet", 21.0, 6, 0, 25.0},
 };
 
 // The bound ghost back-front of `lens` is held to at `degrees`, wide open.
