@@ -141,7 +141,7 @@ void Clips(const CollapsedGhost& g, const Powers& p, GhostPoint* point) {
     point->stopY[k] = Sum(g.stopY[k], bases.collapsed[0], g.degree, p) * over;
   }
   for (int r = 0; r < g.rimCount; ++r) {
-    point->rim[r] = Sum(g.rim[r], bases.collapsed[0], g.rimDegree, p);
+    point->rim[r] = Sum(g.rim[r], bases.collapsed[0], g.rimDegree[r], p);
   }
   double others = 0.0;
   if (g.grazing) {
@@ -291,7 +291,6 @@ void CollapseSource(const GhostFitChannel& fit, const Source& source, double sca
   const Bases& b = TheBases();
   const GhostFitPiece& p = *source.piece;
   collapsed->degree = p.degree;
-  collapsed->rimDegree = std::max(p.rimDegree, source.edge->rimDegree);  // a lower one's higher terms are 0
   collapsed->scale = scale;
   collapsed->domain = source.domain;
   collapsed->crossingCount = fit.crossingCount;
@@ -304,7 +303,8 @@ void CollapseSource(const GhostFitChannel& fit, const Source& source, double sca
   }
   for (int r = 0; r < fit.rimCount; ++r) {
     const GhostFitPiece& from = r == fit.tirRim ? *source.edge : p;
-    Collapse(from.rim[r], b.fit[0][0], from.rimDegree, tPowers, &collapsed->rim[r]);
+    Collapse(from.rim[r], b.fit[0][0], from.rimDegree[r], tPowers, &collapsed->rim[r]);
+    collapsed->rimDegree[r] = from.rimDegree[r];
   }
   Collapse(p.transmission, b.fit[0][0], kTransmissionFitDegree, tPowers,
            &collapsed->transmission);
@@ -415,14 +415,16 @@ void MixGhosts(CollapsedGhost* bp, double w, CollapsedGhost* a) {
     Mix(a->denominatorY, b.denominatorY, w, &a->denominatorY);
   }
   a->degree = std::max(a->degree, b.degree);  // a lower degree's higher terms are 0
-  a->rimDegree = std::max(a->rimDegree, b.rimDegree);
   Mix(a->landingX, b.landingX, w, &a->landingX);
   Mix(a->landingY, b.landingY, w, &a->landingY);
   for (int k = 0; k < a->crossingCount; ++k) {
     Mix(a->stopX[k], b.stopX[k], w, &a->stopX[k]);
     Mix(a->stopY[k], b.stopY[k], w, &a->stopY[k]);
   }
-  for (int r = 0; r < a->rimCount; ++r) Mix(a->rim[r], b.rim[r], w, &a->rim[r]);
+  for (int r = 0; r < a->rimCount; ++r) {
+    Mix(a->rim[r], b.rim[r], w, &a->rim[r]);
+    a->rimDegree[r] = std::max(a->rimDegree[r], b.rimDegree[r]);
+  }
   Mix(a->transmission, b.transmission, w, &a->transmission);
   Mix(a->incidence[0], b.incidence[0], w, &a->incidence[0]);
   Mix(a->incidence[1], b.incidence[1], w, &a->incidence[1]);
@@ -632,7 +634,7 @@ void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row) 
     RowOf(collapsed.stopY[k], even, d, false, v, &row->stopY[k], nullptr, nullptr);
   }
   for (int r = 0; r < collapsed.rimCount; ++r) {
-    RowOf(collapsed.rim[r], even, collapsed.rimDegree, false, v, &row->rim[r], nullptr, nullptr);
+    RowOf(collapsed.rim[r], even, collapsed.rimDegree[r], false, v, &row->rim[r], nullptr, nullptr);
   }
   RowOf(collapsed.transmission, even, kTransmissionFitDegree, false, v, &row->transmission,
         nullptr, nullptr);

@@ -147,9 +147,9 @@ namespace {
 constexpr double kEdgeCells = 1.1;
 bool Draws(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system, int k) {
   const Guard& held = GuardRays();
-  const int clip = FitTermCount(false, false, piece.rimDegree);
   const int odd = FitTermCount(true, true, piece.degree), even = FitTermCount(false, true, piece.degree);
   for (int r = 0; r < ch.rimCount; ++r) {
+    const int clip = FitTermCount(false, false, piece.rimDegree[r]);
     if (Evaluate(piece.rim[r], held.clip[k], clip) > kEdgeCells) return false;
   }
   const double over = 1.0 / StopDenominator(piece, held.clip[k]);

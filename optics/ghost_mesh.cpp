@@ -324,6 +324,7 @@ void DropFarRims(Frame* f) {
   for (int r = 0; r < f->g.rimCount; ++r) {
     if (!(f->rimReach[r] <= kFarRim)) {
       f->g.rim[kept] = f->g.rim[r];
+      f->g.rimDegree[kept] = f->g.rimDegree[r];
       f->rimReach[kept++] = f->rimReach[r];
     }
   }
