@@ -18,6 +18,7 @@ constexpr double kRestrictP99Px = 0.9;    // beyond this at degree 7, the domain
 // double-Gauss landed 1.7 px off there, wide open, holding its rays to 0.89).
 constexpr double kTryGrazingP99Px = 0.5;
 constexpr double kWildGuardPx = 20.0;     // beyond this on the guard's rays, cut back, or not drawn
+constexpr double kPoleInsidePx = 40.0;   // a plain fit missing by more is not fitted as a quotient
 constexpr int kMinSplitRays = 60;         // a split part is fitted on at least this many rays
 constexpr double kLeastReachDegrees = 25.0;  // past 20 degrees a split part is drawn this far at least
 constexpr int kSplitGridX = 24, kSplitGridY = 32;  // the denser grid a split part is fitted on
@@ -176,7 +177,7 @@ Cut FitCut(FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p
 Cut FitQuotientCut(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch,
                    int p) {
   const int traced = FitScratch().count;
-  SampleBeyond(r, system, *ch);
+  SampleBeyond(r, system, *ch, p);
   job->quotient = true;
   const Cut cut = FitCut(job, system, ch, p, -1, -1);
   job->quotient = false;
@@ -283,10 +284,15 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
   }
   // A piece missed still, grazing or not, is fitted with its landing a
   // quotient (see GhostFitPiece), plainly, over all its rays, and kept so
-  // where that holds; only where it misses too is the piece cut back.
+  // where that holds; only where it misses too is the piece cut back. One
+  // whose plain fit misses by more than kPoleInsidePx is not tried: its
+  // landing runs off at the edge itself (a ray near total reflection, or
+  // leaving sideways), which no smooth denominator follows (on the presets
+  // every quotient kept had a plain miss under 14 px, and none over 40 px
+  // held).
   bool quotient[kMaxFitPieces] = {false, false};
   for (int p = 0; p < kMaxFitPieces; ++p) {
-    if (holds[p]) continue;
+    if (holds[p] || open[p].miss > kPoleInsidePx) continue;
     const Cut fitted = FitQuotientCut(r, job, system, ch, p);
     quotient[p] = holds[p] = fitted.miss <= kRestrictP99Px && fitted.guard <= kWildGuardPx;
     open[p] = quotient[p] ? fitted : open[p];

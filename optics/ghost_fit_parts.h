@@ -18,6 +18,7 @@ constexpr double kMaxDegrees = 36.0;
 constexpr double kSplitDegrees = 20.0;  // piece 0 up to here, piece 1 beyond
 constexpr double kOverlapDegrees = 2.0;  // each piece's rays reach this far into the other
 constexpr double kCheckDegrees = 20.0;   // accuracy is reported up to here
+constexpr double kWideOverlapDegrees = 4.0;  // piece 0's, where the held-out rays call for it (FitRange)
 constexpr double kFitMargin = 1.08;
 constexpr double kInnerRoom = 1.25;       // the inner fits' rays reach this far past the inner reach
 constexpr int kGridX = 12, kGridY = 16;
@@ -223,7 +224,8 @@ void FitQuotientLanding(const FitJob& job, int degree, GhostFitPiece* piece);
 // further than kFitMargin over a rim or the full stop, but within
 // kBeyondReach. A quotient's denominator may otherwise fall to 0 just past
 // the rays it was fitted to, where a mesh still lays its edge cells.
-void SampleBeyond(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch);
+// Only the angles piece p's rays may reach are traced.
+void SampleBeyond(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch, int p);
 
 // What a piece's stop crossings' fits are divided by at a ray (its values
 // vq as PieceLanding's): a quotient piece's D_Y, else 1.

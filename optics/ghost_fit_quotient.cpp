@@ -16,11 +16,13 @@ constexpr int kBeyondX = 12, kBeyondY = 16;
 
 }  // namespace
 
-void SampleBeyond(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch) {
+void SampleBeyond(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch, int p) {
+  const double low = p == 0 ? 0.0 : kSplitDegrees - kOverlapDegrees;
+  const double high = p == 0 ? kSplitDegrees + kWideOverlapDegrees : kMaxDegrees;
   for (int j = 0; j < kFitSlopeSamples; ++j) {
     const FitDomainSample& d = ch.domain[j];
-    if (d.xMax <= 0.0) continue;
     const double degrees = kMaxDegrees * j / (kFitSlopeSamples - 1);
+    if (d.xMax <= 0.0 || degrees < low - 1e-9 || degrees > high + 1e-9) continue;
     const double room = kBeyondRoom * std::max(d.xMax, d.yHigh - d.yLow);
     const double xMax = d.xMax + room, yLow = d.yLow - room, yHigh = d.yHigh + room;
     for (int b = 0; b < kBeyondY; ++b) {

@@ -10,7 +10,6 @@ namespace ghost_fitting {
 
 namespace {
 
-constexpr double kWideOverlapDegrees = 4.0;  // piece 0's, where the held-out rays call for it (FitRange)
 constexpr double kHeldOutP99Px = 0.5;  // piece 0's held-out misses beyond this call for the wider range
 constexpr double kDegreeFiveP99Px = 0.5;  // beyond this on its rays, a piece takes degree 7
 constexpr double kInnerDegreeFiveP99Px = 0.02;  // the inner fits take degree 7 beyond this

@@ -108,11 +108,36 @@ struct Frame {
   double rimReach[kMaxFitRims];  // the largest rho^2 of each rim over the last scan
   IrisTurn turn;
   bool round;  // the opening is a circle of openingRadius: no turn matters at the margins
+  // A split ghost is drawn as one mesh: where part 0's restricting edge (rim
+  // `seam`) cuts its fits off, the points take part 1's (`band`), and that
+  // edge cuts nothing (see TakeBand).
+  bool merged;
+  int seam;
+  CollapsedGhost band;
 };
 
 Frame MakeFrame(const GhostFrameInput& input, int limiting) {
   return {input, {}, OpeningExtent(input.iris), limiting, {}, MakeIrisTurn(input.azimuth),
-          OpeningIsRound(input.iris)};
+          OpeningIsRound(input.iris), false, -1, {}};
+}
+
+// Collapses the fits of `part` at the frame's angle into f->g; for a split
+// ghost, part 0 with part 1's fits beside it (merged: the whole ghost), and
+// part 1 not at all (false: it is drawn with part 0). Two meshes meeting at
+// the cut would each fade towards it, and part 1's band, often narrower
+// than a cell where its rays leave a face near total reflection, would
+// fall between the vertices of its own grid; as one mesh the cut is no edge,
+// and the band ends only where the ghost does.
+bool CollapseFrame(const GhostFitSystem& system, int ghost, int channel, int part, Frame* f) {
+  const double t = f->input.tanTheta;
+  const bool split = GhostPartCount(system, ghost, channel, t, f->openingRadius) == 2;
+  if ((split && part != 0) ||
+      !CollapseGhost(system, ghost, channel, t, &f->g, part, f->openingRadius)) {
+    return false;
+  }
+  f->merged = split && CollapseGhost(system, ghost, channel, t, &f->band, 1, f->openingRadius);
+  f->seam = f->merged ? system.ghosts[ghost].channels[channel].tirRim : -1;
+  return true;
 }
 
 // How far inside the opening a stop point (x, y) of the meridional frame lies, mm.
@@ -145,11 +170,43 @@ int CrossingsFailed(const Frame& f, const GhostRowPoints& p, int i, int* failing
   return failed;
 }
 
+// A merged frame's points (see Frame) past part 0's cut, its seam rim over
+// 1, as part 1's fits give them; then the seam rim is 0 at every point, so
+// that it cuts nothing.
+void TakeBand(const Frame& f, double y, const double* x, int n, GhostRowPoints* points) {
+  static GhostRow row;         // scratch
+  static GhostRowPoints band;  // scratch
+  CollapseGhostRow(f.band, y, &row);
+  EvaluateGhostRowPoints(row, x, n, true, &band);
+  for (int i = 0; i < n; ++i) {
+    if (points->rim[f.seam][i] > 1.0) {
+      points->landingX[i] = band.landingX[i];
+      points->landingY[i] = band.landingY[i];
+      points->dXdx[i] = band.dXdx[i];
+      points->dXdy[i] = band.dXdy[i];
+      points->dYdx[i] = band.dYdx[i];
+      points->dYdy[i] = band.dYdy[i];
+      for (int k = 0; k < f.g.crossingCount; ++k) {
+        points->stopX[k][i] = band.stopX[k][i];
+        points->stopY[k][i] = band.stopY[k][i];
+      }
+      for (int r = 0; r < f.g.rimCount; ++r) {
+        points->rim[r][i] = band.rim[r][i];
+      }
+      points->transmission[i] = band.transmission[i];
+    }
+    points->rim[f.seam][i] = 0.0;
+  }
+}
+
 // The row of entrance points at y and x[0..n), evaluated with the landing.
 void EvaluateRow(const Frame& f, double y, const double* x, int n, GhostRowPoints* points) {
   static GhostRow row;  // scratch
   CollapseGhostRow(f.g, y, &row);
   EvaluateGhostRowPoints(row, x, n, true, points);
+  if (f.merged) {
+    TakeBand(f, y, x, n, points);
+  }
 }
 
 // Crossing k's box: Newton's method on the stop's y along x = 0 (where its x
@@ -303,32 +360,26 @@ Box FindBox(Frame* f, const GhostFitChannel& ch, double* extent, Stretch* stretc
   return lit.x0 > lit.x1 ? Box{0.0, 0.0, 0.0, 0.0} : Widen(lit, domain, 2 * kScan);
 }
 
-// The box of a split ghost's band (see BuildGhostMesh): the passing points
-// of a fine scan of the whole domain, one scan step wider.
-Box BandBox(Frame* f, double* extent, Stretch* stretch) {
-  const Box domain = DomainAt(f->g, f->input.tanTheta);
-  if (domain.Empty()) {
-    return domain;
-  }
-  const Box lit = Scan(f, domain, kMaxScan, extent, stretch);
-  return lit.x0 > lit.x1 ? Box{0.0, 0.0, 0.0, 0.0} : Widen(lit, domain, kMaxScan);
-}
-
 // Leaves out the rims whose rho^2 stays below kFarRim over the last scan,
 // whose box holds the grid's: at a fifth of the radius squared inside
 // everywhere, such a rim cuts no ray, and its distance in cells (a margin of
 // 0.2 over its change in a grid step) is far past the half cell where a ramp
-// begins, so no weight changes without it.
+// begins, so no weight changes without it. A merged frame's rims are left
+// out alike in both parts' fits, its seam kept.
 void DropFarRims(Frame* f) {
-  int kept = 0;
+  int kept = 0, seam = -1;
   for (int r = 0; r < f->g.rimCount; ++r) {
-    if (!(f->rimReach[r] <= kFarRim)) {
+    if (!(f->rimReach[r] <= kFarRim) || r == f->seam) {
+      seam = r == f->seam ? kept : seam;
       f->g.rim[kept] = f->g.rim[r];
       f->g.rimDegree[kept] = f->g.rimDegree[r];
+      f->band.rim[kept] = f->band.rim[r];
+      f->band.rimDegree[kept] = f->band.rimDegree[r];
       f->rimReach[kept++] = f->rimReach[r];
     }
   }
-  f->g.rimCount = kept;
+  f->g.rimCount = f->band.rimCount = kept;
+  f->seam = seam;
 }
 
 struct GridState {
@@ -601,23 +652,20 @@ void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
   MakeEmpty(mesh);
   Frame f = MakeFrame(input, 0);
   const double t = input.tanTheta;
-  if (!CollapseGhost(system, ghost, channel, t, &f.g, part, f.openingRadius) ||
-      f.g.crossingCount == 0) {
+  if (!CollapseFrame(system, ghost, channel, part, &f) || f.g.crossingCount == 0) {
     return;
   }
   const GhostFitChannel& ch = system.ghosts[ghost].channels[channel];
   double extent = 0.0;
   Stretch stretch = {0.0, 0.0};
-  // A split ghost's part 1 is a thin band near total reflection, which the
-  // crossings' narrowed boxes can miss in places: its box comes from a fine
-  // scan of the whole domain, and its grid is as fine as a grid goes.
-  const bool band = part == 1;
-  const Box box = band ? BandBox(&f, &extent, &stretch) : FindBox(&f, ch, &extent, &stretch);
+  const Box box = FindBox(&f, ch, &extent, &stretch);
   if (box.Empty()) {
     return;
   }
   DropFarRims(&f);
-  extent = band ? 1e6 : extent;  // mm: the finest grid for the band
+  // A split ghost's band near total reflection lands stretched far across
+  // its few entrance cells: the finest grid.
+  extent = f.merged ? 1e6 : extent;  // mm
   // Enough cells that the ghost's extent, and its most stretched cells (the
   // landing bends hard towards a rim), come to about kPixelsPerCell each: a
   // coarse cell there draws its straight edge as a tooth.
@@ -735,7 +783,7 @@ void ComputeGhostFigures(const GhostFitSystem& system, int ghost, int channel,
       continue;
     }
     Frame f = MakeFrame(input, scratch->limitingCrossing);
-    CollapseGhost(system, ghost, channel, input.tanTheta, &f.g, part, opening);
+    CollapseFrame(system, ghost, channel, part, &f);
     SamplePassing(f, *scratch);
   }
   const FigureSamples& samples = Samples();

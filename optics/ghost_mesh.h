@@ -49,7 +49,9 @@ struct GhostMesh {
 };
 
 // One ghost and channel for this frame, or one part of it where its domain
-// is split (see GhostPartCount: draw every part); no allocation. Past the
+// is split (see GhostPartCount: draw every part; part 0 of a split ghost
+// holds the whole of it, both parts' fits meeting at the cut, and part 1 is
+// empty); no allocation. Past the
 // fits' reach (system.fadeTan .. maxTan) the irradiance and flux fade to 0,
 // beyond it the mesh is empty. With `faintest` > 0 the mesh may also be left
 // empty, unshaded, when no vertex's irradiance times weight can reach it

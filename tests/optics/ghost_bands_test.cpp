@@ -40,24 +40,8 @@ const Rough* FindRough(int back, int front) {
   return nullptr;
 }
 
-struct Fitted {
-  Lens lens;
-  GhostFitSystem system;
-  bool built;
-};
-
-const Fitted& Cooke() {
-  static const std::unique_ptr<Fitted> fitted = [] {
-    auto f = std::make_unique<Fitted>();
-    f->lens = PresetLens("cooke-triplet");
-    f->built = BuildGhostFits(f->lens, &f->system);
-    return f;
-  }();
-  return *fitted;
-}
-
 TEST(GhostBandsPastTheCheckedRange, CarryAndCoverWhatTheTraceDoes) {
-  const Fitted& cooke = Cooke();
+  const FittedLens& cooke = FittedPreset("cooke-triplet");
   ASSERT_TRUE(cooke.built);
   int held = 0;
   for (const double degrees : {22.0, 24.0, 26.0}) {  // the bands of 3-0 and 3-2 reach 29.4

@@ -22,24 +22,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180.0;
 constexpr int kGreen = 1;
 
-struct Fitted {
-  Lens lens;
-  GhostFitSystem system;
-};
-
-// The preset lenses/<name>.toml with its fits, made once for every test.
-const Fitted& FittedPreset(const std::string& name) {
-  static std::map<std::string, std::unique_ptr<Fitted>> fitted;
-  std::unique_ptr<Fitted>& f = fitted[name];
-  if (!f) {
-    f = std::make_unique<Fitted>();
-    f->lens = PresetLens(name);
-    EXPECT_TRUE(BuildGhostFits(f->lens, &f->system));
-  }
-  return *f;
-}
-
-const Fitted& DoubleGauss() { return FittedPreset("double-gauss-50"); }
+using Fitted = FittedLens;
 
 double PixelsPerMm(const GhostFitSystem& s) { return 724.26 / s.efl[kGreen]; }
 
@@ -122,7 +105,7 @@ double Quantile(std::vector<double> v, double q) {
 // crossings within 1 % of the full stop's radius (the ghost 6-4, whose middle
 // crossing bends most, comes to 1.1 %).
 TEST(GhostFit, FitsLandRaysOffTheirSamplesWhereTheTraceDoes) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   const double pxPerMm = PixelsPerMm(f.system);
   const TraceClips clips = {true, 1.0, nullptr, 0.0};
   unsigned seed = 12345;
@@ -238,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, GhostFitForms, testing::ValuesIn(kLandingForms),
 // of the brightest's whose domain was not cut back, at f/2 and f/8, on the
 // axis and at 10 degrees, with round and six-bladed irises.
 TEST(GhostMesh, FluxIsTheTracedFlux) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   int compared = 0;
   for (double fnumber : {2.0, 8.0}) {
     for (double degrees : {0.0, 10.0}) {
@@ -267,7 +250,7 @@ TEST(GhostMesh, FluxIsTheTracedFlux) {
 // cuts passes half as much, as the trace shows; for every ghost the mesh's
 // ratio is the trace's (an aberrated ghost's differs from a half).
 TEST(GhostMesh, OneStopDownHalvesAnUnclippedGhostsFlux) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   static GhostMesh mesh;
   const GhostFrameInput at8 = Input(f, 8.0, 0.0), at11 = Input(f, 8.0 * std::sqrt(2.0), 0.0);
   const double brightest = BrightestFlux(f, at8);
@@ -298,7 +281,7 @@ TEST(GhostMesh, OneStopDownHalvesAnUnclippedGhostsFlux) {
 // the stop passes, the mesh's flux follows the trace with the rims, not
 // without them.
 TEST(GhostMesh, ARimCutsACatsEyeWhereTheTraceDoes) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   static GhostMesh mesh;
   const GhostFrameInput in = Input(f, f.system.fullFNumber, 20.0);
   const double brightest = BrightestFlux(f, in);
@@ -326,7 +309,7 @@ TEST(GhostMesh, ARimCutsACatsEyeWhereTheTraceDoes) {
 // A vertex's irradiance is T over the area its entrance cell lands on: by
 // central differences of traced rays, T / |det d(X, Y)/d(x, y)|.
 TEST(GhostMesh, IrradianceIsTransmissionOverTheTracedCellArea) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   static GhostMesh mesh;
   const GhostFrameInput in = Input(f, 8.0, 10.0);
   const TraceClips none = {false, 1.0, nullptr, 0.0};
@@ -369,7 +352,7 @@ TEST(GhostMesh, IrradianceIsTransmissionOverTheTracedCellArea) {
 // The landing stays in the light's meridional frame; the stop point turns
 // with the azimuth into the iris's frame, a plain rotation.
 TEST(GhostMesh, TheStopPointTurnsWithTheLightAndTheLandingDoesNot) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   static GhostMesh a, b;
   const int g = 12;
   BuildGhostMesh(f.system, g, kGreen, Input(f, 4.0, 8.0, 0.2), &a);
@@ -389,7 +372,7 @@ TEST(GhostMesh, TheStopPointTurnsWithTheLightAndTheLandingDoesNot) {
 // The printed centre and extent against a dense traced fan of the same
 // ghost: its rays' flux-weighted mean landing and their range.
 TEST(GhostMesh, PrintedFiguresMatchTheTrace) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   static GhostMesh scratch;
   const double pxPerMm = PixelsPerMm(f.system);
   int compared = 0;
@@ -444,7 +427,7 @@ TEST(GhostMesh, PrintedFiguresMatchTheTrace) {
 // its entrance box at about 160 points a side), so that closing the iris
 // past it moves nothing on screen.
 TEST(GhostMesh, StoppingDownOntoTheInnerFitsMovesNoGhost) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   static GhostMesh scratch;
   const double pxPerMm = PixelsPerMm(f.system);
   // A round opening's radius is the full stop's times N_full / N.
@@ -479,7 +462,7 @@ TEST(GhostMesh, StoppingDownOntoTheInnerFitsMovesNoGhost) {
 
 // Past 35 degrees a ghost fades out; past the fits' 36 it is gone.
 TEST(GhostMesh, GhostsFadeOutPastTheFittedAngles) {
-  const Fitted& f = DoubleGauss();
+  const Fitted& f = FittedPreset("double-gauss-50");
   static GhostMesh mesh;
   int fading = 0;
   for (int g = 0; g < f.system.count; ++g) {

@@ -127,22 +127,7 @@ void HoldGhost(const Where& where, const trace::GhostVersus& g) {
   Hold(where, Figure::Stop, g.stopP99Share);
 }
 
-// A preset and its fits, made once per test process.
-struct Fitted {
-  Lens lens;
-  GhostFitSystem system;
-  bool built;
-};
-std::unique_ptr<Fitted> Fit(const char* name) {
-  auto fitted = std::make_unique<Fitted>();
-  fitted->lens = PresetLens(name);
-  fitted->built = BuildGhostFits(fitted->lens, &fitted->system);
-  return fitted;
-}
-const Fitted& DoubleGauss() {
-  static const std::unique_ptr<Fitted> fitted = Fit("double-gauss-50");
-  return *fitted;
-}
+using Fitted = FittedLens;
 
 struct Case {
   double fnumber, degrees;
@@ -188,7 +173,7 @@ int HoldEveryGhost(const char* name, const Fitted& lens, const Case& c) {
 class GhostMeshesAgainstTheTrace : public testing::TestWithParam<Case> {};
 
 TEST_P(GhostMeshesAgainstTheTrace, LandFluxAndCoverAsTraced) {
-  const Fitted& dg = DoubleGauss();
+  const Fitted& dg = FittedPreset("double-gauss-50");
   ASSERT_TRUE(dg.built);
   EXPECT_GE(HoldEveryGhost("double-gauss-50", dg, GetParam()), 1);
 }
@@ -223,7 +208,7 @@ std::string PresetTestName(const testing::TestParamInfo<std::string>& info) {
 class PresetGhostsAgainstTheTrace : public testing::TestWithParam<std::string> {};
 
 TEST_P(PresetGhostsAgainstTheTrace, LandFluxAndCoverAsTracedAtF8TenDegrees) {
-  const std::unique_ptr<Fitted> preset = Fit(GetParam().c_str());
+  const std::unique_ptr<Fitted> preset = FitPreset(GetParam().c_str());
   ASSERT_TRUE(preset->built);
   for (const int channel : {kRed, kGreen, kBlue}) {
     SCOPED_TRACE(GetParam() + " channel " + std::to_string(channel));
@@ -267,7 +252,7 @@ double WildBound(const std::string& lens, double degrees, int back, int front) {
 class PresetGhostsWideOpen : public testing::TestWithParam<std::string> {};
 
 TEST_P(PresetGhostsWideOpen, NeverLandWildlyOffAtAnyAngle) {
-  const std::unique_ptr<Fitted> preset = Fit(GetParam().c_str());
+  const std::unique_ptr<Fitted> preset = FitPreset(GetParam().c_str());
   ASSERT_TRUE(preset->built);
   const double fnumber = preset->system.fullFNumber;
   int drawn = 0;
@@ -303,7 +288,7 @@ const trace::GhostVersus* Find(const std::vector<trace::GhostVersus>& ghosts, in
 // under 80 % of its unclipped flux) is a cat's eye: lower than it is wide,
 // and lower than unclipped. The mesh covers the same shape.
 TEST(GhostMeshesAgainstTheTrace, CutACatsEyeWhereTheRimsClip) {
-  const Fitted& dg = DoubleGauss();
+  const Fitted& dg = FittedPreset("double-gauss-50");
   ASSERT_TRUE(dg.built);
   const double theta = 20.0 * kPi / 180.0;
   const trace::LensFigures figures = trace::FiguresOf(dg.lens);
@@ -335,10 +320,39 @@ TEST(GhostMeshesAgainstTheTrace, CutACatsEyeWhereTheRimsClip) {
   Hold(where, Figure::Aspect, std::fabs(g->programAspect / g->tracedAspect - 1.0));
 }
 
+// A ghost whose domain is split (the rays near total reflection fitted on
+// their own) is drawn whole: its flux, support and fullest bin as the trace
+// has them. The Cooke's 6-3 and 3-2 are split past 20 degrees; drawn as two
+// meshes meeting at the cut, each faded towards it, and the split-off band,
+// thinner than a cell of its own grid, fell between its vertices (6-3's
+// fullest bin lay 58 bins off at 22 degrees, 3-2's 12 at 25).
+struct SplitCase {
+  double fnumber, degrees;
+  int channel, back, front;
+};
+
+TEST(GhostMeshesAgainstTheTrace, DrawASplitGhostWhole) {
+  const FittedLens& cooke = FittedPreset("cooke-triplet");
+  ASSERT_TRUE(cooke.built);
+  constexpr SplitCase kSplits[] = {
+      {5.0, 22.0, kRed, 6, 3}, {5.0, 22.0, kGreen, 6, 3}, {5.0, 25.0, kBlue, 3, 2}, {8.0, 22.0, kBlue, 3, 2}};
+  for (const SplitCase& c : kSplits) {
+    const auto ghosts = trace::CompareGhosts(cooke.lens, cooke.system, {c.fnumber, c.degrees, kUp, c.channel, kRays, true});
+    const trace::GhostVersus* g = Find(ghosts, c.back, c.front);
+    ASSERT_NE(g, nullptr);
+    SCOPED_TRACE(trace::Describe(*g));
+    ASSERT_TRUE(g->split && g->tracedLit);
+    const Where where = {"cooke-triplet", c.fnumber, c.degrees, kUp, c.channel, g->back, g->front};
+    Hold(where, Figure::Flux, std::fabs(g->programFlux / g->tracedFlux - 1.0));
+    Hold(where, Figure::IoU, g->iou);
+    Hold(where, Figure::FullestBin, g->peakBinsApart);
+  }
+}
+
 // One stop down: the flux of each ghost falls as the trace says, by half
 // for those the stop alone limits (the flux is referred to the full pupil).
 TEST(GhostMeshesAgainstTheTrace, PassHalfTheFluxOneStopDown) {
-  const Fitted& dg = DoubleGauss();
+  const Fitted& dg = FittedPreset("double-gauss-50");
   ASSERT_TRUE(dg.built);
   const auto open = trace::CompareGhosts(dg.lens, dg.system, {8.0, 0.0, kUp, trace::kGreenChannel, kRays, true});
   const auto down =
@@ -359,7 +373,7 @@ TEST(GhostMeshesAgainstTheTrace, PassHalfTheFluxOneStopDown) {
 // The light off to one side: the stop turns under the ghosts with the light,
 // as in the trace, so the hexagonal ghosts' supports match at f/16.
 TEST(GhostMeshesAgainstTheTrace, TurnTheStopWithTheLight) {
-  const Fitted& dg = DoubleGauss();
+  const Fitted& dg = FittedPreset("double-gauss-50");
   ASSERT_TRUE(dg.built);
   int checked = 0;
   for (const double azimuth : {kUp + 0.3, kUp - 1.0, 0.2}) {
@@ -386,7 +400,7 @@ namespace {
 // on screen (the picture upright, as the lens is), that is the direction
 // phi + pi in the lens, so a crossing turns by phi + pi / 2.
 TEST(GhostMeshesAgainstTheTrace, TurnAFiveBladedIrisAsTheLensHoldsIt) {
-  static const std::unique_ptr<Fitted> triplet = Fit("cooke-triplet");
+  static const std::unique_ptr<Fitted> triplet = FitPreset("cooke-triplet");
   ASSERT_TRUE(triplet->built);
   for (const double azimuth : {kUp, kUp + 0.3}) {
     for (const trace::GhostVersus& g :

@@ -29,21 +29,7 @@ constexpr int kAngles = 46;                   // 18.5 .. 23.0
 constexpr double kHandOver[2] = {20.0, 21.0};  // degrees
 constexpr double kLitShare = 0.01;  // ghosts under this share of the channel's brightest flux are not held
 
-struct Fitted {
-  Lens lens;
-  GhostFitSystem system;
-  bool built;
-};
-
-const Fitted& DoubleGauss() {
-  static const std::unique_ptr<Fitted> fitted = [] {
-    auto f = std::make_unique<Fitted>();
-    f->lens = PresetLens("double-gauss-50");
-    f->built = BuildGhostFits(f->lens, &f->system);
-    return f;
-  }();
-  return *fitted;
-}
+using Fitted = FittedLens;
 
 GhostFrameInput InputAt(const Fitted& dg, double fnumber, double degrees) {
   const double full = dg.system.fullFNumber;
@@ -131,7 +117,7 @@ Kinks KinksOf(const Track& t) {
 // largest kink within the hand-over, the floor on).
 TEST_P(GhostSeam, MovesAcrossTheHandOverAsItDoesEitherSide) {
   const SweepCase c = GetParam();
-  const Fitted& dg = DoubleGauss();
+  const Fitted& dg = FittedPreset("double-gauss-50");
   ASSERT_TRUE(dg.built);
   static GhostMesh scratch;
   static Track tracks[kMaxFitGhosts];
@@ -182,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(DoubleGauss, GhostSeam, testing::ValuesIn(kSweeps));
 // landing, and carries as close to its flux, as at the hand-over's ends (each
 // range's own fits alone), a small margin on.
 TEST(GhostSeamAgainstTheTrace, DrawsTheMiddleOfTheHandOverNoWorseThanItsEnds) {
-  const Fitted& dg = DoubleGauss();
+  const Fitted& dg = FittedPreset("double-gauss-50");
   ASSERT_TRUE(dg.built);
   for (const double fnumber : {2.0, 8.0, 16.0}) {
     std::vector<trace::GhostVersus> at[3];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "optics/lens_file.h"
 #include "tests/support/lens_presets.h"
@@ -15,6 +16,21 @@ Lens PresetLens(const std::string& name) {
   const std::string path = LensPresetPath(name);
   EXPECT_TRUE(ReadLensFile(path.c_str(), &lens, message, sizeof message)) << message;
   return lens;
+}
+
+std::unique_ptr<FittedLens> FitPreset(const std::string& name) {
+  auto fitted = std::make_unique<FittedLens>();
+  fitted->lens = PresetLens(name);
+  fitted->built = BuildGhostFits(fitted->lens, &fitted->system);
+  EXPECT_TRUE(fitted->built) << name;
+  return fitted;
+}
+
+const FittedLens& FittedPreset(const std::string& name) {
+  static std::map<std::string, std::unique_ptr<FittedLens>> kept;
+  std::unique_ptr<FittedLens>& fitted = kept[name];
+  if (!fitted) fitted = FitPreset(name);
+  return *fitted;
 }
 
 Lens LensFromRows(const LensRow* rows, int count, int stop) {

@@ -2,9 +2,11 @@
 // file reader, and small lenses made in code.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "optics/ghost_fit.h"
 #include "optics/lens.h"
 
 // The preset lenses/<name>.toml; fails the test (and returns an empty lens)
@@ -13,6 +15,19 @@ Lens PresetLens(const std::string& name);
 
 // The names of every preset in lenses/ (tests/support/lens_presets.h).
 std::vector<std::string> PresetNames();
+
+// A preset and its ghosts' fits.
+struct FittedLens {
+  Lens lens;
+  GhostFitSystem system;
+  bool built;  // BuildGhostFits succeeded (the test fails where it did not)
+};
+
+// The preset lenses/<name>.toml fitted afresh (large: free it when done).
+std::unique_ptr<FittedLens> FitPreset(const std::string& name);
+
+// The preset lenses/<name>.toml fitted once per test process, and kept.
+const FittedLens& FittedPreset(const std::string& name);
 
 // A lens from rows of {radius, thickness, ior, diameter}, `stop` the index of
 // the stop row; no dispersion, no coating, exposure 1, f/4.
