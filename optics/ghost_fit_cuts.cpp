@@ -52,7 +52,13 @@ int NearestTotalReflection(const Route& r) {
 // and which graze the most, do not cut the checked range's light. Where no
 // floor makes it hold, the least floor that comes within a fifth of the best
 // miss is kept (or none): cutting deeper costs light and gains little.
-constexpr double kFloors[] = {0.02, 0.04, 0.07, 0.1, 0.13, 0.16, 0.2, 0.25, 0.3, 0.4, 0.5};
+// Past 20 degrees, where the rays graze more, a range that every floor
+// leaves wild on the guard's rays at either cut (and so left out, see
+// DropWild) is cut deeper still where that tames it (DeepenCut): drawn with
+// a straight edge rather than not at all, and in step with its other
+// channels, which may hold.
+constexpr double kFloors[] = {0.02, 0.04, 0.07, 0.1, 0.13, 0.16, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6, 0.7};
+constexpr int kPlainFloorCount = 11;  // the floors searched first; the rest only as above
 constexpr int kFloorCount = sizeof kFloors / sizeof kFloors[0];
 
 // The surface of meeting `e`; the one after the last is the image plane
@@ -189,10 +195,10 @@ Cut FitQuotientCut(const Route& r, FitJob* job, const GhostFitSystem& system, Gh
 // *layout), as FitRestricting describes; `open` is the uncut piece's.
 Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch,
                 int rims, int p, int event, const Cut& open, Cut* layout, const bool* grazing) {
-  Cut cuts[kFloorCount];
+  Cut cuts[kPlainFloorCount];  // the plain floors are searched here; DeepenCut tries the rest
   double best = open.miss;
   int chosen = -2;
-  for (int k = 0; k < kFloorCount && chosen == -2; ++k) {
+  for (int k = 0; k < kPlainFloorCount && chosen == -2; ++k) {
     layout[p] = {event, k, 0.0, 0.0, 0};
     LayOutRims(r, rims, layout, grazing, event, ch);
     cuts[k] = FitCut(job, system, ch, p, event, k);
@@ -200,8 +206,8 @@ Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, Ghost
     chosen = cuts[k].miss <= kRestrictP99Px && cuts[k].guard <= kWildGuardPx ? k : -2;
   }
   if (chosen == -2) {
-    chosen = open.miss <= 1.2 * best ? -1 : kFloorCount - 1;
-    for (int k = 0; chosen >= 0 && k < kFloorCount; ++k) {
+    chosen = open.miss <= 1.2 * best ? -1 : kPlainFloorCount - 1;
+    for (int k = 0; chosen >= 0 && k < kPlainFloorCount; ++k) {
       if (cuts[k].miss <= 1.2 * best) {
         chosen = k;
         break;
@@ -211,7 +217,7 @@ Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, Ghost
   // A choice still wild on the guard's rays gives way to the least floor
   // that is not.
   const double wild = chosen < 0 ? open.guard : cuts[chosen].guard;
-  for (int k = 0; wild > kWildGuardPx && k < kFloorCount; ++k) {
+  for (int k = 0; wild > kWildGuardPx && k < kPlainFloorCount; ++k) {
     if (cuts[k].guard <= kWildGuardPx) {
       chosen = k;
       break;
@@ -219,6 +225,23 @@ Cut ChooseFloor(const Route& r, FitJob* job, const GhostFitSystem& system, Ghost
   }
   layout[p] = open;
   return chosen < 0 ? open : cuts[chosen];
+}
+
+// Piece p cut at `event` at the floors past the plain ones, the least that
+// is not wild on the guard's rays (the other piece laid out as in *layout);
+// `wild` where none is tamed.
+Cut DeepenCut(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int rims,
+              int p, int event, const Cut& wild, Cut* layout, const bool* grazing) {
+  const Cut before = layout[p];
+  Cut cut = wild;
+  for (int k = kPlainFloorCount; k < kFloorCount && cut.guard > kWildGuardPx; ++k) {
+    layout[p] = {event, k, 0.0, 0.0, 0};
+    LayOutRims(r, rims, layout, grazing, event, ch);
+    const Cut deeper = FitCut(job, system, ch, p, event, k);
+    cut = deeper.guard <= kWildGuardPx ? deeper : cut;
+  }
+  layout[p] = before;
+  return cut;
 }
 
 // The better of two cuts: `b` where it misses the guard's rays by less than
@@ -303,6 +326,11 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
     Cut cut = face >= 0 ? ChooseFloor(r, job, system, ch, rims, p, face, open[p], layout, grazing) : open[p];
     if (cut.guard > kWildGuardPx) {
       cut = Better(cut, ChooseFloor(r, job, system, ch, rims, p, r.events, open[p], layout, grazing));
+    }
+    for (const int event : {face, r.events}) {
+      if (p == 1 && event >= 0 && cut.guard > kWildGuardPx) {
+        cut = DeepenCut(r, job, system, ch, rims, p, event, cut, layout, grazing);
+      }
     }
     layout[p] = cut;
   }

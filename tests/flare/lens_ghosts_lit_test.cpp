@@ -83,10 +83,9 @@ bool KnownDropped(const std::string& lens, int back, int front) {
 // their domain over 20-36 degrees cut back near total reflection (the
 // channel's tirRim), the rays cut away not drawn (the channel's
 // restricted[1]): a straight edge across the ghost on screen - the
-// triplet's 6-5, the wide angle's 9-8, its brightest there, and 11-10. The
-// triplet's 6-0 is left out there (its fits miss held-out rays), and the
-// double-Gauss's 9-7 and the wide angle's 3-1 at f/11 are restricted and
-// not drawn.
+// triplet's 6-5 and 6-0, the wide angle's 9-8, its brightest there, and
+// 11-10. The double-Gauss's 9-7 and the wide angle's 3-1 at f/11 are
+// restricted and not drawn.
 struct Shortfall {
   const char* preset;
   const char* stop;  // the overlay's f-number label
@@ -94,7 +93,7 @@ struct Shortfall {
   double heldMiss;
 };
 constexpr Shortfall kShortfalls[] = {
-    {"cooke-triplet", "5.0", 6, 0, 1.0},       {"cooke-triplet", "5.0", 6, 5, 0.49},
+    {"cooke-triplet", "5.0", 6, 0, 0.32},      {"cooke-triplet", "5.0", 6, 5, 0.49},
     {"double-gauss-50", "2.0", 10, 9, 0.37},   {"double-gauss-50", "11", 8, 7, 0.99},
     {"double-gauss-50", "11", 9, 7, 1.0},      {"nakamura-wide-22", "2.7", 3, 1, 0.30},
     {"nakamura-wide-22", "2.7", 9, 7, 0.87},   {"nakamura-wide-22", "2.7", 9, 8, 0.98},

@@ -25,8 +25,8 @@ constexpr double kLeastOverlap = 0.9;
 // may be tightened or removed, never loosened. 6-0 lands 6-8.5 px off (p99)
 // and covers a fifth more than the trace (IoU about 0.8); at 26 degrees its
 // blue band has faded out (its fits go wild past 27.5 degrees) and the
-// ghost covers a quarter of its traced support. Its green is left out past
-// 20 degrees (the lighting test's row), so it is drawn magenta.
+// ghost covers a quarter of its traced support. Its green band is not
+// drawn (the lighting test's row).
 struct Rough {
   int back, front;
   double fluxMiss, leastOverlap;
