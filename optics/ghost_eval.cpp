@@ -155,7 +155,37 @@ void Clips(const CollapsedGhost& g, const Powers& p, GhostPoint* point) {
   const double first = ReflectanceAt(*g.reflection[0], Sum(g.incidence[0], bases.collapsed[0], kTransmissionFitDegree, p));
   const double second = ReflectanceAt(*g.reflection[1], Sum(g.incidence[1], bases.collapsed[0], kTransmissionFitDegree, p));
   point->transmission = others * first * second;
+  if (g.tail != nullptr) {
+    // The tail from the fitted turn: the landing, its faces' share, its edge.
+    double passed = 1.0;
+    const double least = FollowGhostTail(
+        *g.tail, Sum(g.landingX, bases.collapsed[1], g.degree, p), Sum(g.landingY, bases.collapsed[0], g.degree, p),
+        Sum(g.turnX, bases.collapsed[1], g.degree, p), Sum(g.turnY, bases.collapsed[0], g.degree, p),
+        &point->landingX, &point->landingY, &passed);
+    point->transmission *= passed;
+    if (g.tailRim >= 0) point->rim[g.tailRim] = (1.0 - least) / (1.0 - kTailFloor);
+  }
 }
+
+// A tailed ghost's landing at the scaled point of powers p, its turn moved
+// by h times the turn's partial derivatives along u (along v when `alongV`).
+void TailLandingMoved(const CollapsedGhost& g, const Powers& p, bool alongV, double h, double* X, double* Y) {
+  const Bases& bases = TheBases();
+  const CollapsedPolynomial* const polys[4] = {&g.landingX, &g.landingY, &g.turnX, &g.turnY};
+  double state[4];
+  for (int k = 0; k < 4; ++k) {
+    const Collapsed& basis = bases.collapsed[k % 2 == 0 ? 1 : 0];
+    double du = 0.0, dv = 0.0;
+    Gradient(*polys[k], basis, g.degree, p, &du, &dv);
+    state[k] = Sum(*polys[k], basis, g.degree, p) + h * (alongV ? dv : du);
+  }
+  double passed = 1.0;
+  FollowGhostTail(*g.tail, state[0], state[1], state[2], state[3], X, Y, &passed);
+}
+
+// The step (in the scaled entrance variables) of a tailed ghost's forward
+// differences: its landing's Jacobian, the tail being no polynomial.
+constexpr double kTailStep = 1e-6;
 
 }  // namespace
 
@@ -312,6 +342,12 @@ void CollapseSource(const GhostFitChannel& fit, const Source& source, double sca
     Collapse(p.incidence[k], b.fit[0][0], kTransmissionFitDegree, tPowers, &collapsed->incidence[k]);
     collapsed->reflection[k] = &fit.reflection[k];
   }
+  collapsed->tail = fit.tailed ? &fit : nullptr;
+  collapsed->tailRim = fit.tailed ? fit.tirRim : -1;
+  if (fit.tailed) {
+    Collapse(p.turnX, b.fit[1][1], p.degree, tPowers, &collapsed->turnX);
+    Collapse(p.turnY, b.fit[0][1], p.degree, tPowers, &collapsed->turnY);
+  }
   collapsed->grazing = p.grazing;
   collapsed->rootPower = 1.0;
   if (p.grazing) {
@@ -338,6 +374,10 @@ void CollapseSource(const GhostFitChannel& fit, const Source& source, double sca
     const Collapsed &odd = b.collapsed[1], &even = b.collapsed[0];
     Rescale(odd, power, &collapsed->landingX);
     Rescale(even, power, &collapsed->landingY);
+    if (fit.tailed) {
+      Rescale(odd, power, &collapsed->turnX);
+      Rescale(even, power, &collapsed->turnY);
+    }
     for (int k = 0; k < fit.crossingCount; ++k) {
       Rescale(odd, power, &collapsed->stopX[k]);
       Rescale(even, power, &collapsed->stopY[k]);
@@ -417,6 +457,10 @@ void MixGhosts(CollapsedGhost* bp, double w, CollapsedGhost* a) {
   a->degree = std::max(a->degree, b.degree);  // a lower degree's higher terms are 0
   Mix(a->landingX, b.landingX, w, &a->landingX);
   Mix(a->landingY, b.landingY, w, &a->landingY);
+  if (a->tail != nullptr) {  // both sides are the one channel's: tailed alike
+    Mix(a->turnX, b.turnX, w, &a->turnX);
+    Mix(a->turnY, b.turnY, w, &a->turnY);
+  }
   for (int k = 0; k < a->crossingCount; ++k) {
     Mix(a->stopX[k], b.stopX[k], w, &a->stopX[k]);
     Mix(a->stopY[k], b.stopY[k], w, &a->stopY[k]);
@@ -483,6 +527,26 @@ bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double 
   }
   collapsed->transmission.coefficients[0] += std::log(share);  // T is exp of its fit
   return true;
+}
+
+// The point on the turning sphere of radius R, vertex z0, at height h: on the
+// vertex's cap, z = z0 + R - sign(R) sqrt(R^2 - h^2); the direction's z from
+// its unit length (forward, after the second reflection).
+double FollowGhostTail(const GhostFitChannel& channel, double x, double y, double dx, double dy,
+                       double* X, double* Y, double* passed) {
+  const double r = channel.turn.radius;
+  const double z = r == 0.0 ? channel.turn.vertexZ
+                            : channel.turn.vertexZ + r - std::copysign(std::sqrt(std::max(0.0, r * r - x * x - y * y)), r);
+  const double p[3] = {x, y, z};
+  const double d[3] = {dx, dy, std::sqrt(std::max(0.0, 1.0 - dx * dx - dy * dy))};
+  double cosIn[kMaxTailFaces], margin[kMaxTailFaces];
+  const double least = TraceTail(channel.tail, channel.tailCount, channel.tailImageZ, p, d, X, Y, cosIn, margin);
+  double share = 1.0;
+  for (int k = 0; k < channel.tailCount; ++k) {
+    share *= 1.0 - ReflectanceAt(channel.tailReflection[k], cosIn[k] * cosIn[k]);
+  }
+  *passed = share;
+  return least;
 }
 
 double ReflectanceAt(const ReflectanceTable& table, double cos2) {
@@ -561,6 +625,18 @@ void EvaluateGhost(const CollapsedGhost& collapsed, double x, double y, GhostPoi
   MakePowers(x / collapsed.scale, y / collapsed.scale, &p);
   Clips(collapsed, p, point);
   const int d = collapsed.degree;
+  if (collapsed.tail != nullptr) {
+    // Clips has landed it; the Jacobian by forward differences, d/dx = (1 / scale) d/du.
+    const double inverse = 1.0 / (kTailStep * collapsed.scale);
+    double x1 = 0.0, y1 = 0.0;
+    TailLandingMoved(collapsed, p, false, kTailStep, &x1, &y1);
+    point->dXdx = (x1 - point->landingX) * inverse;
+    point->dYdx = (y1 - point->landingY) * inverse;
+    TailLandingMoved(collapsed, p, true, kTailStep, &x1, &y1);
+    point->dXdy = (x1 - point->landingX) * inverse;
+    point->dYdy = (y1 - point->landingY) * inverse;
+    return;
+  }
   point->landingX = Sum(collapsed.landingX, bases.collapsed[1], d, p);
   point->landingY = Sum(collapsed.landingY, bases.collapsed[0], d, p);
   double du = 0.0, dv = 0.0;
@@ -642,6 +718,12 @@ void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row) 
     RowOf(collapsed.incidence[k], even, kTransmissionFitDegree, false, v, &row->incidence[k],
           nullptr, nullptr);
     row->reflection[k] = collapsed.reflection[k];
+  }
+  row->tail = collapsed.tail;
+  row->tailRim = collapsed.tailRim;
+  if (collapsed.tail != nullptr) {
+    RowOf(collapsed.turnX, odd, d, true, v, &row->turnX, &row->dTXdu, &row->dTXdv);
+    RowOf(collapsed.turnY, even, d, false, v, &row->turnY, &row->dTYdu, &row->dTYdv);
   }
   row->grazing = collapsed.grazing;
   row->rootPower = collapsed.rootPower;
@@ -727,6 +809,41 @@ void AddGrazingLanding(const GhostRow& row, const double* u, const double* w, in
   }
 }
 
+// A tailed row (see GhostFitChannel::tailed): its turn's point and direction
+// at each point, traced through the tail; the landing and, by forward
+// differences along the turn's partial derivatives, its Jacobian; the tail
+// faces' share multiplied into the transmission; the edge into its rim.
+void TailRow(const GhostRow& row, const double* u, const double* w, int n, bool landing,
+             GhostRowPoints* points) {
+  static thread_local double state[3][4][kMaxRowPoints];  // the turn, and its partials along u and v
+  const RowPolynomial* const rows[3][4] = {{&row.landingX, &row.landingY, &row.turnX, &row.turnY},
+                                           {&row.dXdu, &row.dYdu, &row.dTXdu, &row.dTYdu},
+                                           {&row.dXdv, &row.dYdv, &row.dTXdv, &row.dTYdv}};
+  for (int a = 0; a < (landing ? 3 : 1); ++a) {
+    for (int k = 0; k < 4; ++k) RowValues(*rows[a][k], u, w, n, state[a][k]);
+  }
+  const double inverse = row.inverseScale / kTailStep;
+  for (int i = 0; i < n; ++i) {
+    double X = 0.0, Y = 0.0, passed = 1.0;
+    const double least = FollowGhostTail(*row.tail, state[0][0][i], state[0][1][i], state[0][2][i], state[0][3][i],
+                                         &X, &Y, &passed);
+    points->transmission[i] *= passed;
+    if (row.tailRim >= 0) points->rim[row.tailRim][i] = (1.0 - least) / (1.0 - kTailFloor);
+    if (!landing) continue;
+    points->landingX[i] = X;
+    points->landingY[i] = Y;
+    double* const jacobian[2][2] = {{points->dXdx, points->dYdx}, {points->dXdy, points->dYdy}};
+    for (int a = 1; a < 3; ++a) {
+      double X1 = 0.0, Y1 = 0.0, unused = 1.0;
+      FollowGhostTail(*row.tail, state[0][0][i] + kTailStep * state[a][0][i],
+                      state[0][1][i] + kTailStep * state[a][1][i], state[0][2][i] + kTailStep * state[a][2][i],
+                      state[0][3][i] + kTailStep * state[a][3][i], &X1, &Y1, &unused);
+      jacobian[a - 1][0][i] = (X1 - X) * inverse;
+      jacobian[a - 1][1][i] = (Y1 - Y) * inverse;
+    }
+  }
+}
+
 // A quotient row's landing N / D from its numerator (the landing so far)
 // and its partial derivatives in the scaled (u, v): d(N / D) = (dN - (N / D) dD) / D.
 void DivideRowLanding(const GhostRow& row, const double* u, const double* w, int n,
@@ -801,6 +918,10 @@ void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, bool la
     points->transmission[i] = std::exp(points->transmission[i]) *
                               ReflectanceAt(*row.reflection[0], first[i]) *
                               ReflectanceAt(*row.reflection[1], second[i]);
+  }
+  if (row.tail != nullptr) {
+    TailRow(row, u, w, n, landing, points);
+    return;
   }
   if (!landing) {
     return;

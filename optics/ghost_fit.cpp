@@ -58,6 +58,27 @@ void FillReflectance(const Lens& lens, double n1, double n2, double wavelengthNm
   }
 }
 
+// The tail a ghost reflecting last at `first` may be traced through (see
+// GhostFitChannel::tailed): the faces after it, where they are at most
+// kMaxTailFaces and the stop is not among them (its crossing is fitted).
+void LayOutTail(const Lens& lens, const GhostFitSystem& system, int first, int channel, GhostFitChannel* ch) {
+  const int last = lens.count - 1;
+  ch->tailCount = 0;
+  if (first <= system.stop || last - first > kMaxTailFaces) return;
+  const double nm = kChannelWavelengthNm[channel];
+  double z = 0.0;
+  for (int s = 0; s <= last; ++s) {
+    const double n1 = IndexAfterSurface(lens, s - 1, nm), n2 = IndexAfterSurface(lens, s, nm);
+    if (s == first) ch->turn = {lens.surfaces[s].radius, z, 1.0};
+    if (s > first) {
+      ch->tail[ch->tailCount] = {lens.surfaces[s].radius, z, n1 / n2};
+      FillReflectance(lens, n1, n2, nm, &ch->tailReflection[ch->tailCount++]);
+    }
+    z += s < last ? lens.surfaces[s].thickness : 0.0;
+  }
+  ch->tailImageZ = z + system.imageDistance;
+}
+
 }  // namespace
 
 void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int second,
@@ -72,8 +93,10 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   FillReflectance(lens, IndexAfterSurface(lens, first, nm), IndexAfterSurface(lens, first - 1, nm),
                   nm, &ch->reflection[1]);
   Route r{lens, {first, second, kChannelWavelengthNm[channel], system.imageDistance},
-          system.stop, 0, {}, {}, 0};
+          system.stop, 0, {}, {}, 0, 0};
   FindParaxial(&r);
+  LayOutTail(lens, system, first, channel, ch);
+  r.tailEvents = ch->tailCount;
   ch->crossingCount = r.crossings;
   for (int k = 0; k < r.crossings; ++k) {
     ch->paraxialStop[k][0] = r.paraxial[k][0];
@@ -109,7 +132,7 @@ void FitChannel(const Lens& lens, const GhostFitSystem& system, int first, int s
   ChooseRims(r, ch, &job);
   HoldOut(r, system, narrowed, scale);
   FitRestricting(r, &job, system, ch, pool);
-  if (!ch->restricted[0]) {
+  if (!ch->restricted[0] && !ch->tailed) {
     FitInner(r, system, job, grids, ch);
   }
   ch->fitted = true;

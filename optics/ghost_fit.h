@@ -26,6 +26,7 @@
 
 #include "optics/lens.h"
 #include "optics/paraxial.h"
+#include "optics/trace3d.h"
 
 constexpr int kMaxFitGhosts = (kMaxLensSurfaces - 1) * (kMaxLensSurfaces - 2) / 2;  // 465
 constexpr int kMaxFitCrossings = 3;  // stop crossings a ghost's path makes at most
@@ -37,6 +38,7 @@ constexpr int kFitSlopeSamples = 20;   // the light's angles the fit's rays are 
 constexpr int kMaxFitPieces = 2;       // ranges of t fitted separately
 constexpr int kMaxFitSplits = 96;      // split parts over all ghosts, channels and pieces
 constexpr int kMaxFitThreads = 8;      // threads fitting a lens's ghosts at once
+constexpr int kMaxTailFaces = 6;       // faces after the second reflection a tail follows exactly
 
 // One fitted quantity: the coefficients of its parity's monomials (see
 // FitMonomial) in the scaled variables x / scale, y / scale, t / tMax.
@@ -74,6 +76,12 @@ struct GhostFitPiece {
   FitPolynomial radicand;      // m at that face: even in x, even overall, at `degree`
   FitPolynomial rootX, rootY;  // the landing's Q, at degree - 2
   FitPolynomial rootT;         // ln T's Q, at kTransmissionFitDegree - 2
+  // A tailed channel's piece (see GhostFitChannel::tailed): landingX and
+  // landingY hold the point where the ray leaves its second reflection, and
+  // these the reflected unit direction's x and y there (odd and even in x, as
+  // the point's); the faces after it are traced exactly (TraceTail), and T
+  // is the share of the faces before them.
+  FitPolynomial turnX, turnY;
   // A quotient piece: its landing is X = P_X / D_X, Y = P_Y / D_Y, each D
   // even in x and even overall, at kQuotientDegree, its constant 1. Where
   // the rays run out towards the rims of steep rear faces, the landing
@@ -164,6 +172,24 @@ struct GhostFitChannel {
   // the restricting bar (rays near total reflection): the full fits serve.
   bool hasInner;
   double innerScale;  // mm, as `scale` for the inner fits
+  // A tailed channel's fits leave the ray where it leaves its second
+  // reflection, and it is traced from there exactly through the faces after
+  // it (tail, tailCount of them) to the image plane at tailImageZ: near total
+  // reflection at those faces its rays run out nearly along the image plane,
+  // and the landing goes as 1 / s (s the refracted cosine), a pole no
+  // polynomial follows, while the point and direction before it are smooth.
+  // Their (1 - R) is looked up at the traced angles (tailReflection), and the
+  // edge of total reflection, 1 minus the least Snell radicand there, is the
+  // rim tirRim. The point lies on `turn`, the reflecting surface (its eta
+  // unused). Tailed only where the plain and grazing fits miss and the
+  // tailed ones hold, uncut, every piece alike; a tailed channel has no
+  // inner fits (its full ones land its rays at f/8 and f/16 to 0.1 px, and
+  // inner fits handing over to them at 20 degrees kinked its track there).
+  bool tailed;
+  int tailCount;
+  TailFace turn, tail[kMaxTailFaces];
+  ReflectanceTable tailReflection[kMaxTailFaces];
+  double tailImageZ;
   GhostFitPiece inner;
   FitDomainSample innerDomain[kFitSlopeSamples];  // empty past the inner fits' angles
 };
@@ -231,10 +257,29 @@ struct CollapsedGhost {
   CollapsedPolynomial radicand, rootX, rootY, rootT;
   double rootPower;  // T = s^rootPower exp(P + s Q): 1, less where a grazing fit is mixed with
                      // one that is not (see CollapseGhost)
+  const GhostFitChannel* tail;  // a tailed channel's (its tail traced from the fitted turn), or null
+  CollapsedPolynomial turnX, turnY;
+  int tailRim;  // the rim that holds the tail's edge of total reflection, or -1
   bool quotient;     // the landing, with any root terms, is over the denominators below,
                      // the stop crossings over denominatorY
   CollapsedPolynomial denominatorX, denominatorY;
 };
+
+// A tailed channel's edge (its rim tirRim) lies where the least Snell
+// radicand over its tail falls to this, at the rim value
+// (1 - m) / (1 - kTailFloor) = 1: rays nearer total reflection leave a face
+// almost along it (refracted cosine s under 0.1), carry T going as s, and
+// land ever further off, as 1 / s, where a miss of the fitted turn grows
+// as 1 / s^3.
+constexpr double kTailFloor = 0.01;
+
+// A tailed channel's ray (see GhostFitChannel::tailed) from the point (x, y)
+// mm on its turning surface along the direction whose x and y are dx, dy,
+// through its tail to the image plane: the landing *X, *Y (mm) and the
+// tail faces' share of the light *passed. Returns the least Snell radicand
+// met (negative: past total reflection, where the ray goes on along the face).
+double FollowGhostTail(const GhostFitChannel& channel, double x, double y, double dx, double dy,
+                       double* X, double* Y, double* passed);
 
 // The reflectance of `table`'s face where the angle of incidence has cosine
 // squared `cos2` (clamped to 0..1): read linearly.
@@ -314,6 +359,11 @@ struct GhostRow {
   bool grazing;
   RowPolynomial radicand, dMdu, dMdv, rootX, dRXdu, dRXdv, rootY, dRYdu, dRYdv, rootT;
   double rootPower;  // as CollapsedGhost's
+  // A tailed channel's: the turn's direction with its partial derivatives
+  // (the landing's rows above then hold the turn's point).
+  const GhostFitChannel* tail;
+  RowPolynomial turnX, dTXdu, dTXdv, turnY, dTYdu, dTYdv;
+  int tailRim;
   // A quotient fit's denominators with their partial derivatives.
   bool quotient;
   RowPolynomial denominatorX, dDXdu, dDXdv, denominatorY, dDYdu, dDYdv;

@@ -39,7 +39,7 @@ void Measure(const FitJob& job, const GhostFitPiece& piece, const GhostFitSystem
     MonomialValues(false, true, piece.degree, at, ve);
     if (piece.quotient) MonomialValues(false, false, kQuotientDegree, at, vq);
     double x = 0.0, y = 0.0;
-    PieceLanding(piece, at, vo, ve, vq, &x, &y);
+    PieceLanding(*job.channel, piece, at, vo, ve, vq, &x, &y);
     misses->landing[misses->count++] = std::hypot(x - s.landingX, y - s.landingY) * pxPerMm;
     double worst = 0.0;
     const double over = 1.0 / StopDenominator(piece, vq);
@@ -145,12 +145,16 @@ namespace {
 // each edge, fading out (they are drawn where the fits put them, and there
 // a steep map swings the most).
 constexpr double kEdgeCells = 1.1;
+constexpr double kTailEdgeShare = 0.5;  // of kTailFloor: as far past a tailed edge
 bool Draws(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system, int k) {
   const Guard& held = GuardRays();
   const int odd = FitTermCount(true, true, piece.degree), even = FitTermCount(false, true, piece.degree);
   for (int r = 0; r < ch.rimCount; ++r) {
+    // A tailed channel's edge is the tail's own, traced: the ray's least radicand there.
+    const bool tail = ch.tailed && r == ch.tirRim;
     const int clip = FitTermCount(false, false, piece.rimDegree[r]);
-    if (Evaluate(piece.rim[r], held.clip[k], clip) > kEdgeCells) return false;
+    if (tail ? held.samples[k].tailMargin < kTailEdgeShare * kTailFloor
+             : Evaluate(piece.rim[r], held.clip[k], clip) > kEdgeCells) return false;
   }
   const double over = 1.0 / StopDenominator(piece, held.clip[k]);
   for (int c = 0; c < ch.crossingCount; ++c) {
@@ -180,7 +184,7 @@ int GuardAngleMisses(const GhostFitChannel& ch, const GhostFitPiece& piece, cons
       inRange = true;
       if (!Draws(ch, piece, system, k)) continue;
       double x = 0.0, y = 0.0;
-      PieceLanding(piece, s, held.odd[k], held.even[k], held.clip[k], &x, &y);
+      PieceLanding(ch, piece, s, held.odd[k], held.even[k], held.clip[k], &x, &y);
       held.misses[n++] = std::hypot(x - s.landingX, y - s.landingY) * pxPerMm;
     }
     if (inRange) {

@@ -18,6 +18,8 @@ constexpr double kRestrictP99Px = 0.9;    // beyond this at degree 7, the domain
 // double-Gauss landed 1.7 px off there, wide open, holding its rays to 0.89).
 constexpr double kTryGrazingP99Px = 0.5;
 constexpr double kWildGuardPx = 20.0;     // beyond this on the guard's rays, cut back, or not drawn
+constexpr double kTailGuardPx[kMaxFitPieces] = {4.0, 8.0};  // a tailed piece is kept only within
+                                                            // this on the guard's rays
 constexpr double kPoleInsidePx = 40.0;   // a plain fit missing by more is not fitted as a quotient
 constexpr int kMinSplitRays = 60;         // a split part is fitted on at least this many rays
 constexpr double kLeastReachDegrees = 25.0;  // past 20 degrees a split part is drawn this far at least
@@ -80,7 +82,7 @@ struct Cut {
 void LayOutRims(const Route& r, int rims, const Cut* cuts, const bool* grazing, int face,
                 GhostFitChannel* ch) {
   const Cut& cut = cuts[0].floor >= 0 ? cuts[0] : cuts[1];
-  const bool edged = cut.floor >= 0 || grazing[0] || grazing[1];
+  const bool edged = cut.floor >= 0 || grazing[0] || grazing[1] || ch->tailed;
   for (int p = 0; p < kMaxFitPieces; ++p) ch->restricted[p] = cuts[p].floor >= 0;
   ch->tirRim = edged ? std::min(rims, kMaxFitRims - 1) : -1;
   ch->rimCount = edged ? ch->tirRim + 1 : rims;
@@ -267,6 +269,37 @@ void DropWild(const GhostFitSystem& system, GhostFitChannel* ch, const SplitPool
   ch->accuracy.guardWorstPx = worst;
 }
 
+// A channel the plain and grazing fits miss, whose ray may be followed from
+// its second reflection on (see GhostFitChannel::tailed), fitted tailed over
+// all its rays in every piece: kept so where every piece holds (within
+// kTailGuardPx on the guard's rays, whose rays near the edge land furthest
+// off: a few pixels over the checked angles), the channel
+// then neither cut back nor split. Otherwise it is left as it was found.
+bool FitTailed(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int rims,
+               int face, const SplitPool* pool) {
+  if (ch->tailCount == 0) return false;
+  const Cut open[kMaxFitPieces] = {{-1, -1, 0.0, 0.0, 0}, {-1, -1, 0.0, 0.0, 0}};
+  const bool plain[kMaxFitPieces] = {false, false};
+  ch->tailed = true;
+  LayOutRims(r, rims, open, plain, face, ch);
+  job->grazingEvent = -1;
+  bool holds = true;
+  for (int p = 0; p < kMaxFitPieces && holds; ++p) {
+    const Cut tailed = FitCut(job, system, ch, p, -1, -1);
+    holds = tailed.miss <= kRestrictP99Px && tailed.guard <= kTailGuardPx[p];
+  }
+  if (!holds) {
+    ch->tailed = false;
+    ch->rimCount = rims;
+    return false;
+  }
+  for (int p = 0; p < kMaxFitPieces; ++p) {
+    ch->cutBack[p] = ch->split[p] = ch->restricted[p] = false;
+  }
+  DropWild(system, ch, pool);
+  return true;
+}
+
 }  // namespace
 
 void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
@@ -320,6 +353,11 @@ void FitRestricting(const Route& r, FitJob* job, const GhostFitSystem& system,
     quotient[p] = holds[p] = fitted.miss <= kRestrictP99Px && fitted.guard <= kWildGuardPx;
     open[p] = quotient[p] ? fitted : open[p];
     layout[p] = open[p];
+  }
+  // Where a piece misses still, the channel is fitted tailed (see
+  // GhostFitChannel::tailed), every piece alike, before any is cut back.
+  if (!(holds[0] && holds[1]) && FitTailed(r, job, system, ch, rims, face, pool)) {
+    return;
   }
   for (int p = 0; p < kMaxFitPieces; ++p) {
     if (holds[p]) continue;

@@ -45,6 +45,11 @@ struct Sample {
                               // landing ray's cos^2 with the axis (see ExitEvent)
   double degrees;
   bool heldOut;  // traced to measure the fits at the end of the checked range, not fitted
+  // Where it leaves its second reflection: the point's x, y and the direction's
+  // x, y (see TraceResult); the tail faces' share and least Snell radicand.
+  double turn[4];
+  double tailPassed, tailMargin;
+  double exitCos2;  // the landing ray's cos^2 with the axis
   bool beyond;   // further over a rim than kFitMargin: taken by a quotient's landing alone
                  // (see SampleBeyond)
 };
@@ -77,6 +82,7 @@ struct Route {
   int eventSurface[kMaxTraceEvents];
   double paraxial[kMaxFitCrossings][2];
   int crossings;
+  int tailEvents;  // the meetings after the second reflection, when a tail may follow them (else 0)
 };
 
 // Paraxial d(stop y)/dy and d(stop y)/dt from two near-axis rays.
@@ -234,9 +240,10 @@ double StopDenominator(const GhostFitPiece& piece, const double* vq);
 // A piece's landing at a ray, its odd and even monomials' values given (at
 // the piece's degree) and, for a quotient piece, those even in x and even
 // overall up to kQuotientDegree (else unread): P, with a grazing piece's
-// root terms, over a quotient piece's denominators.
-void PieceLanding(const GhostFitPiece& piece, const Sample& at, const double* vo, const double* ve,
-                  const double* vq, double* x, double* y);
+// root terms, over a quotient piece's denominators; or, for a piece of a
+// tailed channel `ch`, its fitted turn traced through the tail.
+void PieceLanding(const GhostFitChannel& ch, const GhostFitPiece& piece, const Sample& at,
+                  const double* vo, const double* ve, const double* vq, double* x, double* y);
 
 // The landing misses (px) and stop misses (share of the full stop) of a
 // piece over the passing rays it takes up to kCheckDegrees: those it was
@@ -328,7 +335,8 @@ void HoldOut(const Route& r, const GhostFitSystem& system, bool narrow, double s
 // piece 0 is (the same rims, the restricting edge fitted as no edge), then
 // dropped again. Kept where it lands those rays at least as closely as the
 // full fits do (their p99). A restricted channel has none: its full fits cut
-// its domain back, and its inner rays graze as its cut ones do.
+// its domain back, and its inner rays graze as its cut ones do; nor has a
+// tailed one (see GhostFitChannel::tailed).
 void FitInner(const Route& r, const GhostFitSystem& system, FitJob job, const Box* grids,
               GhostFitChannel* ch);
 

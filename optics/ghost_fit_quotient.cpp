@@ -195,10 +195,16 @@ double StopDenominator(const GhostFitPiece& piece, const double* vq) {
   return piece.quotient ? std::max(Denominator(piece.denominatorY, vq), kQuotientLeastDenominator) : 1.0;
 }
 
-void PieceLanding(const GhostFitPiece& piece, const Sample& at, const double* vo, const double* ve,
-                  const double* vq, double* x, double* y) {
-  *x = Evaluate(piece.landingX, vo, FitTermCount(true, true, piece.degree));
-  *y = Evaluate(piece.landingY, ve, FitTermCount(false, true, piece.degree));
+void PieceLanding(const GhostFitChannel& ch, const GhostFitPiece& piece, const Sample& at,
+                  const double* vo, const double* ve, const double* vq, double* x, double* y) {
+  const int odd = FitTermCount(true, true, piece.degree), even = FitTermCount(false, true, piece.degree);
+  *x = Evaluate(piece.landingX, vo, odd);
+  *y = Evaluate(piece.landingY, ve, even);
+  if (ch.tailed) {
+    double passed = 1.0;
+    FollowGhostTail(ch, *x, *y, Evaluate(piece.turnX, vo, odd), Evaluate(piece.turnY, ve, even), x, y, &passed);
+    return;
+  }
   if (piece.grazing) {
     AddRootLanding(piece, at, vo, ve, x, y);
   }

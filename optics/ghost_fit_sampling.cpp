@@ -112,6 +112,16 @@ bool TraceSample(const Route& r, double x, double y, double t, Sample* s,
     s->margin[e] = static_cast<float>(result.margin[e]);
   }
   s->margin[r.events] = static_cast<float>(result.exitCos * result.exitCos);
+  s->turn[0] = result.turnX;
+  s->turn[1] = result.turnY;
+  s->turn[2] = result.turnDirX;
+  s->turn[3] = result.turnDirY;
+  s->tailPassed = result.tailTransmission;
+  s->exitCos2 = result.exitCos * result.exitCos;
+  s->tailMargin = 1.0;
+  for (int e = r.events - r.tailEvents; e < r.events; ++e) {
+    s->tailMargin = std::min(s->tailMargin, result.margin[e]);
+  }
   return true;
 }
 

@@ -100,6 +100,7 @@ bool Takes(const FitJob& job, const Sample& s) {
 
 double RimValue(const FitJob& job, int r, const Sample& s) {
   if (r == job.channel->tirRim) {
+    if (job.tirEvent < 0 && job.channel->tailed) return (1.0 - s.tailMargin) / (1.0 - kTailFloor);
     if (job.tirEvent < 0) return job.grazingEvent >= 0 ? 1.0 - s.margin[job.grazingEvent] : 0.0;
     const double inner = (1.0 - s.margin[job.tirEvent]) / (1.0 - job.tirFloor - kRestrictEdgeRoom);
     return job.outer ? 2.0 - inner : inner;
@@ -144,6 +145,21 @@ PieceNormalSet& PieceNormals() {
   return OwnSlot(normals);
 }
 
+// A tailed fit's rays scaled by how far a miss of the turn carries on the
+// image plane: a ray leaving the last face at refracted cosine s and running
+// at cosine c with the axis lands about d / c^2 further per radian it turns,
+// and turns by about 1 / s per radian its direction inside turns. Each ray's
+// equations times 1 / (c^2 s) (at most kMostTailScale) make the least
+// squares nearly those of the landing's misses.
+constexpr double kMostTailScale = 1e4;
+void TailWeigh(const Sample& s, int n, int outs, double* values, double* outputs) {
+  const double exit2 = std::max(1e-4, s.exitCos2);
+  const double root = std::sqrt(std::max(1e-4, s.tailMargin));
+  const double w = std::min(kMostTailScale, 1.0 / (exit2 * root));
+  for (int i = 0; i < n; ++i) values[i] *= w;
+  for (int o = 0; o < outs; ++o) outputs[o] *= w;
+}
+
 }  // namespace
 
 void AccumulatePiece(const FitJob& job, int degree) {
@@ -166,7 +182,8 @@ void AccumulatePiece(const FitJob& job, int degree) {
   even.n = even.plain + (grazing ? FitTermCount(false, true, root) : 0);
   odd.n = odd.plain + (grazing ? FitTermCount(true, true, root) : 0);
   light.n = light.plain + (grazing ? FitTermCount(false, false, lightRoot) : 0);
-  even.outs = odd.outs = grazing ? 1 : 1 + crossings;
+  const bool tailed = ch.tailed;  // never grazing: the turn's point first, its direction last
+  even.outs = odd.outs = grazing ? 1 : 1 + crossings + (tailed ? 1 : 0);
   evenStops.outs = oddStops.outs = crossings;
   clip.outs = ch.rimCount;
   light.outs = grazing ? 1 : 3;
@@ -189,18 +206,25 @@ void AccumulatePiece(const FitJob& job, int degree) {
     UnknownValues(false, true, degree, root, s, ve);
     UnknownValues(true, true, degree, root, s, vo);
     UnknownValues(false, false, kTransmissionFitDegree, lightRoot, s, vt);
-    oe[0] = s.landingY;
-    oo[0] = s.landingX;
+    oe[0] = tailed ? s.turn[1] : s.landingY;
+    oo[0] = tailed ? s.turn[0] : s.landingX;
     for (int k = 0; k < crossings; ++k) {
       oe[1 + k] = s.stopY[k];
       oo[1 + k] = s.stopX[k];
     }
+    oe[1 + crossings] = s.turn[3];
+    oo[1 + crossings] = s.turn[2];
+    if (tailed) {
+      TailWeigh(s, even.n, even.outs, ve, oe);
+      TailWeigh(s, odd.n, odd.outs, vo, oo);
+    }
     Accumulate(&even, ve, oe);
     Accumulate(&odd, vo, oo);
-    // A grazing piece's T goes as s exp(P + s Q): its fit is of ln T - ln s.
+    // A grazing piece's T goes as s exp(P + s Q): its fit is of ln T - ln s;
+    // a tailed one's is of the share of the faces before its tail.
     const double fall = grazing ? std::log(std::max(s.root, kGrazingLeastRoot)) : 0.0;
-    const double shading[3] = {std::log(std::max(s.transmission, 1e-300)) - fall, s.incidence2[0],
-                               s.incidence2[1]};
+    const double before = tailed ? s.transmission / s.tailPassed : s.transmission;
+    const double shading[3] = {std::log(std::max(before, 1e-300)) - fall, s.incidence2[0], s.incidence2[1]};
     if (grazing) {
       // The plain monomials lead each row of values.
       Accumulate(&evenStops, ve, oe + 1);
@@ -232,6 +256,9 @@ void SolvePiece(const FitJob& job, int degree, GhostFitPiece* piece) {
     evenOut[1 + k] = &piece->stopY[k];
     oddOut[1 + k] = &piece->stopX[k];
   }
+  evenOut[1 + crossings] = &piece->turnY;
+  oddOut[1 + crossings] = &piece->turnX;
+  piece->turnX = piece->turnY = {};
   Solve(&p.even, evenOut, grazing ? evenRoot : nullptr);
   Solve(&p.odd, oddOut, grazing ? oddRoot : nullptr);
   SolveRims(job, &p.clip, piece);

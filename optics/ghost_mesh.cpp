@@ -367,10 +367,11 @@ Box FindBox(Frame* f, const GhostFitChannel& ch, double* extent, Stretch* stretc
 // begins, so no weight changes without it. A merged frame's rims are left
 // out alike in both parts' fits, its seam kept.
 void DropFarRims(Frame* f) {
-  int kept = 0, seam = -1;
+  int kept = 0, seam = -1, tailRim = -1;
   for (int r = 0; r < f->g.rimCount; ++r) {
     if (!(f->rimReach[r] <= kFarRim) || r == f->seam) {
       seam = r == f->seam ? kept : seam;
+      tailRim = r == f->g.tailRim ? kept : tailRim;
       f->g.rim[kept] = f->g.rim[r];
       f->g.rimDegree[kept] = f->g.rimDegree[r];
       f->band.rim[kept] = f->band.rim[r];
@@ -380,6 +381,7 @@ void DropFarRims(Frame* f) {
   }
   f->g.rimCount = f->band.rimCount = kept;
   f->seam = seam;
+  f->g.tailRim = f->band.tailRim = tailRim;
 }
 
 struct GridState {

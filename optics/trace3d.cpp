@@ -1,5 +1,6 @@
 #include "optics/trace3d.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "optics/coating.h"
@@ -86,6 +87,7 @@ struct Walk {
   TraceResult* result;
   double vertexZ[kMaxLensSurfaces];
   Vec p, d;
+  bool tail;  // past the second reflection
 
   double IndexAfter(int s) const { return IndexAfterSurface(lens, s, route.wavelengthNm); }
 
@@ -163,6 +165,9 @@ struct Walk {
       return TraceFate::TotalReflection;
     }
     result->transmission *= 1.0 - reflectance;
+    if (tail) {
+      result->tailTransmission *= 1.0 - reflectance;
+    }
     return TraceFate::Landed;
   }
 
@@ -206,6 +211,11 @@ struct Walk {
     if (fate == TraceFate::Landed) fate = Reflect(i, IndexAfter(i - 1), IndexAfter(i));
     if (fate == TraceFate::Landed) fate = Backward(i - 1, j + 1);
     if (fate == TraceFate::Landed) fate = Reflect(j, IndexAfter(j), IndexAfter(j - 1));
+    result->turnX = p.x;
+    result->turnY = p.y;
+    result->turnDirX = d.x;
+    result->turnDirY = d.y;
+    tail = true;
     if (fate == TraceFate::Landed) fate = Forward(j + 1, last);
     return fate;
   }
@@ -243,8 +253,10 @@ TraceFate TraceRay3d(const Lens& lens, const TraceRoute& route, const TraceClips
   result->overRim = 0.0;
   result->tirMargin = 1.0;
   result->exitCos = 0.0;
+  result->turnX = result->turnY = result->turnDirX = result->turnDirY = 0.0;
+  result->tailTransmission = 1.0;
   const double norm = std::sqrt(1.0 + tanTheta * tanTheta);
-  Walk walk{lens, route, clips, result, {}, {x, y, 0.0}, {0.0, tanTheta / norm, 1.0 / norm}};
+  Walk walk{lens, route, clips, result, {}, {x, y, 0.0}, {0.0, tanTheta / norm, 1.0 / norm}, false};
   double z = 0.0;
   for (int s = 0; s < lens.count; ++s) {
     walk.vertexZ[s] = z;
@@ -266,6 +278,41 @@ TraceFate TraceRay3d(const Lens& lens, const TraceRoute& route, const TraceClips
   }
   result->fate = fate;
   return fate;
+}
+
+double TraceTail(const TailFace* faces, int count, double imageZ, const double* p, const double* d,
+                 double* landingX, double* landingY, double* cosIn, double* margin) {
+  Vec at = {p[0], p[1], p[2]}, dir = {d[0], d[1], d[2]};
+  double least = 1.0;
+  for (int k = 0; k < count; ++k) {
+    Vec met, normal;
+    cosIn[k] = 1.0;
+    margin[k] = 1.0;
+    if (!Meet(faces[k].radius, faces[k].vertexZ, false, at, dir, &met, &normal)) {
+      continue;
+    }
+    at = met;
+    double c = -Dot(normal, dir);
+    if (c < 0.0) {
+      normal = -1.0 * normal;
+      c = -c;
+    }
+    cosIn[k] = c;
+    double m = 1.0;
+    if (!Refract(faces[k].eta, normal, c, &dir, &m)) {
+      // Along the face: the tangential part scaled by eta, no normal part.
+      dir = faces[k].eta * dir + (faces[k].eta * c) * normal;
+      const double length = std::sqrt(Dot(dir, dir));
+      dir = (1.0 / length) * dir;
+    }
+    margin[k] = m;
+    least = std::min(least, m);
+  }
+  const double dz = std::max(dir.z, kTailLeastCos);
+  const double s = (imageZ - at.z) / dz;
+  *landingX = at.x + s * dir.x;
+  *landingY = at.y + s * dir.y;
+  return least;
 }
 
 // The stop height of a direct ray is smooth in its entrance height; the

@@ -69,6 +69,12 @@ struct TraceResult {
                                  // total reflection), 1 when none
   double exitCos;                // the cosine of the landing ray's angle with the axis (when
                                  // Landed): near 0 it runs out sideways and lands far off
+  // A ghost's ray where it leaves its second reflection (surface route.first),
+  // what TraceTail takes: the point's x, y (mm), the reflected unit direction's
+  // x, y, and the share of the light the faces after it pass, the product of
+  // their (1 - R) (so far, when it ended early).
+  double turnX, turnY, turnDirX, turnDirY;
+  double tailTransmission;
 };
 
 // The number of meetings along `route` through `lens`.
@@ -89,6 +95,29 @@ TraceFate TraceRay3d(const Lens& lens, const TraceRoute& route, const TraceClips
 // plane is the picture turned by a half turn, so the landing turns by
 // azimuth - pi/2 onto the screen; the stop does not.)
 void TurnToIris(double azimuth, double x, double y, double* irisX, double* irisY);
+
+// One refracting face of a ray's tail (see TraceTail): a sphere of `radius`
+// (0: flat) whose vertex lies at z = vertexZ, met from medium n1 into n2,
+// eta = n1 / n2.
+struct TailFace {
+  double radius, vertexZ, eta;
+};
+
+// Follows a ray from point p (mm) along unit direction d (its z > 0) forward
+// through faces[0..count), meeting each as TraceRay3d does (the nearest
+// point ahead on the vertex-side cap) and refracting there, then to the plane
+// z = imageZ: *landingX, *landingY. At each face, cosIn[k] is the cosine of
+// incidence and margin[k] the Snell radicand 1 - eta^2 sin^2 i. Past total
+// reflection (margin < 0) the ray goes on along the face (the refracted
+// cosine taken as 0), so that the landing runs on continuously beyond the
+// edge; a face it no longer meets is passed by, and a ray running within
+// 3 degrees of the image plane is taken as leaving at z cosine kTailLeastCos
+// (past the edge a ray may turn sideways or back: it lands no further than
+// 20 times the plane's distance, so that a mesh's cells past the edge stay
+// in the picture's neighbourhood). The least margin is returned.
+constexpr double kTailLeastCos = 0.05;
+double TraceTail(const TailFace* faces, int count, double imageZ, const double* p, const double* d,
+                 double* landingX, double* landingY, double* cosIn, double* margin);
 
 // The chief ray's entrance height: the y at which a ray along
 // (0, sin theta, cos theta) at x = 0 crosses the stop at its centre, along

@@ -160,7 +160,9 @@ TEST_F(LensChainTest, TheLightsSpritesComeFirstThenThreeColoursAGhostAtOneMinusM
 // light's image height), in its own colour. Ghosts whose fitted domain was
 // cut back short of total reflection are left out: they keep less light; so
 // are those fitted grazing it, whose light's mean is a few pixels off on a
-// ghost wider than the view (10-6: 3 to 5 px on 1220).
+// ghost wider than the view (10-6: 3 to 5 px on 1220), and those traced from
+// their second reflection on (tailed), whose light runs out to thousands of
+// pixels as it nears total reflection (10-9: 1 to 4 px on 6000).
 TEST_F(LensChainTest, GhostsArePlacedWhereTheTraceLandsThem) {
   Lens lens = ReadLensPreset("double-gauss-50");
   lens.exposure = 1e6;  // every ghost drawn
@@ -176,12 +178,12 @@ TEST_F(LensChainTest, GhostsArePlacedWhereTheTraceLandsThem) {
   const GhostFitSystem* fits = LensGhostFits();
   ASSERT_NE(fits, nullptr);
   // Ghosts whose domain was cut back, or split in two, or that are fitted
-  // grazing total reflection, have their own figures.
+  // grazing total reflection or tailed, have their own figures.
   const auto restricted = [&](const trace::Path& path, int c) {
     for (int g = 0; g < fits->count; ++g) {
       if (fits->ghosts[g].second == path.back && fits->ghosts[g].first == path.front) {
         const GhostFitChannel& ch = fits->ghosts[g].channels[c];
-        return ch.restricted[0] || ch.split[0] || ch.pieces[0].grazing;
+        return ch.restricted[0] || ch.split[0] || ch.pieces[0].grazing || ch.tailed;
       }
     }
     return true;

@@ -94,7 +94,6 @@ struct Shortfall {
 };
 constexpr Shortfall kShortfalls[] = {
     {"cooke-triplet", "5.0", 6, 0, 0.32},      {"cooke-triplet", "5.0", 6, 5, 0.49},
-    {"double-gauss-50", "2.0", 10, 9, 0.37},   {"double-gauss-50", "11", 8, 7, 0.99},
     {"double-gauss-50", "11", 9, 7, 1.0},      {"nakamura-wide-22", "2.7", 3, 1, 0.30},
     {"nakamura-wide-22", "2.7", 9, 7, 0.87},   {"nakamura-wide-22", "2.7", 9, 8, 0.98},
     {"nakamura-wide-22", "2.7", 11, 9, 0.60},  {"nakamura-wide-22", "2.7", 11, 10, 0.98},

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "optics/ghost_mesh.h"
@@ -41,6 +42,14 @@ double TracedFlux(const Lens& lens, const GhostFitSystem& s, const TraceRoute& r
   return sum / (3.14159265358979323846 * s.pupilRadius * s.pupilRadius);
 }
 
+// The restricting or grazing edge: its surface and floor, or nothing.
+std::string Edge(const GhostFitChannel& ch) {
+  if (ch.tirRim < 0) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, " edge at %d floor %.2f", ch.tirSurface, ch.tirFloor);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,14 +75,15 @@ int main(int argc, char** argv) {
     for (int c = 0; c < kLensChannels; ++c) {
       const GhostFitChannel& ch = ghost.channels[c];
       std::printf("%2d-%-2d %c fitted %d deg %d/%d rims %d cross %d rays %4d median %.3f p99 "
-                  "%.3f px stop %.4f guard p99 %.3f worst %.3f px%s%s%s%s%s%s\n",
+                  "%.3f px stop %.4f guard p99 %.3f worst %.3f px%s%s%s%s%s%s%s%s\n",
                   ghost.second, ghost.first, "rgb"[c], ch.fitted, ch.pieces[0].degree,
                   ch.pieces[1].degree, ch.rimCount, ch.crossingCount, ch.accuracy.rays,
                   ch.accuracy.landingMedianPx, ch.accuracy.landingP99Px,
                   ch.accuracy.stopP99Share, ch.accuracy.guardP99Px, ch.accuracy.guardWorstPx,
                   ch.restricted[0] ? " restricted to 20 deg" : "", ch.split[0] ? " split to 20 deg" : "",
                   ch.restricted[1] ? " restricted past 20 deg" : "", ch.split[1] ? " split past 20 deg" : "",
-                  ch.dropped[0] ? " dropped to 20 deg" : "", ch.dropped[1] ? " dropped past 20 deg" : "");
+                  ch.dropped[0] ? " dropped to 20 deg" : "", ch.dropped[1] ? " dropped past 20 deg" : "",
+                  ch.pieces[0].grazing || ch.pieces[1].grazing ? " grazing" : "", Edge(ch).c_str());
     }
   }
   if (!meshes) return 0;

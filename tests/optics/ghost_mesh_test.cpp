@@ -149,12 +149,14 @@ TEST(GhostFit, FitsLandRaysOffTheirSamplesWhereTheTraceDoes) {
 // time as at single points, and its landing's Jacobian as the landing's own
 // central differences: fitted grazing total reflection (P + s Q, s the root
 // of a fitted radicand, whose term goes as 1 / s; the double-Gauss has such
-// ghosts, 10-8 among them), and as a quotient (P / D, its stop crossings over
-// D too; the wide angle's brightest, 3-1, among them).
+// ghosts, 10-8 among them), as a quotient (P / D, its stop crossings over
+// D too; the wide angle's brightest, 3-1, among them), and tailed (its
+// fitted turn traced through the faces after it, the Jacobian by forward
+// differences; the double-Gauss's 10-9 among them).
 struct LandingForm {
   const char* lens;
   const char* form;
-  bool (*has)(const GhostFitPiece& piece);
+  bool (*has)(const GhostFitChannel& channel);
 };
 
 class GhostFitForms : public testing::TestWithParam<LandingForm> {};
@@ -165,7 +167,7 @@ TEST_P(GhostFitForms, RowsAndJacobianAgreeWithItsPoints) {
   int ghosts = 0;
   for (int g = 0; g < f.system.count; ++g) {
     const GhostFitChannel& ch = f.system.ghosts[g].channels[kGreen];
-    if (!ch.fitted || !GetParam().has(ch.pieces[0])) continue;
+    if (!ch.fitted || !GetParam().has(ch)) continue;
     SCOPED_TRACE(g);
     ++ghosts;
     CollapsedGhost c;
@@ -211,8 +213,9 @@ TEST_P(GhostFitForms, RowsAndJacobianAgreeWithItsPoints) {
 }
 
 constexpr LandingForm kLandingForms[] = {
-    {"double-gauss-50", "grazing", [](const GhostFitPiece& p) { return p.grazing; }},
-    {"nakamura-wide-22", "quotient", [](const GhostFitPiece& p) { return p.quotient; }},
+    {"double-gauss-50", "grazing", [](const GhostFitChannel& c) { return c.pieces[0].grazing; }},
+    {"nakamura-wide-22", "quotient", [](const GhostFitChannel& c) { return c.pieces[0].quotient; }},
+    {"double-gauss-50", "tailed", [](const GhostFitChannel& c) { return c.tailed; }},
 };
 std::string FormName(const testing::TestParamInfo<LandingForm>& form) { return form.param.form; }
 INSTANTIATE_TEST_SUITE_P(Forms, GhostFitForms, testing::ValuesIn(kLandingForms), FormName);
