@@ -120,6 +120,7 @@ double FitPieceCut(FitJob* job, const GhostFitSystem& system, GhostFitChannel* c
 void SampleBand(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch, int p,
                 int event, double below) {
   constexpr double lowDegrees = kSplitDegrees - kOverlapDegrees, highDegrees = kSplitDegrees + kOverlapDegrees;
+  const int from = FitScratch().count;
   for (int j = 0; j < kFitSlopeSamples; ++j) {
     const double degrees = kMaxDegrees * j / (kFitSlopeSamples - 1);
     const FitDomainSample& d = ch.domain[j];
@@ -136,13 +137,11 @@ void SampleBand(const Route& r, const GhostFitSystem& system, const GhostFitChan
         }
         s.degrees = degrees;
         s.heldOut = false;
-        s.x /= ch.scale;
-        s.y /= ch.scale;
-        s.t /= system.maxTan;
         ++FitScratch().count;
       }
     }
   }
+  ScaleSamples(system, ch.scale, from);
 }
 
 void SplitOff(const Route& r, FitJob* job, const GhostFitSystem& system, GhostFitChannel* ch, int p,

@@ -17,6 +17,7 @@ constexpr int kBeyondX = 12, kBeyondY = 16;
 }  // namespace
 
 void SampleBeyond(const Route& r, const GhostFitSystem& system, const GhostFitChannel& ch, int p) {
+  const int from = FitScratch().count;
   const double low = p == 0 ? 0.0 : kSplitDegrees - kOverlapDegrees;
   const double high = p == 0 ? kSplitDegrees + kWideOverlapDegrees : kMaxDegrees;
   for (int j = 0; j < kFitSlopeSamples; ++j) {
@@ -36,13 +37,11 @@ void SampleBeyond(const Route& r, const GhostFitSystem& system, const GhostFitCh
         s.degrees = degrees;
         s.heldOut = false;
         s.beyond = true;
-        s.x /= ch.scale;
-        s.y /= ch.scale;
-        s.t /= system.maxTan;
         ++FitScratch().count;
       }
     }
   }
+  ScaleSamples(system, ch.scale, from);
 }
 
 namespace {
