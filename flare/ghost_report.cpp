@@ -48,8 +48,10 @@ std::string Quoted(const char* text) {
   return quoted + "\"";
 }
 
-// One ghost and channel as a [[ghost]] table; `leftOut`: not drawn, said so.
-std::string GhostEntry(const GhostFit& ghost, int channel, const GhostFigures& figures, bool leftOut) {
+// One ghost and channel as a [[ghost]] table; `leftOut`: not drawn, said so;
+// `standIn` >= 0: drawn with that channel's rays, said so.
+std::string GhostEntry(const GhostFit& ghost, int channel, const GhostFigures& figures, bool leftOut,
+                       int standIn) {
   std::string text = "\n[[ghost]]\n";
   text += "surfaces = [" + std::to_string(ghost.second) + ", " + std::to_string(ghost.first) + "]\n";
   text += "channel = \"" + std::string(kChannelNames[channel]) + "\"\n";
@@ -59,7 +61,10 @@ std::string GhostEntry(const GhostFit& ghost, int channel, const GhostFigures& f
   if (figures.empty || !(figures.flux > 0.0)) {
     return text + "flux = 0.0\n";
   }
-  text += "flux = " + Number(figures.flux) + "\n";
+  text += "flux = " + Number(figures.flux);
+  text += standIn < 0 ? std::string("\n")
+                      : "          # drawn with the " + std::string(kChannelNames[standIn]) +
+                            " channel's rays: its own fits miss rays traced between their own by over 20 px\n";
   text += "centre = [" + Number(figures.centreX) + ", " + Number(figures.centreY) + "]\n";
   text += "extent = [" + Number(figures.extent[0]) + ", " + Number(figures.extent[1]) + ", " +
           Number(figures.extent[2]) + ", " + Number(figures.extent[3]) + "]\n";
@@ -96,7 +101,8 @@ bool FormatGhostReport(double angleDegrees, double fnumber, std::string* report)
     for (int channel = 0; channel < kLensChannels; ++channel) {
       GhostFigures figures{};
       ComputeGhostFigures(*fits, ghost, channel, input, &scratch, &figures);
-      text += GhostEntry(fits->ghosts[ghost], channel, figures, GhostLeftOut(*fits, ghost, channel, t));
+      text += GhostEntry(fits->ghosts[ghost], channel, figures, GhostLeftOut(*fits, ghost, channel, t),
+                         GhostStandIn(*fits, ghost, channel, t));
     }
   }
   return true;

@@ -478,6 +478,8 @@ void MixGhosts(CollapsedGhost* bp, double w, CollapsedGhost* a) {
 
 int GhostPartCount(const GhostFitSystem& system, int ghost, int channel, double t,
                    double openingRadius) {
+  const int standIn = GhostStandIn(system, ghost, channel, t);
+  if (standIn >= 0) return GhostPartCount(system, ghost, standIn, t, openingRadius);
   const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
   if (!fit.fitted) return 1;
   const double w = SideWeight(system, fit, t);
@@ -491,6 +493,7 @@ int GhostFitRange(const GhostFitSystem& system, double t) {
 }
 
 bool GhostLeftOut(const GhostFitSystem& system, int ghost, int channel, double t) {
+  if (GhostStandIn(system, ghost, channel, t) >= 0) return false;
   const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
   const double w = HandOverWeight(system, t);
   return fit.fitted && (w >= 1.0 || fit.dropped[0]) && (w <= 0.0 || fit.dropped[1]);
@@ -499,6 +502,14 @@ bool GhostLeftOut(const GhostFitSystem& system, int ghost, int channel, double t
 bool CollapseGhost(const GhostFitSystem& system, int ghost, int channel, double t,
                    CollapsedGhost* collapsed, int part, double openingRadius) {
   const GhostFitChannel& fit = system.ghosts[ghost].channels[channel];
+  const int standIn = GhostStandIn(system, ghost, channel, t);
+  if (standIn >= 0) {
+    // The neighbour's rays in this channel's colour: its own faces' reflectances.
+    if (!CollapseGhost(system, ghost, standIn, t, collapsed, part, openingRadius)) return false;
+    collapsed->reflection[0] = &fit.reflection[0];
+    collapsed->reflection[1] = &fit.reflection[1];
+    return true;
+  }
   if (!fit.fitted || !(t >= 0.0) || t > system.maxTan || part < 0 ||
       part >= GhostPartCount(system, ghost, channel, t, openingRadius)) {
     return false;

@@ -301,9 +301,20 @@ int GhostFitRange(const GhostFitSystem& system, double t);
 
 // Whether ghost `ghost`'s channel is left out at tan theta = t: fitted, but
 // its fits there miss the rays traced between their own wildly (see
-// GhostFitChannel::dropped), so it is not drawn. Across system.handOverTan it
+// GhostFitChannel::dropped) and no other channel's can stand in for them
+// (GhostStandIn), so it is not drawn. Across system.handOverTan it
 // is drawn from the other range alone, fading out towards the left-out one.
 bool GhostLeftOut(const GhostFitSystem& system, int ghost, int channel, double t);
+
+// The channel whose fits draw ghost `ghost`'s `channel` at tan theta = t
+// in its place, or -1 where its own do (or none can). Where a range of the
+// channel's own fits that has weight at t is left out (see
+// GhostFitChannel::dropped), the channel nearest in wavelength whose fits
+// are kept there stands in: its rays, shaded with `channel`'s own two
+// reflectances (CollapseGhost), so that the ghost keeps its colour rather
+// than showing in two channels of three. Drawing, parts and figures then
+// follow the stand-in's fits.
+int GhostStandIn(const GhostFitSystem& system, int ghost, int channel, double t);
 
 // Collapses part `part` of ghost `ghost`'s channel at tan theta = t
 // (0 <= t <= maxTan) for an opening of largest edge radius `openingRadius`:

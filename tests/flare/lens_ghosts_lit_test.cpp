@@ -6,11 +6,12 @@
 // the traced flux (at 10 degrees a ghost whose domain the program cut back
 // is the oracle test's to judge); and no ghost the program lights that bright is one the
 // trace leaves dark. Every preset in lenses/, at its own stop and at f/11.
-// The only ghosts excused are the few the program leaves out because their
-// fits miss held-out rays wildly (kDropped), each listed on every run.
+// Up to 20 degrees none is left out (its fits missing held-out rays wildly).
 // Past 20 degrees, where the accuracy checks end, some ghosts are still drawn
 // with part of their light cut away (a straight edge across the ghost on
-// screen); kShortfalls holds each to today's figure.
+// screen); kShortfalls holds each to today's figure. A channel whose own fits
+// are left out while a neighbour's are kept is drawn with the neighbour's
+// rays (GhostStandIn) and is held here as any other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,24 +58,6 @@ struct Seen {
   bool cutAway;        // the range of angles drawing it is cut back, the rays cut away not drawn
   bool dropped;        // the program left it out: its fits miss held-out rays wildly at 0..20 degrees
 };
-
-// The ghosts the program leaves out, green, at 0..20 degrees (see
-// GhostFitChannel::dropped): each is printed on every run, and one that is
-// drawn again says so, its row to go. No other ghost may be left out.
-struct Dropped {
-  const char* lens;
-  int back, front;
-};
-constexpr Dropped kDropped[] = {
-    {"nakamura-wide-22", 11, 2},
-};
-
-bool KnownDropped(const std::string& lens, int back, int front) {
-  for (const Dropped& d : kDropped) {
-    if (lens == d.lens && back == d.back && front == d.front) return true;
-  }
-  return false;
-}
 
 // Ghosts that miss the goals above at 25 degrees, each held to its miss
 // today: |drawn flux / traced flux - 1| (1: not drawn at all). A row may be
@@ -161,18 +144,15 @@ std::vector<Seen> SeeGhosts(const Lens& lens, double theta) {
   return seen;
 }
 
-// Holds one ghost at `degrees` to the goals above, to its row's held miss,
-// or (at 10 degrees) to being a known one left out; true when it counts as a
-// ghost the trace lights. Past 20 degrees a ghost left out is held as any
-// other: the trace's lighting it is a fault (or a row).
+// Holds one ghost at `degrees` to the goals above, or to its row's held
+// miss; true when it counts as a ghost the trace lights. At 10 degrees none
+// may be left out; past 20 a ghost left out is held as any other: the
+// trace's lighting it is a fault (or a row).
 bool CheckGhost(const std::string& preset, double degrees, const Seen& s, double brightest,
                 double brightestShown) {
   SCOPED_TRACE(Describe(s, brightest));
-  const bool known = KnownDropped(preset, s.back, s.front);
-  if (degrees != kShortfallDegrees && (s.dropped || known)) {
-    std::printf("%s: %s%s\n", preset.c_str(), Describe(s, brightest).c_str(),
-                s.dropped ? "" : "; drawn again: remove its row of kDropped");
-    EXPECT_TRUE(known) << "left out, and not a known one";
+  if (degrees != kShortfallDegrees && s.dropped) {
+    ADD_FAILURE() << "left out: its fits miss held-out rays wildly";
     return false;
   }
   if (const Shortfall* held = FindShortfall(preset, degrees, s.back, s.front)) {

@@ -227,6 +227,9 @@ constexpr double kWildLandingPx = 20.0;
 // miss the thin band past a cut-back edge where these swing, just past the
 // 20-degree join of the fits' two ranges), held to today's figure and
 // printed on every run: {lens, degrees, back, front, landing p99 px today}.
+// The wide angle's 11-2 is drawn in green with blue's rays (its own green
+// and red fits are left out up to 20 degrees, see GhostStandIn): a faint
+// veil some 1600 px across, which the glass's dispersion puts 32 px off.
 struct WildLanding {
   const char* lens;
   double degrees;
@@ -237,6 +240,7 @@ constexpr WildLanding kWildLandings[] = {
     {"cooke-triplet", 21.0, 3, 0, 25.9},
     {"nakamura-wide-22", 21.0, 9, 4, 20.9},
     {"nakamura-wide-22", 21.0, 9, 8, 67.5},
+    {"nakamura-wide-22", 12.0, 11, 2, 32.5},
 };
 
 // The bound ghost back-front of `lens` is held to at `degrees`, wide open.
@@ -505,8 +509,8 @@ const Shortfall kShortfalls[] = {
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 8}, Figure::Flux, 0.388},
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 8}, Figure::PrintedFlux, 0.390},
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 9, 8}, Figure::IoU, 0.660},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 2}, Figure::Flux, 1.000},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 2}, Figure::PrintedFlux, 1.000},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 2}, Figure::Landing, 15.6},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 2}, Figure::Stop, 0.0138},
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 3}, Figure::Landing, 4.24},
     {{"nakamura-wide-22", 8, 10, 1.5708, kRed, 11, 9}, Figure::Landing, 4.84},
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 3, 1}, Figure::IoU, 0.784},
@@ -521,14 +525,15 @@ const Shortfall kShortfalls[] = {
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 8}, Figure::Flux, 0.506},
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 8}, Figure::PrintedFlux, 0.507},
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 9, 8}, Figure::IoU, 0.651},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 2}, Figure::Flux, 1.000},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 2}, Figure::PrintedFlux, 1.000},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 2}, Figure::Landing, 10.1},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 2}, Figure::Flux, 0.110},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 2}, Figure::PrintedFlux, 0.110},
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 3}, Figure::Landing, 4.28},
     {{"nakamura-wide-22", 8, 10, 1.5708, kGreen, 11, 9}, Figure::Landing, 4.88},
     {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 3, 1}, Figure::IoU, 0.823},
     {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 6, 2}, Figure::Landing, 2.34},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 7, 2}, Figure::Flux, 1.000},
-    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 7, 2}, Figure::PrintedFlux, 1.000},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 7, 2}, Figure::Landing, 7.14},
+    {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 7, 2}, Figure::IoU, 0.872},
     {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 9, 1}, Figure::Landing, 1.95},
     {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 9, 2}, Figure::Landing, 5.61},
     {{"nakamura-wide-22", 8, 10, 1.5708, kBlue, 9, 3}, Figure::Landing, 4.99},
