@@ -148,7 +148,7 @@ void Clips(const CollapsedGhost& g, const Powers& p, GhostPoint* point) {
     point->stopY[k] = Sum(g.stopY[k], bases.collapsed[0], g.degree, p) * over;
   }
   for (int r = 0; r < g.rimCount; ++r) {
-    point->rim[r] = Sum(g.rim[r], bases.collapsed[0], g.rimDegree, p);
+    point->rim[r] = Sum(g.rim[r], bases.collapsed[0], g.rimDegree[r], p);
   }
   double others = 0.0;
   if (g.grazing) {
@@ -328,7 +328,6 @@ void CollapseSource(const GhostFitChannel& fit, const Source& source, double sca
   const Bases& b = TheBases();
   const GhostFitPiece& p = *source.piece;
   collapsed->degree = p.degree;
-  collapsed->rimDegree = std::max(p.rimDegree, source.edge->rimDegree);  // a lower one's higher terms are 0
   collapsed->scale = scale;
   collapsed->domain = source.domain;
   collapsed->crossingCount = fit.crossingCount;
@@ -341,7 +340,8 @@ void CollapseSource(const GhostFitChannel& fit, const Source& source, double sca
   }
   for (int r = 0; r < fit.rimCount; ++r) {
     const GhostFitPiece& from = r == fit.tirRim ? *source.edge : p;
-    Collapse(from.rim[r], b.fit[0][0], from.rimDegree, tPowers, &collapsed->rim[r]);
+    Collapse(from.rim[r], b.fit[0][0], from.rimDegree[r], tPowers, &collapsed->rim[r]);
+    collapsed->rimDegree[r] = from.rimDegree[r];
   }
   Collapse(p.transmission, b.fit[0][0], kTransmissionFitDegree, tPowers,
            &collapsed->transmission);
@@ -462,7 +462,6 @@ void MixGhosts(CollapsedGhost* bp, double w, CollapsedGhost* a) {
     Mix(a->denominatorY, b.denominatorY, w, &a->denominatorY);
   }
   a->degree = std::max(a->degree, b.degree);  // a lower degree's higher terms are 0
-  a->rimDegree = std::max(a->rimDegree, b.rimDegree);
   Mix(a->landingX, b.landingX, w, &a->landingX);
   Mix(a->landingY, b.landingY, w, &a->landingY);
   if (a->tail != nullptr) {  // both sides are the one channel's: tailed alike
@@ -473,7 +472,10 @@ void MixGhosts(CollapsedGhost* bp, double w, CollapsedGhost* a) {
     Mix(a->stopX[k], b.stopX[k], w, &a->stopX[k]);
     Mix(a->stopY[k], b.stopY[k], w, &a->stopY[k]);
   }
-  for (int r = 0; r < a->rimCount; ++r) Mix(a->rim[r], b.rim[r], w, &a->rim[r]);
+  for (int r = 0; r < a->rimCount; ++r) {
+    Mix(a->rim[r], b.rim[r], w, &a->rim[r]);
+    a->rimDegree[r] = std::max(a->rimDegree[r], b.rimDegree[r]);
+  }
   Mix(a->transmission, b.transmission, w, &a->transmission);
   Mix(a->incidence[0], b.incidence[0], w, &a->incidence[0]);
   Mix(a->incidence[1], b.incidence[1], w, &a->incidence[1]);
@@ -774,7 +776,7 @@ void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row, 
       RowValueOf(collapsed.stopY[k], even, d, false, v, &row->stopY[k]);
     }
     for (int r = 0; r < collapsed.rimCount; ++r) {
-      RowValueOf(collapsed.rim[r], even, collapsed.rimDegree, false, v, &row->rim[r]);
+      RowValueOf(collapsed.rim[r], even, collapsed.rimDegree[r], false, v, &row->rim[r]);
     }
   }
   if ((needs & kRowTransmission) != 0) {

@@ -59,8 +59,8 @@ struct GhostFitPiece {
   FitPolynomial landingX, landingY;
   FitPolynomial stopX[kMaxFitCrossings], stopY[kMaxFitCrossings];
   FitPolynomial rim[kMaxFitRims];
-  int rimDegree;               // the rims': kClipFitDegree, or kMaxClipFitDegree where that
-                               // misses the rays near a rim's edge (see SolveRims)
+  int rimDegree[kMaxFitRims];  // each rim's: kClipFitDegree, or kMaxClipFitDegree where that
+                               // misses the rays near its edge (see SolveRims)
   FitPolynomial transmission;  // ln of the product of (1 - R) over the faces that do not reflect
   FitPolynomial incidence[2];  // cos^2 of the angle of incidence at the two reflections
   // A grazing piece: its rays leave one face (the channel's tirSurface) ever
@@ -243,7 +243,7 @@ struct CollapsedPolynomial {
 
 struct CollapsedGhost {
   int degree;
-  int rimDegree;  // the rims' (GhostFitPiece::rimDegree)
+  int rimDegree[kMaxFitRims];  // each rim's (GhostFitPiece::rimDegree)
   double scale;  // mm
   const FitDomainSample* domain;  // the kFitSlopeSamples sampled boxes the fits hold over
   int crossingCount, rimCount;

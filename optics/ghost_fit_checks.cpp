@@ -148,11 +148,11 @@ constexpr double kEdgeCells = 1.1;
 constexpr double kTailEdgeShare = 0.5;  // of kTailFloor: as far past a tailed edge
 bool Draws(const GhostFitChannel& ch, const GhostFitPiece& piece, const GhostFitSystem& system, int k) {
   const Guard& held = GuardRays();
-  const int clip = FitTermCount(false, false, piece.rimDegree);
   const int odd = FitTermCount(true, true, piece.degree), even = FitTermCount(false, true, piece.degree);
   for (int r = 0; r < ch.rimCount; ++r) {
     // A tailed channel's edge is the tail's own, traced: the ray's least radicand there.
     const bool tail = ch.tailed && r == ch.tirRim;
+    const int clip = FitTermCount(false, false, piece.rimDegree[r]);
     if (tail ? held.samples[k].tailMargin < kTailEdgeShare * kTailFloor
              : Evaluate(piece.rim[r], held.clip[k], clip) > kEdgeCells) return false;
   }

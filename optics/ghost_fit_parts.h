@@ -184,11 +184,11 @@ bool Takes(const FitJob& job, const Sample& s);
 double RimValue(const FitJob& job, int r, const Sample& s);
 
 // Solves the rims' normal equations (built at kMaxClipFitDegree) into
-// *piece at kClipFitDegree, or at kMaxClipFitDegree where that misses the
-// rays near a rim's edge by more than kRimEdgeMiss (the edge then lies a
+// *piece, each rim at kClipFitDegree, or at kMaxClipFitDegree where that
+// misses the rays near its edge by more than kRimEdgeMiss (the edge then lies a
 // share of a mesh cell off, and the drawn support and flux with it: the
 // double-Gauss's 9-8 at f/16 and 20 degrees was 13-17 % too bright), and
-// sets its rimDegree. A piece cut back keeps kClipFitDegree: its floor is
+// sets their rimDegree. A piece cut back keeps kClipFitDegree: its floor is
 // chosen on the guard's rays with its rims as fitted, and a restricting edge
 // of degree 6 swings further past the rays it keeps (the wide angle's 7-2
 // then misses the guard's rays by over 20 px and is left out).

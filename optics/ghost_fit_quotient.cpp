@@ -149,7 +149,7 @@ void FitQuotientRims(const FitJob& job, GhostFitPiece* piece) {
   FitPolynomial* out[kMaxOutputs] = {};
   for (int r = 0; r < ch.rimCount; ++r) out[r] = &piece->rim[r];
   Solve(&clip, out);
-  piece->rimDegree = kClipFitDegree;
+  for (int r = 0; r < ch.rimCount; ++r) piece->rimDegree[r] = kClipFitDegree;
 }
 
 }  // namespace

@@ -289,45 +289,55 @@ constexpr double kRimEdgeBand = 0.15;
 // that radius. Half the flux's 10 % allows d = 0.0075 of it: e = 0.015.
 constexpr double kRimEdgeMiss = 0.015;
 
-// The worst over the rims of the p99 miss of piece's rims, at `degree`, over
-// the job's rays near each rim's edge.
-double RimEdgeMiss(const FitJob& job, const GhostFitPiece& piece, int degree) {
+// The p99 miss of piece's rim r, at `degree`, over the job's rays near its
+// edge.
+double RimEdgeMiss(const FitJob& job, const GhostFitPiece& piece, int r, int degree) {
   static double slots[kMaxFitThreads][kMaxSamples];
   double* const misses = OwnSlot(slots);
   const int terms = FitTermCount(false, false, degree);
-  double worst = 0.0;
   double values[kMaxFitTerms];
-  for (int r = 0; r < job.channel->rimCount; ++r) {
-    int count = 0;
-    for (int n = 0; n < FitScratch().count; ++n) {
-      const Sample& s = FitScratch().samples[n];
-      if (!InRange(job, s) || s.heldOut) continue;
-      const double traced = RimValue(job, r, s);
-      if (std::fabs(traced - 1.0) > kRimEdgeBand) continue;
-      MonomialValues(false, false, degree, s, values);
-      misses[count++] = std::fabs(Evaluate(piece.rim[r], values, terms) - traced);
-    }
-    worst = std::max(worst, Quantile(misses, count, 0.99));
+  int count = 0;
+  for (int n = 0; n < FitScratch().count; ++n) {
+    const Sample& s = FitScratch().samples[n];
+    if (!InRange(job, s) || s.heldOut) continue;
+    const double traced = RimValue(job, r, s);
+    if (std::fabs(traced - 1.0) > kRimEdgeBand) continue;
+    MonomialValues(false, false, degree, s, values);
+    misses[count++] = std::fabs(Evaluate(piece.rim[r], values, terms) - traced);
   }
-  return worst;
+  return Quantile(misses, count, 0.99);
 }
 
 }  // namespace
 
 void SolveRims(const FitJob& job, Normal* clip, GhostFitPiece* piece) {
+  const int rims = job.channel->rimCount;
   FitPolynomial* out[kMaxOutputs] = {};
-  for (int r = 0; r < job.channel->rimCount; ++r) {
+  for (int r = 0; r < rims; ++r) {
     out[r] = &piece->rim[r];
   }
   // The normals' leading block is the lower degree's (see PieceNormals).
   clip->n = clip->plain = FitTermCount(false, false, kClipFitDegree);
   Solve(clip, out);
-  piece->rimDegree = kClipFitDegree;
-  const double miss = RimEdgeMiss(job, *piece, kClipFitDegree);
-  if (miss > kRimEdgeMiss && job.tirEvent < 0) {
-    clip->n = clip->plain = FitTermCount(false, false, kMaxClipFitDegree);
-    Solve(clip, out);
-    piece->rimDegree = kMaxClipFitDegree;
+  bool higher[kMaxFitRims] = {};
+  bool any = false;
+  for (int r = 0; r < rims; ++r) {
+    piece->rimDegree[r] = kClipFitDegree;
+    higher[r] = job.tirEvent < 0 && RimEdgeMiss(job, *piece, r, kClipFitDegree) > kRimEdgeMiss;
+    any = any || higher[r];
+  }
+  if (!any) return;
+  static FitPolynomial lower[kMaxFitThreads][kMaxFitRims];
+  FitPolynomial* const kept = OwnSlot(lower);
+  for (int r = 0; r < rims; ++r) kept[r] = piece->rim[r];
+  clip->n = clip->plain = FitTermCount(false, false, kMaxClipFitDegree);
+  Solve(clip, out);
+  for (int r = 0; r < rims; ++r) {
+    if (higher[r]) {
+      piece->rimDegree[r] = kMaxClipFitDegree;
+    } else {
+      piece->rim[r] = kept[r];
+    }
   }
 }
 

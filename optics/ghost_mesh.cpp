@@ -379,7 +379,9 @@ void DropFarRims(Frame* f) {
       seam = r == f->seam ? kept : seam;
       tailRim = r == f->g.tailRim ? kept : tailRim;
       f->g.rim[kept] = f->g.rim[r];
+      f->g.rimDegree[kept] = f->g.rimDegree[r];
       f->band.rim[kept] = f->band.rim[r];
+      f->band.rimDegree[kept] = f->band.rimDegree[r];
       f->rimReach[kept++] = f->rimReach[r];
     }
   }

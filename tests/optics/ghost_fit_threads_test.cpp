@@ -24,7 +24,7 @@ bool SameBits(const T& a, const T& b) {
 
 bool SamePiece(const GhostFitPiece& a, const GhostFitPiece& b) {
   bool same = SameBits(a.tLow, b.tLow) && SameBits(a.tHigh, b.tHigh) && a.degree == b.degree &&
-              a.rimDegree == b.rimDegree &&
+              SameBits(a.rimDegree, b.rimDegree) &&
               SameBits(a.landingX, b.landingX) && SameBits(a.landingY, b.landingY) &&
               SameBits(a.stopX, b.stopX) && SameBits(a.stopY, b.stopY) &&
               SameBits(a.transmission, b.transmission) && SameBits(a.incidence, b.incidence) &&
