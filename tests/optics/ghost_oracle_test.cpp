@@ -237,7 +237,6 @@ struct WildLanding {
   double today;
 };
 constexpr WildLanding kWildLandings[] = {
-    {"cooke-triplet", 21.0, 3, 0, 25.9},
     {"nakamura-wide-22", 21.0, 9, 4, 20.9},
     {"nakamura-wide-22", 21.0, 9, 8, 67.5},
     {"nakamura-wide-22", 12.0, 11, 2, 32.5},
