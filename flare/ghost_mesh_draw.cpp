@@ -16,10 +16,6 @@ namespace {
 // triangle is 1/2 on the edge itself, wherever in the cell that falls: the
 // alpha test cuts there, and the edge follows the rim instead of the triangles.
 constexpr float kEdgeWeight = kGhostEdgeWeight;
-// An edge value that the alpha interpolated across a triangle whose corners
-// all reach it stays past kEdgeWeight at every pixel, 8-bit rounding included:
-// such a triangle needs no alpha test.
-constexpr float kWhollyInside = kEdgeWeight + 1.0f / 128.0f;
 
 float Lit(const GhostMeshVertex& v) { return v.irradiance * v.weight; }
 
@@ -66,16 +62,14 @@ bool CanShow(const GhostMeshVertex* vertices, const Visibility& seen, const int*
 }
 
 // The triangles of one mesh being added, numbered from `base`: those that
-// need the texture, those whose corners all lie clear inside the opening,
-// where the texture is full (the opening is convex, so every point of such a
-// triangle's stop points lies as far inside as its least corner), and of
-// those the ones wholly inside the cut as well (kWhollyInside).
+// need the texture and those whose corners all lie clear inside the opening,
+// where the texture is full. The opening is convex, so every point of such a
+// triangle's stop points lies as far inside as its least corner.
 struct CellOutput {
   uint32_t base;
   uint32_t* textured;
   uint32_t* plain;
-  uint32_t* inside;
-  int texturedCount, plainCount, insideCount;
+  int texturedCount, plainCount;
 };
 
 // The cell's triangles that can show (CanShow) into `out` (a b on the lower
@@ -91,17 +85,11 @@ void AddCell(const GhostMeshVertex* vertices, const Visibility& seen, int a, int
       continue;
     }
     const bool plain = seen.clear[triangle[0]] && seen.clear[triangle[1]] && seen.clear[triangle[2]];
-    const bool inside = plain && vertices[triangle[0]].edge >= kWhollyInside &&
-                        vertices[triangle[1]].edge >= kWhollyInside &&
-                        vertices[triangle[2]].edge >= kWhollyInside;
-    uint32_t* const lists[3] = {out->textured, out->plain, out->inside};
-    int* const counts[3] = {&out->texturedCount, &out->plainCount, &out->insideCount};
-    const int list = inside ? 2 : plain ? 1 : 0;
-    uint32_t* indices = lists[list] + *counts[list];
+    uint32_t* indices = plain ? out->plain + out->plainCount : out->textured + out->texturedCount;
     for (int corner : triangle) {
       *indices++ = out->base + static_cast<uint32_t>(corner);
     }
-    *counts[list] += 3;
+    (plain ? out->plainCount : out->texturedCount) += 3;
   }
 }
 
@@ -126,9 +114,6 @@ void FillVertices(const GhostMesh& mesh, int channel, double brightness,
   float* texCoords = &batch->texCoords[2 * first];
   float* colours = &batch->colours[4 * first];
   bool* clear = ClearOfTheEdge();
-  const double margin = kGhostClearTexels * texel;
-  const double surely = OpeningClearRadius(iris, margin);
-  const double surely2 = surely > 0.0 ? surely * surely : -1.0;
   for (int i = 0; i < count; ++i) {
     const GhostMeshVertex& v = mesh.vertices[i];
     double x = 0.0, y = 0.0;
@@ -136,8 +121,7 @@ void FillVertices(const GhostMesh& mesh, int channel, double brightness,
     positions[2 * i] = static_cast<float>(x);
     positions[2 * i + 1] = static_cast<float>(y);
     GhostTextureCoordinate(iris, v.stopX, v.stopY, &texCoords[2 * i], &texCoords[2 * i + 1]);
-    const double r2 = double{v.stopX} * v.stopX + double{v.stopY} * v.stopY;
-    clear[i] = r2 <= surely2 || OpeningEdgeDistance(iris, v.stopX, v.stopY) <= -margin;
+    clear[i] = OpeningEdgeDistance(iris, v.stopX, v.stopY) <= -kGhostClearTexels * texel;
     const float level = static_cast<float>(std::min(1.0, Lit(v) * brightness));
     float* colour = &colours[4 * i];
     colour[0] = channel == 0 ? level : 0.0f;
@@ -151,15 +135,13 @@ void FillVertices(const GhostMesh& mesh, int channel, double brightness,
 // `first` on, appended to the batch's index lists; returns how many indices.
 int FillIndices(const GhostMesh& mesh, const Visibility& seen, size_t first,
                 GhostMeshBatch* batch) {
-  const size_t textured = batch->indices.size(), plain = batch->plainIndices.size(),
-               inside = batch->insideIndices.size();
+  const size_t textured = batch->indices.size(), plain = batch->plainIndices.size();
   const int side = mesh.side;
   const size_t most = static_cast<size_t>(6 * (side - 1) * (side - 1));
   batch->indices.resize(textured + most);
   batch->plainIndices.resize(plain + most);
-  batch->insideIndices.resize(inside + most);
   CellOutput out = {static_cast<uint32_t>(first), &batch->indices[textured],
-                    &batch->plainIndices[plain], &batch->insideIndices[inside], 0, 0, 0};
+                    &batch->plainIndices[plain], 0, 0};
   for (int row = 0; row + 1 < side; ++row) {
     for (int column = 0; column + 1 < side; ++column) {
       const int a = row * side + column;
@@ -168,8 +150,7 @@ int FillIndices(const GhostMesh& mesh, const Visibility& seen, size_t first,
   }
   batch->indices.resize(textured + static_cast<size_t>(out.texturedCount));
   batch->plainIndices.resize(plain + static_cast<size_t>(out.plainCount));
-  batch->insideIndices.resize(inside + static_cast<size_t>(out.insideCount));
-  return out.texturedCount + out.plainCount + out.insideCount;
+  return out.texturedCount + out.plainCount;
 }
 
 // The batch DrawGhostMesh draws its one mesh from: scratch, emptied first.
@@ -210,7 +191,6 @@ void ClearGhostMeshBatch(GhostMeshBatch* batch) {
   batch->texCoords.clear();
   batch->indices.clear();
   batch->plainIndices.clear();
-  batch->insideIndices.clear();
 }
 
 void ReserveGhostMeshBatch(int meshes, GhostMeshBatch* batch) {
@@ -223,7 +203,6 @@ void ReserveGhostMeshBatch(int meshes, GhostMeshBatch* batch) {
   // Each list takes a mesh's every corner before it is cut back to its own.
   batch->indices.reserve(kCorners * (count + 1));
   batch->plainIndices.reserve(kCorners * (count + 1));
-  batch->insideIndices.reserve(kCorners * (count + 1));
 }
 
 int AddGhostMeshToBatch(const GhostMesh& mesh, int channel, double brightness,
@@ -253,7 +232,7 @@ int AddGhostMeshToBatch(const GhostMesh& mesh, int channel, double brightness,
 }
 
 void DrawGhostMeshBatch(const GhostMeshBatch& batch) {
-  if (batch.indices.empty() && batch.plainIndices.empty() && batch.insideIndices.empty()) {
+  if (batch.indices.empty() && batch.plainIndices.empty()) {
     return;
   }
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -273,17 +252,6 @@ void DrawGhostMeshBatch(const GhostMeshBatch& batch) {
   if (!batch.plainIndices.empty()) {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.plainIndices.size()),
                    GL_UNSIGNED_INT, batch.plainIndices.data());
-  }
-  // Wholly inside the cut the alpha test passes every pixel: the same again
-  // without it, which spares llvmpipe its per-pixel test.
-  const bool alphaTest = glIsEnabled(GL_ALPHA_TEST) == GL_TRUE;
-  glDisable(GL_ALPHA_TEST);
-  if (!batch.insideIndices.empty()) {
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.insideIndices.size()),
-                   GL_UNSIGNED_INT, batch.insideIndices.data());
-  }
-  if (alphaTest) {
-    glEnable(GL_ALPHA_TEST);
   }
   if (textured) {
     glEnable(GL_TEXTURE_2D);

@@ -50,17 +50,14 @@ void GhostTextureCoordinate(const IrisOpening& iris, double stopX, double stopY,
 constexpr double kGhostClearTexels = 3.0;
 
 // Meshes gathered into one set of vertex arrays: screen points, colours
-// (RGBA), texture coordinates, and the triangles' corners in three lists,
-// those that need the aperture texture, those whose stop points all lie well
-// inside the opening, where the texture is full, and of those the ones whose
-// corners all lie inside the edge's cut too, where the alpha test passes
-// every pixel. Clearing keeps the storage, so a batch refilled no larger
-// than before allocates nothing.
+// (RGBA), texture coordinates, and the triangles' corners in two lists, those
+// that need the aperture texture and those whose stop points all lie well
+// inside the opening, where the texture is full. Clearing keeps the storage,
+// so a batch refilled no larger than before allocates nothing.
 struct GhostMeshBatch {
   std::vector<float> positions, colours, texCoords;
-  std::vector<uint32_t> indices;        // textured
-  std::vector<uint32_t> plainIndices;   // the texture full at every point
-  std::vector<uint32_t> insideIndices;  // the texture full and the cut passed at every point
+  std::vector<uint32_t> indices;       // textured
+  std::vector<uint32_t> plainIndices;  // the texture full at every point
 };
 
 void ClearGhostMeshBatch(GhostMeshBatch* batch);
@@ -89,8 +86,7 @@ int AddGhostMeshToBatch(const GhostMesh& mesh, int channel, double brightness,
 
 // Draws the batch: its textured triangles with the bound texture (the
 // aperture's) as texturing stands, then the rest with texturing off, which
-// shows the same pixels for less, those wholly inside the cut with the alpha
-// test off as well; three calls. Expects the pass's state
+// shows the same pixels for less; two calls. Expects the pass's state
 // (BeginGhostMeshPass); leaves texturing as it was and the client arrays off.
 void DrawGhostMeshBatch(const GhostMeshBatch& batch);
 

@@ -206,22 +206,6 @@ double OpeningEdgeDistance(const IrisOpening& opening, double x, double y) {
   return std::max(housing, blades);
 }
 
-double OpeningClearRadius(const IrisOpening& opening, double margin) {
-  // OpeningEdgeDistance is max(d - R, (d - c b) tilt) at distance d, with R
-  // the housing's radius, c the corner radius, b the blade's edge radius
-  // there (at least InnerRadius) and tilt its cosine. On a blade of
-  // roundness q, b = (1 - q) k / cos psi + q >= a = (1 - q) k / cos psi and
-  // the slope is a tan psi, so tilt = b / sqrt(b^2 + a^2 tan^2 psi) >= cos psi
-  // >= k = cos(pi / n) (psi runs to pi / n either side of the blade's middle;
-  // k = 1 where there are no blades: b = 1, tilt = 1). Within
-  // c InnerRadius - margin / k the blades' term, a negative gap times tilt
-  // >= k, is at most -margin; within R - margin the housing's. The radius
-  // is kept a billionth of the extent further in, past rounding.
-  const double k = IsPolygon(opening.shape) ? std::cos(kPi / opening.shape.blades) : 1.0;
-  const double blades = opening.cornerRadius * InnerRadius(opening.shape) - margin / k;
-  return std::min(opening.fullRadius - margin, blades) - 1e-9 * OpeningExtent(opening);
-}
-
 void RasteriseOpening(const IrisOpening& opening, double radius, int side, float* coverage) {
   Rasterise(opening, radius / OpeningExtent(opening), side, coverage);
 }

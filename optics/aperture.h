@@ -77,11 +77,6 @@ bool OpeningIsRound(const IrisOpening& opening);
 // the place of supersampling where a ramp one pixel wide anti-aliases the edge.
 double OpeningEdgeDistance(const IrisOpening& opening, double x, double y);
 
-// A radius (possibly negative) within which OpeningEdgeDistance is at most
-// -margin everywhere, found without it: for testing many points cheaply
-// before the few near the edge are tested exactly.
-double OpeningClearRadius(const IrisOpening& opening, double margin);
-
 // As RasteriseAperture, for the opening with its extent (OpeningExtent)
 // `radius` pixels: the housing cuts the blades.
 void RasteriseOpening(const IrisOpening& opening, double radius, int side, float* coverage);

@@ -21,10 +21,6 @@ struct Basis {
 struct Collapsed {
   int count[kPowers];
   Monomial terms[kMaxCollapsedTerms];
-  // For rows (RowValueOf): term i's place a / 2 among the powers of x^2 in a
-  // row, and the row's terms in use up to each total degree.
-  int slot[kMaxCollapsedTerms];
-  int rowCount[kPowers];
 };
 
 struct Bases {
@@ -45,15 +41,12 @@ Bases MakeBases() {
   Bases bases{};
   for (int oddX = 0; oddX < 2; ++oddX) {
     Collapsed& c = bases.collapsed[oddX];
-    int n = 0, rows = 0;
+    int n = 0;
     for (int degree = 0; degree <= kMaxFitDegree; ++degree) {
       for (int x = oddX; x <= degree; x += 2) {
-        c.slot[n] = x / 2;
-        rows = std::max(rows, x / 2 + 1);
         c.terms[n++] = {x, degree - x, 0};
       }
       c.count[degree] = n;
-      c.rowCount[degree] = rows;
     }
   }
   for (int oddX = 0; oddX < 2; ++oddX) {
@@ -567,10 +560,7 @@ double FollowGhostTail(const GhostFitChannel& channel, double x, double y, doubl
   return least;
 }
 
-namespace {
-
-// ReflectanceAt's reading, inlined where rows read it at every point.
-inline double Reflectance(const ReflectanceTable& table, double cos2) {
+double ReflectanceAt(const ReflectanceTable& table, double cos2) {
   // s^2 = 1 - eta^2 sin^2 i; at and past the critical angle s = 0.
   const double c2 = std::clamp(cos2, 0.0, 1.0);
   const double s2 = 1.0 - table.eta2 * (1.0 - c2);
@@ -580,22 +570,10 @@ inline double Reflectance(const ReflectanceTable& table, double cos2) {
   return (1.0 - f) * table.r[k] + f * table.r[k + 1];
 }
 
-}  // namespace
-
-double ReflectanceAt(const ReflectanceTable& table, double cos2) { return Reflectance(table, cos2); }
-
-void EvaluateGhostStop(const CollapsedGhost& collapsed, int crossing, double x, double y,
-                       double* stopX, double* stopY) {
-  const Bases& bases = TheBases();
+void EvaluateGhostClips(const CollapsedGhost& collapsed, double x, double y, GhostPoint* point) {
   Powers p;
   MakePowers(x / collapsed.scale, y / collapsed.scale, &p);
-  const double over =
-      collapsed.quotient
-          ? 1.0 / std::max(Sum(collapsed.denominatorY, bases.collapsed[0], kQuotientDegree, p),
-                           kQuotientLeastDenominator)
-          : 1.0;
-  *stopX = Sum(collapsed.stopX[crossing], bases.collapsed[1], collapsed.degree, p) * over;
-  *stopY = Sum(collapsed.stopY[crossing], bases.collapsed[0], collapsed.degree, p) * over;
+  Clips(collapsed, p, point);
 }
 
 namespace {
@@ -691,26 +669,25 @@ void EvaluateGhost(const CollapsedGhost& collapsed, double x, double y, GhostPoi
 
 namespace {
 
-// The row polynomial of `poly` at v (Horner form in u^2, times u when odd):
-// a term c u^a v^b adds c v^b at index a / 2 of a row of a's parity.
-void RowValueOf(const CollapsedPolynomial& poly, const Collapsed& basis, int degree, bool oddX,
-                const double* vPowers, RowPolynomial* value) {
-  *value = {basis.rowCount[degree], oddX, {}};
-  for (int i = 0; i < basis.count[degree]; ++i) {
-    value->c[basis.slot[i]] += poly.coefficients[i] * vPowers[basis.terms[i].y];
+// The row polynomials of `poly` at v: its value (Horner form in u^2, times u
+// when odd), and, when asked, d/du and d/dv. For a term c u^a v^b, u^a sits
+// at index a / 2 of a row of a's parity; d/du gives a c v^b u^(a-1), index
+// (a - 1) / 2 of the other parity; d/dv gives b c v^(b-1) u^a.
+void RowOf(const CollapsedPolynomial& poly, const Collapsed& basis, int degree, bool oddX,
+           const double* vPowers, RowPolynomial* value, RowPolynomial* du, RowPolynomial* dv) {
+  *value = {0, oddX, {}};
+  if (du != nullptr) {
+    *du = {0, !oddX, {}};
+    *dv = {0, oddX, {}};
   }
-}
-
-// The row polynomials of d/du and d/dv of `poly` at v: for a term
-// c u^a v^b, d/du gives a c v^b u^(a-1), index (a - 1) / 2 of the other
-// parity; d/dv gives b c v^(b-1) u^a.
-void RowDerivativesOf(const CollapsedPolynomial& poly, const Collapsed& basis, int degree,
-                      bool oddX, const double* vPowers, RowPolynomial* du, RowPolynomial* dv) {
-  *du = {0, !oddX, {}};
-  *dv = {0, oddX, {}};
   for (int i = 0; i < basis.count[degree]; ++i) {
     const int a = basis.terms[i].x, b = basis.terms[i].y;
     const double c = poly.coefficients[i];
+    value->c[a / 2] += c * vPowers[b];
+    value->count = std::max(value->count, a / 2 + 1);
+    if (du == nullptr) {
+      continue;
+    }
     if (a > 0) {
       du->c[(a - 1) / 2] += a * c * vPowers[b];
       du->count = std::max(du->count, (a - 1) / 2 + 1);
@@ -722,20 +699,9 @@ void RowDerivativesOf(const CollapsedPolynomial& poly, const Collapsed& basis, i
   }
 }
 
-// The row of a quantity the landing needs, with its derivatives when the
-// row is to hold the Jacobian.
-void LandingRowOf(const CollapsedPolynomial& poly, const Collapsed& basis, int degree, bool oddX,
-                  const double* vPowers, bool jacobian, RowPolynomial* value, RowPolynomial* du,
-                  RowPolynomial* dv) {
-  RowValueOf(poly, basis, degree, oddX, vPowers, value);
-  if (jacobian) {
-    RowDerivativesOf(poly, basis, degree, oddX, vPowers, du, dv);
-  }
-}
-
 }  // namespace
 
-void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row, int needs) {
+void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row) {
   const Bases& bases = TheBases();
   const Collapsed& odd = bases.collapsed[1];
   const Collapsed& even = bases.collapsed[0];
@@ -745,68 +711,46 @@ void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row, 
     v[k] = v[k - 1] * y / collapsed.scale;
   }
   const int d = collapsed.degree;
-  // A tailed row's landing, transmission and tail rim come from one trace
-  // of its tail: it holds every quantity whatever is asked.
-  needs |= collapsed.tail != nullptr ? kRowDrawn : 0;
-  const bool landing = (needs & kRowLanding) != 0;
-  const bool jacobian = landing && (needs & kRowJacobian) != 0;
-  row->holds = (needs & kRowDrawn) | (jacobian ? kRowJacobian : 0);
   row->inverseScale = 1.0 / collapsed.scale;
   row->crossingCount = collapsed.crossingCount;
   row->rimCount = collapsed.rimCount;
+  RowOf(collapsed.landingX, odd, d, true, v, &row->landingX, &row->dXdu, &row->dXdv);
+  RowOf(collapsed.landingY, even, d, false, v, &row->landingY, &row->dYdu, &row->dYdv);
+  for (int k = 0; k < collapsed.crossingCount; ++k) {
+    RowOf(collapsed.stopX[k], odd, d, true, v, &row->stopX[k], nullptr, nullptr);
+    RowOf(collapsed.stopY[k], even, d, false, v, &row->stopY[k], nullptr, nullptr);
+  }
+  for (int r = 0; r < collapsed.rimCount; ++r) {
+    RowOf(collapsed.rim[r], even, collapsed.rimDegree[r], false, v, &row->rim[r], nullptr, nullptr);
+  }
+  RowOf(collapsed.transmission, even, kTransmissionFitDegree, false, v, &row->transmission,
+        nullptr, nullptr);
+  for (int k = 0; k < 2; ++k) {
+    RowOf(collapsed.incidence[k], even, kTransmissionFitDegree, false, v, &row->incidence[k],
+          nullptr, nullptr);
+    row->reflection[k] = collapsed.reflection[k];
+  }
   row->tail = collapsed.tail;
   row->tailRim = collapsed.tailRim;
   if (collapsed.tail != nullptr) {
-    LandingRowOf(collapsed.turnX, odd, d, true, v, jacobian, &row->turnX, &row->dTXdu,
-                 &row->dTXdv);
-    LandingRowOf(collapsed.turnY, even, d, false, v, jacobian, &row->turnY, &row->dTYdu,
-                 &row->dTYdv);
+    RowOf(collapsed.turnX, odd, d, true, v, &row->turnX, &row->dTXdu, &row->dTXdv);
+    RowOf(collapsed.turnY, even, d, false, v, &row->turnY, &row->dTYdu, &row->dTYdv);
   }
   row->grazing = collapsed.grazing;
   row->rootPower = collapsed.rootPower;
-  if (landing) {
-    LandingRowOf(collapsed.landingX, odd, d, true, v, jacobian, &row->landingX, &row->dXdu,
-                 &row->dXdv);
-    LandingRowOf(collapsed.landingY, even, d, false, v, jacobian, &row->landingY, &row->dYdu,
-                 &row->dYdv);
-  }
-  if ((needs & kRowClips) != 0) {
-    for (int k = 0; k < collapsed.crossingCount; ++k) {
-      RowValueOf(collapsed.stopX[k], odd, d, true, v, &row->stopX[k]);
-      RowValueOf(collapsed.stopY[k], even, d, false, v, &row->stopY[k]);
-    }
-    for (int r = 0; r < collapsed.rimCount; ++r) {
-      RowValueOf(collapsed.rim[r], even, collapsed.rimDegree[r], false, v, &row->rim[r]);
-    }
-  }
-  if ((needs & kRowTransmission) != 0) {
-    RowValueOf(collapsed.transmission, even, kTransmissionFitDegree, false, v, &row->transmission);
-    for (int k = 0; k < 2; ++k) {
-      RowValueOf(collapsed.incidence[k], even, kTransmissionFitDegree, false, v, &row->incidence[k]);
-      row->reflection[k] = collapsed.reflection[k];
-    }
-  }
-  if (collapsed.grazing && (needs & (kRowLanding | kRowTransmission)) != 0) {
-    LandingRowOf(collapsed.radicand, even, d, false, v, jacobian, &row->radicand, &row->dMdu,
-                 &row->dMdv);
-  }
-  if (collapsed.grazing && landing) {
-    LandingRowOf(collapsed.rootX, odd, d - 2, true, v, jacobian, &row->rootX, &row->dRXdu,
-                 &row->dRXdv);
-    LandingRowOf(collapsed.rootY, even, d - 2, false, v, jacobian, &row->rootY, &row->dRYdu,
-                 &row->dRYdv);
-  }
-  if (collapsed.grazing && (needs & kRowTransmission) != 0) {
-    RowValueOf(collapsed.rootT, even, kTransmissionFitDegree - 2, false, v, &row->rootT);
+  if (collapsed.grazing) {
+    RowOf(collapsed.radicand, even, d, false, v, &row->radicand, &row->dMdu, &row->dMdv);
+    RowOf(collapsed.rootX, odd, d - 2, true, v, &row->rootX, &row->dRXdu, &row->dRXdv);
+    RowOf(collapsed.rootY, even, d - 2, false, v, &row->rootY, &row->dRYdu, &row->dRYdv);
+    RowOf(collapsed.rootT, even, kTransmissionFitDegree - 2, false, v, &row->rootT, nullptr,
+          nullptr);
   }
   row->quotient = collapsed.quotient;
-  if (collapsed.quotient && landing) {
-    LandingRowOf(collapsed.denominatorX, even, kQuotientDegree, false, v, jacobian,
-                 &row->denominatorX, &row->dDXdu, &row->dDXdv);
-  }
-  if (collapsed.quotient && (needs & (kRowLanding | kRowClips)) != 0) {
-    LandingRowOf(collapsed.denominatorY, even, kQuotientDegree, false, v, jacobian,
-                 &row->denominatorY, &row->dDYdu, &row->dDYdv);
+  if (collapsed.quotient) {
+    RowOf(collapsed.denominatorX, even, kQuotientDegree, false, v, &row->denominatorX, &row->dDXdu,
+          &row->dDXdv);
+    RowOf(collapsed.denominatorY, even, kQuotientDegree, false, v, &row->denominatorY, &row->dDYdu,
+          &row->dDYdv);
   }
 }
 
@@ -838,108 +782,55 @@ void Scale(double factor, int n, double* values) {
   }
 }
 
-// A grazing row's roots s of its radicand at the points.
-void GrazingRoots(const GhostRow& row, const double* u, const double* w, int n, double* root) {
-  RowValues(row.radicand, u, w, n, root);
-  for (int i = 0; i < n; ++i) {
-    root[i] = std::sqrt(std::max(0.0, root[i]));
-  }
-}
-
-// A grazing row's root term of ln T added to *lnT, the face's own fall ln s
-// with it (see GhostFitPiece).
+// A grazing row's roots s (root[]) and ln T's root term added to *lnT, the
+// face's own fall ln s with it (see GhostFitPiece).
 void GrazingTransmission(const GhostRow& row, const double* u, const double* w, int n,
-                         const double* root, double* lnT) {
+                         double* root, double* lnT) {
   double q[kMaxRowPoints];
+  RowValues(row.radicand, u, w, n, root);
   RowValues(row.rootT, u, w, n, q);
   for (int i = 0; i < n; ++i) {
+    root[i] = std::sqrt(std::max(0.0, root[i]));
     lnT[i] += root[i] * q[i] + row.rootPower * std::log(std::max(root[i], kGrazingLeastRoot));
   }
 }
 
-// A grazing row's root terms of the landing, s Q.
+// A grazing row's root terms of the landing, and of its partial derivatives
+// in the scaled (u, v): d(s Q) = s dQ + Q dm / (2 s).
 void AddGrazingLanding(const GhostRow& row, const double* u, const double* w, int n,
                        const double* root, GhostRowPoints* points) {
-  double q[kMaxRowPoints];
-  const RowPolynomial* const terms[2] = {&row.rootX, &row.rootY};
-  double* const out[2] = {points->landingX, points->landingY};
-  for (int k = 0; k < 2; ++k) {
-    RowValues(*terms[k], u, w, n, q);
-    for (int i = 0; i < n; ++i) {
-      out[k][i] += root[i] * q[i];
-    }
-  }
-}
-
-// The same terms of the landing's partial derivatives in the scaled (u, v):
-// d(s Q) = s dQ + Q dm / (2 s).
-void AddGrazingJacobian(const GhostRow& row, const double* u, const double* w, int n,
-                        const double* root, GhostRowPoints* points) {
   double mu[kMaxRowPoints], mv[kMaxRowPoints], q[kMaxRowPoints], qu[kMaxRowPoints],
       qv[kMaxRowPoints];
   RowValues(row.dMdu, u, w, n, mu);
   RowValues(row.dMdv, u, w, n, mv);
   const RowPolynomial* const terms[2][3] = {{&row.rootX, &row.dRXdu, &row.dRXdv},
                                             {&row.rootY, &row.dRYdu, &row.dRYdv}};
-  double* const out[2][2] = {{points->dXdx, points->dXdy}, {points->dYdx, points->dYdy}};
+  double* const out[2][3] = {{points->landingX, points->dXdx, points->dXdy},
+                             {points->landingY, points->dYdx, points->dYdy}};
   for (int k = 0; k < 2; ++k) {
     RowValues(*terms[k][0], u, w, n, q);
     RowValues(*terms[k][1], u, w, n, qu);
     RowValues(*terms[k][2], u, w, n, qv);
     for (int i = 0; i < n; ++i) {
       const double s = root[i], half = 0.5 / std::max(s, kGrazingLeastRoot);
-      out[k][0][i] += s * qu[i] + q[i] * mu[i] * half;
-      out[k][1][i] += s * qv[i] + q[i] * mv[i] * half;
+      out[k][0][i] += s * q[i];
+      out[k][1][i] += s * qu[i] + q[i] * mu[i] * half;
+      out[k][2][i] += s * qv[i] + q[i] * mv[i] * half;
     }
   }
 }
 
-// The landing's Jacobian at the points before a quotient's division, in
-// the scaled (u, v).
-void Jacobian(const GhostRow& row, const double* u, const double* w, int n, const double* root,
-              GhostRowPoints* points) {
-  RowValues(row.dXdu, u, w, n, points->dXdx);
-  RowValues(row.dXdv, u, w, n, points->dXdy);
-  RowValues(row.dYdu, u, w, n, points->dYdx);
-  RowValues(row.dYdv, u, w, n, points->dYdy);
-  if (row.grazing) {
-    AddGrazingJacobian(row, u, w, n, root, points);
-  }
-}
-
-// The other faces' share, then the two reflectances at their angles, as
-// EvaluateGhost takes them.
-void RowTransmission(const GhostRow& row, const double* u, const double* w, int n,
-                     const double* root, GhostRowPoints* points) {
-  double first[kMaxRowPoints], second[kMaxRowPoints];
-  RowValues(row.transmission, u, w, n, points->transmission);
-  RowValues(row.incidence[0], u, w, n, first);
-  RowValues(row.incidence[1], u, w, n, second);
-  if (row.grazing) {
-    GrazingTransmission(row, u, w, n, root, points->transmission);
-  }
-  const ReflectanceTable &a = *row.reflection[0], &b = *row.reflection[1];
-  for (int i = 0; i < n; ++i) {
-    first[i] = Reflectance(a, first[i]);
-    second[i] = Reflectance(b, second[i]);
-  }
-  for (int i = 0; i < n; ++i) {
-    points->transmission[i] = std::exp(points->transmission[i]) * first[i] * second[i];
-  }
-}
-
 // A tailed row (see GhostFitChannel::tailed): its turn's point and direction
-// at each point, traced through the tail; the landing and, with `jacobian`,
-// by forward differences along the turn's partial derivatives, its
-// Jacobian; the tail faces' share multiplied into the transmission; the edge
-// into its rim. (A tailed row holds every quantity: CollapseGhostRow.)
-void TailRow(const GhostRow& row, const double* u, const double* w, int n, bool jacobian,
+// at each point, traced through the tail; the landing and, by forward
+// differences along the turn's partial derivatives, its Jacobian; the tail
+// faces' share multiplied into the transmission; the edge into its rim.
+void TailRow(const GhostRow& row, const double* u, const double* w, int n, bool landing,
              GhostRowPoints* points) {
   static thread_local double state[3][4][kMaxRowPoints];  // the turn, and its partials along u and v
   const RowPolynomial* const rows[3][4] = {{&row.landingX, &row.landingY, &row.turnX, &row.turnY},
                                            {&row.dXdu, &row.dYdu, &row.dTXdu, &row.dTYdu},
                                            {&row.dXdv, &row.dYdv, &row.dTXdv, &row.dTYdv}};
-  for (int a = 0; a < (jacobian ? 3 : 1); ++a) {
+  for (int a = 0; a < (landing ? 3 : 1); ++a) {
     for (int k = 0; k < 4; ++k) RowValues(*rows[a][k], u, w, n, state[a][k]);
   }
   const double inverse = row.inverseScale / kTailStep;
@@ -949,25 +840,24 @@ void TailRow(const GhostRow& row, const double* u, const double* w, int n, bool 
                                          &X, &Y, &passed);
     points->transmission[i] *= passed;
     if (row.tailRim >= 0) points->rim[row.tailRim][i] = (1.0 - least) / (1.0 - kTailFloor);
+    if (!landing) continue;
     points->landingX[i] = X;
     points->landingY[i] = Y;
-    if (!jacobian) continue;
-    double* const partials[2][2] = {{points->dXdx, points->dYdx}, {points->dXdy, points->dYdy}};
+    double* const jacobian[2][2] = {{points->dXdx, points->dYdx}, {points->dXdy, points->dYdy}};
     for (int a = 1; a < 3; ++a) {
       double X1 = 0.0, Y1 = 0.0, unused = 1.0;
       FollowGhostTail(*row.tail, state[0][0][i] + kTailStep * state[a][0][i],
                       state[0][1][i] + kTailStep * state[a][1][i], state[0][2][i] + kTailStep * state[a][2][i],
                       state[0][3][i] + kTailStep * state[a][3][i], &X1, &Y1, &unused);
-      partials[a - 1][0][i] = (X1 - X) * inverse;
-      partials[a - 1][1][i] = (Y1 - Y) * inverse;
+      jacobian[a - 1][0][i] = (X1 - X) * inverse;
+      jacobian[a - 1][1][i] = (Y1 - Y) * inverse;
     }
   }
 }
 
-// A quotient row's landing N / D from its numerator (the landing so far),
-// and with `jacobian` its partial derivatives in the scaled (u, v):
-// d(N / D) = (dN - (N / D) dD) / D.
-void DivideRowLanding(const GhostRow& row, const double* u, const double* w, int n, bool jacobian,
+// A quotient row's landing N / D from its numerator (the landing so far)
+// and its partial derivatives in the scaled (u, v): d(N / D) = (dN - (N / D) dD) / D.
+void DivideRowLanding(const GhostRow& row, const double* u, const double* w, int n,
                       GhostRowPoints* points) {
   double d[kMaxRowPoints], du[kMaxRowPoints], dv[kMaxRowPoints];
   const RowPolynomial* const terms[2][3] = {{&row.denominatorX, &row.dDXdu, &row.dDXdv},
@@ -976,12 +866,6 @@ void DivideRowLanding(const GhostRow& row, const double* u, const double* w, int
                              {points->landingY, points->dYdx, points->dYdy}};
   for (int k = 0; k < 2; ++k) {
     RowValues(*terms[k][0], u, w, n, d);
-    if (!jacobian) {
-      for (int i = 0; i < n; ++i) {
-        out[k][0][i] *= 1.0 / (d[i] > kQuotientLeastDenominator ? d[i] : kQuotientLeastDenominator);
-      }
-      continue;
-    }
     RowValues(*terms[k][1], u, w, n, du);
     RowValues(*terms[k][2], u, w, n, dv);
     for (int i = 0; i < n; ++i) {
@@ -1012,7 +896,8 @@ void DivideRowStops(const GhostRow& row, const double* u, const double* w, int n
 
 }  // namespace
 
-void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, GhostRowPoints* points) {
+void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, bool landing,
+                            GhostRowPoints* points) {
   double u[kMaxRowPoints], w[kMaxRowPoints];
   n = std::clamp(n, 0, kMaxRowPoints);
   for (int i = 0; i < n; ++i) {
@@ -1020,48 +905,52 @@ void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, GhostRo
     w[i] = u[i] * u[i];
   }
   points->count = n;
-  if ((row.holds & kRowClips) != 0) {
-    for (int k = 0; k < row.crossingCount; ++k) {
-      RowValues(row.stopX[k], u, w, n, points->stopX[k]);
-      RowValues(row.stopY[k], u, w, n, points->stopY[k]);
-    }
-    for (int r = 0; r < row.rimCount; ++r) {
-      RowValues(row.rim[r], u, w, n, points->rim[r]);
-    }
-    if (row.quotient) {
-      DivideRowStops(row, u, w, n, points);
-    }
+  for (int k = 0; k < row.crossingCount; ++k) {
+    RowValues(row.stopX[k], u, w, n, points->stopX[k]);
+    RowValues(row.stopY[k], u, w, n, points->stopY[k]);
   }
+  for (int r = 0; r < row.rimCount; ++r) {
+    RowValues(row.rim[r], u, w, n, points->rim[r]);
+  }
+  if (row.quotient) {
+    DivideRowStops(row, u, w, n, points);
+  }
+  // The other faces' share, then the two reflectances at their angles, as
+  // EvaluateGhostClips takes them.
+  double first[kMaxRowPoints], second[kMaxRowPoints];
+  RowValues(row.transmission, u, w, n, points->transmission);
+  RowValues(row.incidence[0], u, w, n, first);
+  RowValues(row.incidence[1], u, w, n, second);
   double root[kMaxRowPoints];
-  if (row.grazing && (row.holds & (kRowLanding | kRowTransmission)) != 0) {
-    GrazingRoots(row, u, w, n, root);
+  if (row.grazing) {
+    GrazingTransmission(row, u, w, n, root, points->transmission);
   }
-  if ((row.holds & kRowTransmission) != 0) {
-    RowTransmission(row, u, w, n, root, points);
+  for (int i = 0; i < n; ++i) {
+    points->transmission[i] = std::exp(points->transmission[i]) *
+                              ReflectanceAt(*row.reflection[0], first[i]) *
+                              ReflectanceAt(*row.reflection[1], second[i]);
   }
   if (row.tail != nullptr) {
-    TailRow(row, u, w, n, (row.holds & kRowJacobian) != 0, points);
+    TailRow(row, u, w, n, landing, points);
     return;
   }
-  if ((row.holds & kRowLanding) == 0) {
+  if (!landing) {
     return;
   }
   RowValues(row.landingX, u, w, n, points->landingX);
   RowValues(row.landingY, u, w, n, points->landingY);
+  RowValues(row.dXdu, u, w, n, points->dXdx);
+  RowValues(row.dXdv, u, w, n, points->dXdy);
+  RowValues(row.dYdu, u, w, n, points->dYdx);
+  RowValues(row.dYdv, u, w, n, points->dYdy);
   if (row.grazing) {
     AddGrazingLanding(row, u, w, n, root, points);
   }
-  const bool jacobian = (row.holds & kRowJacobian) != 0;
-  if (jacobian) {
-    Jacobian(row, u, w, n, root, points);
-  }
   if (row.quotient) {
-    DivideRowLanding(row, u, w, n, jacobian, points);
+    DivideRowLanding(row, u, w, n, points);
   }
-  if (jacobian) {
-    Scale(row.inverseScale, n, points->dXdx);
-    Scale(row.inverseScale, n, points->dXdy);
-    Scale(row.inverseScale, n, points->dYdx);
-    Scale(row.inverseScale, n, points->dYdy);
-  }
+  Scale(row.inverseScale, n, points->dXdx);
+  Scale(row.inverseScale, n, points->dXdy);
+  Scale(row.inverseScale, n, points->dYdx);
+  Scale(row.inverseScale, n, points->dYdy);
 }

@@ -340,10 +340,9 @@ struct GhostPoint {
 // multiplications, no allocation.
 void EvaluateGhost(const CollapsedGhost& collapsed, double x, double y, GhostPoint* point);
 
-// Stop crossing `crossing`'s point alone (mm, meridional frame), as
-// EvaluateGhost gives it: for finding the ghost's domain.
-void EvaluateGhostStop(const CollapsedGhost& collapsed, int crossing, double x, double y,
-                       double* stopX, double* stopY);
+// The same with the stop crossings, rims and transmission only (no landing):
+// for finding the ghost's domain.
+void EvaluateGhostClips(const CollapsedGhost& collapsed, double x, double y, GhostPoint* point);
 
 // A collapsed ghost along one row of entrance points (y fixed), every fitted
 // quantity a polynomial in x alone: x^parity times a polynomial in x^2. For
@@ -356,16 +355,7 @@ struct RowPolynomial {
   double c[kRowTerms];
 };
 
-// What a row is collapsed for (CollapseGhostRow's `needs`, as bits): its
-// points then hold those quantities (EvaluateGhostRowPoints).
-constexpr int kRowClips = 1;         // the stop crossings and the rims
-constexpr int kRowTransmission = 2;  // T
-constexpr int kRowLanding = 4;       // the landing
-constexpr int kRowJacobian = 8;      // the landing's Jacobian (with kRowLanding only)
-constexpr int kRowDrawn = kRowClips | kRowTransmission | kRowLanding;
-
 struct GhostRow {
-  int holds;            // the kRow... bits it was collapsed for
   double inverseScale;  // 1 / the fits' scale (mm)
   int crossingCount, rimCount;
   // The landing and its partial derivatives in the scaled (x, y).
@@ -390,10 +380,8 @@ struct GhostRow {
   RowPolynomial denominatorX, dDXdu, dDXdv, denominatorY, dDYdu, dDYdv;
 };
 
-// `collapsed` along the row at y (mm), for the quantities `needs` asks
-// (kRow... bits); the rest of *row is left unset. No allocation.
-void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row,
-                      int needs = kRowDrawn);
+// `collapsed` along the row at y (mm). No allocation.
+void CollapseGhostRow(const CollapsedGhost& collapsed, double y, GhostRow* row);
 
 // Every fitted quantity at up to kMaxRowPoints points of one row, each an
 // array over the points (so that a row is evaluated a quantity at a time).
@@ -408,10 +396,11 @@ struct GhostRowPoints {
   double transmission[kMaxRowPoints];
 };
 
-// `row` at the n (<= kMaxRowPoints) points x[0..n) mm: the quantities the
-// row holds (GhostRow::holds), as EvaluateGhost gives them at (x, the row's
-// y), to rounding; the others are left unset. No allocation.
-void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, GhostRowPoints* points);
+// `row` at the n (<= kMaxRowPoints) points x[0..n) mm: the stop crossings,
+// rims and transmission, and with `landing` the landing and its Jacobian, as
+// EvaluateGhost gives them at (x, the row's y), to rounding. No allocation.
+void EvaluateGhostRowPoints(const GhostRow& row, const double* x, int n, bool landing,
+                            GhostRowPoints* points);
 
 // Monomial i of a parity's basis: the powers of x, y and t. `oddX` and
 // `oddTotal` choose the parity; the first FitTermCount(...) monomials are

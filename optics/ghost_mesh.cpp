@@ -171,47 +171,41 @@ int CrossingsFailed(const Frame& f, const GhostRowPoints& p, int i, int* failing
 }
 
 // A merged frame's points (see Frame) past part 0's cut, its seam rim over
-// 1, as part 1's fits give them, for the quantities `needs` asks (kRow...
-// bits); then the seam rim is 0 at every point, so that it cuts nothing.
-void TakeBand(const Frame& f, double y, const double* x, int n, int needs,
-              GhostRowPoints* points) {
+// 1, as part 1's fits give them; then the seam rim is 0 at every point, so
+// that it cuts nothing.
+void TakeBand(const Frame& f, double y, const double* x, int n, GhostRowPoints* points) {
   static GhostRow row;         // scratch
   static GhostRowPoints band;  // scratch
-  CollapseGhostRow(f.band, y, &row, needs);
-  EvaluateGhostRowPoints(row, x, n, &band);
-  const bool landing = (needs & kRowLanding) != 0, clips = (needs & kRowClips) != 0,
-             transmission = (needs & kRowTransmission) != 0;
+  CollapseGhostRow(f.band, y, &row);
+  EvaluateGhostRowPoints(row, x, n, true, &band);
   for (int i = 0; i < n; ++i) {
     if (points->rim[f.seam][i] > 1.0) {
-      if (landing) {
-        points->landingX[i] = band.landingX[i];
-        points->landingY[i] = band.landingY[i];
-      }
-      for (int k = 0; clips && k < f.g.crossingCount; ++k) {
+      points->landingX[i] = band.landingX[i];
+      points->landingY[i] = band.landingY[i];
+      points->dXdx[i] = band.dXdx[i];
+      points->dXdy[i] = band.dXdy[i];
+      points->dYdx[i] = band.dYdx[i];
+      points->dYdy[i] = band.dYdy[i];
+      for (int k = 0; k < f.g.crossingCount; ++k) {
         points->stopX[k][i] = band.stopX[k][i];
         points->stopY[k][i] = band.stopY[k][i];
       }
-      for (int r = 0; clips && r < f.g.rimCount; ++r) {
+      for (int r = 0; r < f.g.rimCount; ++r) {
         points->rim[r][i] = band.rim[r][i];
       }
-      if (transmission) {
-        points->transmission[i] = band.transmission[i];
-      }
+      points->transmission[i] = band.transmission[i];
     }
     points->rim[f.seam][i] = 0.0;
   }
 }
 
-// The row of entrance points at y and x[0..n), evaluated for the
-// quantities `needs` asks (kRow... bits; no Jacobian). A merged frame reads
-// its seam rim at every point, whatever is asked.
-void EvaluateRow(const Frame& f, double y, const double* x, int n, int needs,
-                 GhostRowPoints* points) {
+// The row of entrance points at y and x[0..n), evaluated with the landing.
+void EvaluateRow(const Frame& f, double y, const double* x, int n, GhostRowPoints* points) {
   static GhostRow row;  // scratch
-  CollapseGhostRow(f.g, y, &row, f.merged ? needs | kRowClips : needs);
-  EvaluateGhostRowPoints(row, x, n, points);
+  CollapseGhostRow(f.g, y, &row);
+  EvaluateGhostRowPoints(row, x, n, true, points);
   if (f.merged) {
-    TakeBand(f, y, x, n, needs, points);
+    TakeBand(f, y, x, n, points);
   }
 }
 
@@ -223,22 +217,22 @@ void EvaluateRow(const Frame& f, double y, const double* x, int n, int needs,
 Box CrossingBox(const Frame& f, int k, const Box& domain, double yStart) {
   constexpr Box kAnywhere = {-HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL};
   const double span = std::max(domain.x1 - domain.x0, domain.y1 - domain.y0);
-  double ax = 0.0, ay = 0.0, bx = 0.0, by = 0.0;  // the stop points either side
+  GhostPoint a, b;
   const double h = 1e-3 * span;
   double y = yStart, slope = 0.0, value = HUGE_VAL;
   for (int step = 0; step < kNewtonSteps; ++step) {
-    EvaluateGhostStop(f.g, k, 0.0, y + h, &ax, &ay);
-    EvaluateGhostStop(f.g, k, 0.0, y - h, &bx, &by);
-    slope = (ay - by) / (2.0 * h);
-    value = 0.5 * (ay + by);
+    EvaluateGhostClips(f.g, 0.0, y + h, &a);
+    EvaluateGhostClips(f.g, 0.0, y - h, &b);
+    slope = (a.stopY[k] - b.stopY[k]) / (2.0 * h);
+    value = 0.5 * (a.stopY[k] + b.stopY[k]);
     if (!(std::fabs(slope) > 1e-9)) {
       return kAnywhere;
     }
     y -= std::clamp(value / slope, -span, span);
   }
-  EvaluateGhostStop(f.g, k, h, y, &ax, &ay);
-  EvaluateGhostStop(f.g, k, -h, y, &bx, &by);
-  const double slopeX = std::fabs((ax - bx) / (2.0 * h));
+  EvaluateGhostClips(f.g, h, y, &a);
+  EvaluateGhostClips(f.g, -h, y, &b);
+  const double slopeX = std::fabs((a.stopX[k] - b.stopX[k]) / (2.0 * h));
   const double slopeY = std::fabs(slope);
   const bool found = std::fabs(value) < 1e-2 * f.openingRadius && y >= domain.y0 &&
                      y <= domain.y1 && slopeX > 1e-9 && slopeY > 1e-9;
@@ -278,7 +272,7 @@ Box Scan(Frame* f, const Box& box, int n, double* extent, Stretch* stretch) {
   }
   for (int j = 0; j < n; ++j) {
     const double y = box.y0 + dy * j;
-    EvaluateRow(*f, y, xs, n, kRowClips | kRowLanding, &p);
+    EvaluateRow(*f, y, xs, n, &p);
     for (int r = 0; r < f->g.rimCount; ++r) {
       for (int i = 0; i < n; ++i) {
         f->rimReach[r] = p.rim[r][i] <= f->rimReach[r] ? f->rimReach[r] : p.rim[r][i];
@@ -404,46 +398,20 @@ GridState& Grid() {
 // A margin as the edges read it: one that is not a number lies outside.
 double Finite(double margin) { return std::isfinite(margin) ? margin : -1.0; }
 
-// The grid's x of each column and y of row j, mm.
-void GridColumns(const Box& box, int cells, double* xs) {
-  for (int i = 0; i <= cells; ++i) {
-    xs[i] = box.x0 + (box.x1 - box.x0) * i / cells;
-  }
-}
-
-double GridRow(const Box& box, int cells, int j) { return box.y0 + (box.y1 - box.y0) * j / cells; }
-
-// The vertices' landings and transmissions over the grid: all that the
-// irradiance's bound (IrradianceBound) needs.
-void FillLandings(const Frame& f, const Box& box, int cells, GhostMesh* mesh) {
+// The vertices' landings, stop points and margins over the grid.
+void FillGrid(const Frame& f, const Box& box, int cells, GhostMesh* mesh) {
   const int side = cells + 1;
   mesh->side = side;
   static GhostRowPoints p;  // scratch
   GridState& grid = Grid();
-  double xs[kMaxRowPoints];
-  GridColumns(box, cells, xs);
-  for (int j = 0; j < side; ++j) {
-    EvaluateRow(f, GridRow(box, cells, j), xs, side, kRowLanding | kRowTransmission, &p);
-    const int row = j * side;
-    for (int i = 0; i < side; ++i) {
-      grid.transmission[row + i] = std::max(0.0, p.transmission[i]);
-      GhostMeshVertex& v = mesh->vertices[row + i];
-      v.x = static_cast<float>(p.landingX[i]);
-      v.y = static_cast<float>(p.landingY[i]);
-    }
-  }
-}
-
-// The vertices' stop points and margins over the grid, mesh->side's.
-void FillClips(const Frame& f, const Box& box, GhostMesh* mesh) {
-  const int side = mesh->side, cells = side - 1;
-  static GhostRowPoints p;  // scratch
-  GridState& grid = Grid();
   const int rims = f.g.rimCount;
   double xs[kMaxRowPoints];
-  GridColumns(box, cells, xs);
+  for (int i = 0; i < side; ++i) {
+    xs[i] = box.x0 + (box.x1 - box.x0) * i / cells;
+  }
   for (int j = 0; j < side; ++j) {
-    EvaluateRow(f, GridRow(box, cells, j), xs, side, kRowClips, &p);
+    const double y = box.y0 + (box.y1 - box.y0) * j / cells;
+    EvaluateRow(f, y, xs, side, &p);
     const int row = j * side;
     for (int r = 0; r < rims; ++r) {
       for (int i = 0; i < side; ++i) {
@@ -456,7 +424,10 @@ void FillClips(const Frame& f, const Box& box, GhostMesh* mesh) {
       }
     }
     for (int i = 0; i < side; ++i) {
+      grid.transmission[row + i] = std::max(0.0, p.transmission[i]);
       GhostMeshVertex& v = mesh->vertices[row + i];
+      v.x = static_cast<float>(p.landingX[i]);
+      v.y = static_cast<float>(p.landingY[i]);
       double ix = 0.0, iy = 0.0;
       Turn(f.turn, p.stopX[f.limiting][i], p.stopY[f.limiting][i], &ix, &iy);
       v.stopX = static_cast<float>(ix);
@@ -705,7 +676,7 @@ void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
   const int cells = static_cast<int>(std::clamp(
       std::isfinite(cellsWanted) ? cellsWanted : 0.0, double{kMinGhostGridCells},
       double{kMaxGhostGridCells}));
-  FillLandings(f, box, cells, mesh);
+  FillGrid(f, box, cells, mesh);
   mesh->limitingCrossing = f.limiting;
   mesh->opening = input.iris;
   mesh->entranceBox[0] = box.x0;
@@ -718,7 +689,6 @@ void BuildGhostMesh(const GhostFitSystem& system, int ghost, int channel,
     MakeEmpty(mesh);
     return;
   }
-  FillClips(f, box, mesh);
   Shade(f, box, Fade(system, t), system, mesh);
 }
 
@@ -761,7 +731,7 @@ void SamplePassing(const Frame& f, const GhostMesh& mesh) {
   FigureSamples& samples = Samples();
   for (int j = 0; j < n; ++j) {
     const double y = b[2] + (j + 0.5) * dy;
-    EvaluateRow(f, y, xs, n, kRowDrawn, &p);
+    EvaluateRow(f, y, xs, n, &p);
     for (int i = 0; i < n; ++i) {
       int failing = -1;
       if (!PassesRims(f, p, i) || CrossingsFailed(f, p, i, &failing) > 0) {

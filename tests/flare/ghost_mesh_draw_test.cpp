@@ -339,41 +339,6 @@ TEST_F(GhostMeshDraw, WellInsideTheOpeningTheTextureIsFull) {
   EXPECT_EQ(frame.at(400, y)[1], frame.at(400, 300)[1]);
 }
 
-// The triangles drawn without the alpha test (wholly inside the cut) light
-// the very pixels they light with it: a mesh cut across at r = 1.5 mm, its
-// edge values passing 1/2 there, drawn with its triangles split three ways,
-// is the same to the bit as with every untextured one alpha-tested.
-TEST_F(GhostMeshDraw, TrianglesWhollyInsideTheCutNeedNoAlphaTest) {
-  const GhostMesh& mesh = MakeMesh(17, -2.0, 2.0, -2.0, 2.0, [](double x, double y, GhostMeshVertex* v) {
-    v->irradiance = 0.6f;
-    v->edge = static_cast<float>(0.5 + 0.2 * (1.5 - std::hypot(x, y)));
-  });
-  const GhostScreen screen = {400.0, 300.0, 60.0, kPi / 2.0};
-  Draw(mesh, 1, 1.0, screen);
-  const BackBuffer split = ReadBackBuffer();
-
-  static GhostMeshBatch batch;
-  ClearGhostMeshBatch(&batch);
-  ASSERT_GT(AddGhostMeshToBatch(mesh, 1, 1.0, screen, kRoundIris, &batch), 0);
-  EXPECT_FALSE(batch.insideIndices.empty());
-  EXPECT_FALSE(batch.plainIndices.empty()) << "the cut's own triangles";
-  batch.plainIndices.insert(batch.plainIndices.end(), batch.insideIndices.begin(),
-                            batch.insideIndices.end());
-  batch.insideIndices.clear();
-  glClear(GL_COLOR_BUFFER_BIT);
-  BeginGhostMeshPass();
-  DrawGhostMeshBatch(batch);
-  EndGhostMeshPass();
-  const BackBuffer tested = ReadBackBuffer();
-  int lit = 0, differ = 0;
-  for (size_t i = 0; i < split.rgb.size(); ++i) {
-    lit += split.rgb[i] > 0;
-    differ += split.rgb[i] != tested.rgb[i];
-  }
-  EXPECT_GT(lit, 1000);
-  EXPECT_EQ(differ, 0);
-}
-
 // The light's angle and direction against gluProject's window position of
 // the light and the eye-space geometry, under the flare scene's projection
 // and a turned view.

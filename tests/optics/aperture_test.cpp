@@ -1,7 +1,6 @@
 // The aperture's picture: its edge, its anti-aliased coverage and its turn.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -192,42 +191,6 @@ TEST(IrisOpening, CutsTheCircleByTheBladesInBetween) {
       EXPECT_LE(open.cornerRadius, lastCorner);
       lastCorner = open.cornerRadius;
       lastArea = counted;
-    }
-  }
-}
-
-// Every point within OpeningClearRadius lies at least the margin inside by
-// OpeningEdgeDistance, for round, straight and bowed blades from full
-// aperture down, and for blades whose middles lie far beyond the housing;
-// for straight blades with no margin the radius is the inscribed circle's,
-// so a point a per cent further out lies outside.
-TEST(IrisOpening, PointsWithinTheClearRadiusLieTheMarginInside) {
-  const ApertureShape shapes[] = {{0, 0, 0}, {5, 0, 0}, {6, 0.3, 10}, {9, 0, 13}, {16, 0.8, 0}};
-  std::vector<IrisOpening> openings;
-  for (const ApertureShape& shape : shapes) {
-    for (double ratio : {1.0, 0.75, 0.5, 1.0 / 16}) openings.push_back(OpenIris(shape, kHousing, ratio));
-    openings.push_back({shape, kHousing, 3.0 * kHousing});
-  }
-  for (const IrisOpening& open : openings) {
-    for (double margin : {0.0, 0.01, 0.2}) {
-      SCOPED_TRACE(testing::Message() << open.shape.blades << " blades, roundness "
-                                      << open.shape.roundness << ", corners at "
-                                      << open.cornerRadius << " mm, margin " << margin);
-      const double clear = OpeningClearRadius(open, margin);
-      ASSERT_LT(clear, OpeningExtent(open));
-      double outside = -HUGE_VAL;
-      for (int step = 0; step < 3600; ++step) {
-        const double c = std::cos(step * M_PI / 1800), s = std::sin(step * M_PI / 1800);
-        for (double share : {0.0, 0.5, 0.9, 1.0}) {
-          const double r = share * clear;
-          if (r < 0.0) continue;
-          EXPECT_LE(OpeningEdgeDistance(open, r * c, r * s), -margin) << r << " mm out, step " << step;
-        }
-        outside = std::max(outside, OpeningEdgeDistance(open, 1.01 * clear * c, 1.01 * clear * s));
-      }
-      if (open.shape.roundness == 0.0 && margin == 0.0) {
-        EXPECT_GT(outside, 0.0) << "the clear radius is the inscribed circle's";
-      }
     }
   }
 }

@@ -179,8 +179,8 @@ TEST_P(GhostFitForms, RowsAndJacobianAgreeWithItsPoints) {
     for (int j = 1; j < 8; ++j) {
       const double y = d.yLow + (d.yHigh - d.yLow) * j / 8.0;
       for (int i = 0; i < 9; ++i) xs[i] = -d.xMax + 2.0 * d.xMax * (i + 0.5) / 9.0;
-      CollapseGhostRow(c, y, &r, kRowDrawn | kRowJacobian);
-      EvaluateGhostRowPoints(r, xs, 9, &row);
+      CollapseGhostRow(c, y, &r);
+      EvaluateGhostRowPoints(r, xs, 9, true, &row);
       for (int i = 0; i < 9; ++i) {
         GhostPoint p, px0, px1, py0, py1;
         EvaluateGhost(c, xs[i], y, &p);
